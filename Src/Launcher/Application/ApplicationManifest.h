@@ -1,0 +1,125 @@
+#pragma once
+
+#include "Platform.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+
+#include <map>
+#include <vector>
+
+namespace Kestavorn::Launcher
+{
+    struct ApplicationManifestLocale
+    {
+        QString tag;
+        QString name;
+    };
+
+    namespace ManifestFlags
+    {
+        enum : quint32
+        {
+            ReadOnly       = 1,
+            Executable     = 2,
+            GameExecutable = 4,
+            FullVerifyOnly = 32,
+            FromUpdateHost = 64,
+            ExistenceOnly  = 128
+        };
+    }
+
+    struct ApplicationManifestFileEntry
+    {
+        quint32 flags = 0;
+        QString location = QStringLiteral("");
+        QString path = QStringLiteral("");
+        QString md5 = QStringLiteral("");
+        QString locale = QStringLiteral("");
+    };
+
+    struct ApplicationManifest
+    {
+        QString build_id;
+        QString build_str;
+        quint16 build_number = 0;
+        std::map<QString, ApplicationManifestLocale> available_locales;
+        std::vector<ApplicationManifestFileEntry> base_content;
+        std::vector<ApplicationManifestFileEntry> streamed_content;
+    };
+
+    namespace ManifestParsing
+    {
+        inline QJsonDocument ParseUpToNul(QByteArray const& p_Json, QJsonParseError& p_Error)
+        {
+            int l_Nul = p_Json.indexOf('\0');
+            QByteArray l_Bytes = l_Nul < 0 ? p_Json : p_Json.left(l_Nul);
+            return QJsonDocument::fromJson(QString::fromUtf8(l_Bytes).toUtf8(), &p_Error);
+        }
+
+        inline void ReadLocales(QJsonObject const& p_Root, ApplicationManifest& p_Manifest)
+        {
+            for (QJsonValue const& l_Value : p_Root.value(QStringLiteral("available_locales")).toArray())
+            {
+                QJsonObject l_Object = l_Value.toObject();
+                ApplicationManifestLocale l_Locale{ l_Object.value(QStringLiteral("tag")).toString(),
+                                                    l_Object.value(QStringLiteral("name")).toString() };
+                p_Manifest.available_locales[l_Locale.tag] = l_Locale;
+            }
+        }
+
+        inline void ReadFiles(QJsonArray const& p_List, ApplicationManifest const& p_Manifest,
+                              std::vector<ApplicationManifestFileEntry>& p_Entries)
+        {
+            for (QJsonValue const& l_Value : p_List)
+            {
+                QJsonObject l_Object = l_Value.toObject();
+                ApplicationManifestFileEntry l_Entry;
+                l_Entry.location = l_Object.value(QStringLiteral("location")).toString();
+                l_Entry.path = l_Object.value(QStringLiteral("path")).toString();
+                l_Entry.md5 = l_Object.value(QStringLiteral("md5")).toString();
+                if (l_Object.contains(QStringLiteral("flags")))
+                    l_Entry.flags = static_cast<quint32>(l_Object.value(QStringLiteral("flags")).toInt());
+
+                QString l_Locale = l_Object.value(QStringLiteral("locale")).toString();
+                if (!l_Locale.isEmpty() && p_Manifest.available_locales.count(l_Locale) == 0)
+                    continue;
+                l_Entry.locale = l_Locale.isEmpty() ? QStringLiteral("") : l_Locale;
+                p_Entries.push_back(l_Entry);
+            }
+        }
+    }
+
+    /// Reads a build manifest. `p_Ok` tells whether the body was a JSON object; missing or
+    /// mistyped keys never fail the parse, they read as empty values.
+    inline ApplicationManifest ParseApplicationManifest(QByteArray& p_Json, bool& p_Ok, bool p_UseSierraList)
+    {
+        QJsonParseError l_Error;
+        QJsonDocument l_Document = ManifestParsing::ParseUpToNul(p_Json, l_Error);
+        if (l_Error.error != QJsonParseError::NoError || !l_Document.isObject())
+        {
+            p_Ok = false;
+            return ApplicationManifest();
+        }
+
+        QJsonObject l_Root = l_Document.object();
+        ApplicationManifest l_Manifest;
+        l_Manifest.build_id = l_Root.value(QStringLiteral("build_id")).toString();
+        l_Manifest.build_str = l_Root.value(QStringLiteral("build_str")).toString();
+        l_Manifest.build_number = static_cast<quint16>(l_Root.value(QStringLiteral("build_number")).toInt());
+        ManifestParsing::ReadLocales(l_Root, l_Manifest);
+
+        QString l_BaseKey = p_UseSierraList && Platform::UsesSierraFileList() ? QStringLiteral("base_mac_sierra")
+                                                                              : QStringLiteral("base_mac");
+        QJsonArray l_Base = l_Root.value(QStringLiteral("content")).toObject().value(l_BaseKey).toArray();
+        ManifestParsing::ReadFiles(l_Base, l_Manifest, l_Manifest.base_content);
+        ManifestParsing::ReadFiles(l_Root.value(QStringLiteral("streamed_content")).toArray(), l_Manifest,
+                                   l_Manifest.streamed_content);
+
+        p_Ok = true;
+        return l_Manifest;
+    }
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+namespace Kestavorn::Launcher
+{
+    /// One line of "Launcher.log" for a message ("Warning: text"; unknown types give "").
+    QString FormatLogLine(QtMsgType p_Type, QString const& p_Message);
+
+    /// Qt message handler: formats and queues; the writer thread does the disk work. A fatal
+    /// message is written to the file synchronously before the process aborts.
+    void QtCustomMessageHandler(QtMsgType p_Type, QMessageLogContext const& p_Context, QString const& p_Message);
+
+    /// Starts the writer thread on the given absolute path; it appends every 200 ms.
+    void StartLogWriter(QString const& p_AbsoluteLogPath);
+
+    /// Stops the writer after it has written everything queued so far, and joins it.
+    void StopLogWriter();
+}

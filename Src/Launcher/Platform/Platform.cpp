@@ -1,0 +1,87 @@
+#include "Platform.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QHostAddress>
+#include <QUrl>
+
+namespace Kestavorn::Platform
+{
+    namespace
+    {
+        QString FromEnvironment(char const* p_Name, QString const& p_Default)
+        {
+            QString l_Value = qEnvironmentVariable(p_Name);
+            return l_Value.isEmpty() ? p_Default : l_Value;
+        }
+
+        QString WithoutTrailingSlash(QString p_Url)
+        {
+            while (p_Url.endsWith(QLatin1Char('/')))
+                p_Url.chop(1);
+            return p_Url;
+        }
+    }
+
+    QString WorkingFolder()
+    {
+        QString l_Override = qEnvironmentVariable("KESTAVORN_HOME");
+        if (!l_Override.isEmpty())
+            return QDir(l_Override).absolutePath();
+        return QDir(QCoreApplication::applicationDirPath()).absolutePath();
+    }
+
+    QString PluginFileName(QString const& p_BaseName)
+    {
+        return QStringLiteral("Apps/lib") + p_BaseName + QStringLiteral(".so");
+    }
+
+    QString InstanceKey()
+    {
+        return FromEnvironment("KESTAVORN_INSTANCE_KEY", QStringLiteral("KestavornLauncherSharedMemoryID42"));
+    }
+
+    QString ApiEndpoint()
+    {
+        return FromEnvironment("KESTAVORN_API_URL", QStringLiteral("https://api.kestavorn.com/jsonrpc"));
+    }
+
+    QString UpdateHostBase()
+    {
+        return WithoutTrailingSlash(FromEnvironment("KESTAVORN_UPDATE_URL", QStringLiteral("https://update.kestavorn.com")))
+            + QLatin1Char('/');
+    }
+
+    QString WebSite()
+    {
+        return WithoutTrailingSlash(FromEnvironment("KESTAVORN_WEB_URL", QStringLiteral("https://www.kestavorn.com")));
+    }
+
+    QString ForumsUrl()
+    {
+        return FromEnvironment("KESTAVORN_FORUMS_URL", QStringLiteral("https://forums.kestavorn.com"));
+    }
+
+    QString OrganisationDomain()
+    {
+        return QStringLiteral("kestavorn.com");
+    }
+
+    bool IsAllowedServiceUrl(QString const& p_Url)
+    {
+        QUrl l_Url(p_Url);
+        if (!l_Url.isValid())
+            return false;
+        if (l_Url.scheme() == QLatin1String("https"))
+            return true;
+        if (l_Url.scheme() != QLatin1String("http"))
+            return false;
+        QString l_Host = l_Url.host();
+        return l_Host == QLatin1String("localhost") || QHostAddress(l_Host).isLoopback();
+    }
+
+    bool UsesSierraFileList()
+    {
+        return true;
+    }
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+namespace Kestavorn::Platform
+{
+    /// Folder that holds the launcher program, "Apps/", "Locales/" and "Launcher.ini".
+    /// KESTAVORN_HOME overrides it (tests, local runs); otherwise the program's own folder.
+    QString WorkingFolder();
+
+    /// File of an edition plug-in in the platform's own form, relative to the working folder
+    /// ("Apps/libPlay_WoD.so" for "Play_WoD").
+    QString PluginFileName(QString const& p_BaseName);
+
+    /// Key of the single-instance guard. KESTAVORN_INSTANCE_KEY overrides it so that tests
+    /// never collide with a launcher the player is running.
+    QString InstanceKey();
+
+    /// The service's hosts. Each is a full URL with its scheme; compile-time defaults,
+    /// overridable from the environment so that tests and the local service use 127.0.0.1.
+    QString ApiEndpoint();      ///< KESTAVORN_API_URL
+    QString UpdateHostBase();   ///< KESTAVORN_UPDATE_URL; always ends with "/"
+    QString WebSite();          ///< KESTAVORN_WEB_URL; no trailing "/"
+    QString ForumsUrl();        ///< KESTAVORN_FORUMS_URL
+    QString OrganisationDomain();
+
+    /// Whether a plain-HTTP URL may be used: only towards the loopback test service.
+    /// Everything else must speak HTTPS so the account's credentials never travel in clear.
+    bool IsAllowedServiceUrl(QString const& p_Url);
+
+    /// Stand-in for the macOS version check that picks the "base_mac_sierra" file list.
+    /// This platform behaves as a current system.
+    bool UsesSierraFileList();
+}

@@ -1,0 +1,95 @@
+#include "Startup.h"
+
+#include "Global.h"
+#include "Log.h"
+#include "MainWindow.h"
+#include "Platform.h"
+#include "SingleInstanceGuard.h"
+#include "TaskPump.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QThreadPool>
+
+#include <memory>
+
+namespace Kestavorn::Launcher
+{
+    namespace
+    {
+        QString const s_LogFileName = QStringLiteral("Launcher.log");
+        QString const s_SettingsFileName = QStringLiteral("Launcher.ini");
+
+        void SetApplicationIdentity()
+        {
+            QCoreApplication::setOrganizationDomain(Platform::OrganisationDomain());
+            QCoreApplication::setOrganizationName(QStringLiteral("Kestavorn"));
+            QCoreApplication::setApplicationName(QStringLiteral("KestavornLauncher"));
+            QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+        }
+
+        /// The log lives in the working folder under one absolute path, so removing the old
+        /// file and writing the new one never depend on which directory is current.
+        void StartLogging(QString const& p_WorkingFolder)
+        {
+            QString l_LogPath = QDir(p_WorkingFolder).absoluteFilePath(s_LogFileName);
+            QFile::remove(l_LogPath);
+            qInstallMessageHandler(QtCustomMessageHandler);
+            StartLogWriter(l_LogPath);
+        }
+
+        void StopLogging()
+        {
+            StopLogWriter();
+            qInstallMessageHandler(nullptr);
+        }
+    }
+
+    void LoadLauncherSettings()
+    {
+        if (!QFile::exists(s_SettingsFileName))
+        {
+            QFile l_File(s_SettingsFileName);
+            if (l_File.open(QIODevice::WriteOnly))
+                l_File.close();
+        }
+        Global::Config = new LockedSettings(s_SettingsFileName);
+        Global::IsDevMode = Global::Config->value(QStringLiteral("DevMode"), false).toBool();
+        ApplyLauncherLocale(StoredLauncherLocale(Global::Config->value(QStringLiteral("Locale"), 0)));
+    }
+
+    int RunLauncher(int p_Argc, char** p_Argv)
+    {
+        auto l_Guard = std::make_unique<SingleInstanceGuard>(Platform::InstanceKey());
+        if (!l_Guard->TryToRun())
+            return 0;
+
+        SetApplicationIdentity();
+        Global::DownloadLocked.exchange(0);
+
+        auto l_Application = std::make_unique<QApplication>(p_Argc, p_Argv);
+        QString l_WorkingFolder = Platform::WorkingFolder();
+        StartLogging(l_WorkingFolder);
+
+        QThreadPool::globalInstance()->setMaxThreadCount(2 * QThread::idealThreadCount());
+        QDir::setCurrent(l_WorkingFolder);
+        LoadLauncherSettings();
+        MoveToMainThreadClass::GetInstance();
+
+        auto l_Window = std::make_unique<MainWindow>();
+        qWarning() << "Start main part";
+        l_Window->show();
+
+        int l_Result = l_Application->exec();
+
+        MainWindow::Instance = nullptr;
+        AsyncThread::JoinAll();
+        l_Window.reset();
+        StopLogging();
+        l_Application.reset();
+        l_Guard.reset();
+        return l_Result;
+    }
+}

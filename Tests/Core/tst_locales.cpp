@@ -1,0 +1,108 @@
+#include "Global.h"
+#include "Startup.h"
+
+#include <QTemporaryDir>
+#include <QTranslator>
+#include <QtTest>
+
+using namespace Kestavorn::Launcher;
+
+class LocalesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_Home.isValid());
+        QVERIFY(QDir::setCurrent(m_Home.path()));
+        // The compiled translations live beside the program in the build's stage folder.
+        QVERIFY(QFile::link(qEnvironmentVariable("KESTAVORN_STAGE_DIR") + QStringLiteral("/Locales"),
+                            m_Home.filePath(QStringLiteral("Locales"))));
+    }
+
+    void cleanup()
+    {
+        delete Global::Config;
+        Global::Config = nullptr;
+        QFile::remove(m_Home.filePath(QStringLiteral("Launcher.ini")));
+    }
+
+    void LanguageListShowsFourNativeNames()
+    {
+        QStringList l_Names;
+        for (LauncherLocale const& l_Row : g_Locales)
+        {
+            if (!l_Row.NativeName.isEmpty())
+                l_Names << l_Row.NativeName;
+        }
+        QCOMPARE(l_Names, (QStringList{ "English", "Fran\u00e7ais", "Espa\u00f1ol", "Italiano" }));
+        QCOMPARE(g_Locales[3].Id, 3);
+        QCOMPARE(g_Locales[3].Code, QStringLiteral("esES"));
+        QVERIFY(!g_Locales[2].Code.isNull() && g_Locales[2].Code.isEmpty());
+    }
+
+    void StoredLocaleSelectsRow_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("appliedId");
+        QTest::addColumn<bool>("translated");
+        QTest::newRow("missing") << QString() << 0 << true;
+        QTest::newRow("french") << "1" << 1 << true;
+        QTest::newRow("empty row 2") << "2" << 0 << false;
+        QTest::newRow("spanish") << "3" << 3 << true;
+        QTest::newRow("4 is english") << "4" << 0 << true;
+        QTest::newRow("italian") << "5" << 5 << true;
+        QTest::newRow("past the table") << "6" << 0 << true;
+        QTest::newRow("negative") << "-1" << 0 << true;
+        QTest::newRow("not a number") << "abc" << 0 << true;
+    }
+
+    void StoredLocaleSelectsRow()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, appliedId);
+        QFETCH(bool, translated);
+        WriteIni(stored.isNull() ? QByteArray() : "Locale=" + stored.toUtf8() + "\n");
+
+        LoadLauncherSettings();
+
+        QCOMPARE(Global::Locale.load(), appliedId);
+        QCOMPARE(Global::Config->value(QStringLiteral("Locale")).toInt(), appliedId);
+        QVERIFY(Global::Translator);
+        QCOMPARE(!Global::Translator->isEmpty(), translated);
+        QSettings l_OnDisk(m_Home.filePath(QStringLiteral("Launcher.ini")), QSettings::IniFormat);
+        QCOMPARE(l_OnDisk.value(QStringLiteral("Locale")).toInt(), appliedId);
+    }
+
+    void MissingSettingsFileIsCreated()
+    {
+        LoadLauncherSettings();
+        QVERIFY(QFile::exists(m_Home.filePath(QStringLiteral("Launcher.ini"))));
+        QCOMPARE(Global::IsDevMode, false);
+    }
+
+    void ApplyingTwiceKeepsOneTranslator()
+    {
+        LoadLauncherSettings();
+        ApplyLauncherLocale(g_Locales[Kestavorn::Locales::French]);
+        QPointer<QTranslator> l_First = Global::Translator;
+        ApplyLauncherLocale(g_Locales[Kestavorn::Locales::Italian]);
+        QVERIFY(l_First.isNull());
+        QVERIFY(Global::Translator);
+        QCOMPARE(Global::Locale.load(), 5);
+    }
+
+private:
+    void WriteIni(QByteArray const& p_Content)
+    {
+        QFile l_File(m_Home.filePath(QStringLiteral("Launcher.ini")));
+        QVERIFY(l_File.open(QIODevice::WriteOnly));
+        l_File.write(p_Content);
+    }
+
+    QTemporaryDir m_Home;
+};
+
+QTEST_GUILESS_MAIN(LocalesTest)
+#include "tst_locales.moc"

@@ -1,0 +1,106 @@
+#include "FakeApplication.h"
+#include "MainWindow.h"
+#include "TaskPump.h"
+
+#include <QtTest>
+
+#include <memory>
+
+using namespace Kestavorn::Launcher;
+using Kestavorn::TestKit::FakeApplication;
+
+class TaskPumpTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        m_Pump = MoveToMainThreadClass::GetInstance();
+        m_Pump->StopTimer(); // the test drives the ticks
+    }
+
+    void OneOwnTaskAndOneSyncTaskPerApplicationPerTick()
+    {
+        std::vector<std::unique_ptr<FakeApplication>> l_Apps;
+        QStringList l_Ran;
+        for (QString l_Name : { "a", "b", "c" })
+        {
+            l_Apps.push_back(std::make_unique<FakeApplication>(l_Name));
+            FakeApplication* l_App = l_Apps.back().get();
+            m_Pump->AddApplication(l_App);
+            for (int l_Task = 1; l_Task <= 2; ++l_Task)
+                l_App->EnqueueSync([&l_Ran, l_Name, l_Task] { l_Ran << l_Name + QString::number(l_Task); });
+        }
+        m_Pump->Enqueue([&l_Ran] { l_Ran << "own1"; });
+        m_Pump->Enqueue([&l_Ran] { l_Ran << "own2"; });
+
+        m_Pump->RunTick();
+        QCOMPARE(l_Ran, (QStringList{ "own1", "a1", "b1", "c1" }));
+        m_Pump->RunTick();
+        QCOMPARE(l_Ran.mid(4), (QStringList{ "own2", "a2", "b2", "c2" }));
+        m_Pump->RunTick();
+        QCOMPARE(l_Ran.size(), 8);
+    }
+
+    void TaskQueuedByATaskRunsOnALaterTick()
+    {
+        int l_Runs = 0;
+        m_Pump->Enqueue([this, &l_Runs] {
+            ++l_Runs;
+            m_Pump->Enqueue([&l_Runs] { ++l_Runs; });
+        });
+        m_Pump->RunTick();
+        QCOMPARE(l_Runs, 1);
+        m_Pump->RunTick();
+        QCOMPARE(l_Runs, 2);
+    }
+
+    void RegisteringDuringATickIsSafe()
+    {
+        // Enough registrations from inside a sync task to force the list to reallocate.
+        std::vector<std::unique_ptr<FakeApplication>> l_Late;
+        FakeApplication l_Registrar;
+        m_Pump->AddApplication(&l_Registrar);
+        l_Registrar.EnqueueSync([this, &l_Late] {
+            for (int l_Index = 0; l_Index < 64; ++l_Index)
+            {
+                l_Late.push_back(std::make_unique<FakeApplication>());
+                m_Pump->AddApplication(l_Late.back().get());
+            }
+        });
+        bool l_LateRan = false;
+        m_Pump->RunTick();
+        l_Late.back()->EnqueueSync([&l_LateRan] { l_LateRan = true; });
+        m_Pump->RunTick();
+        QVERIFY(l_LateRan);
+    }
+
+    void WorkerStopsWhenTheMainWindowIsGone()
+    {
+        FakeApplication l_App;
+        auto l_Window = std::make_unique<MainWindow>();
+        QSemaphore l_Started;
+        std::atomic<int> l_Ran{ 0 };
+        l_App.EnqueueAsync([&] {
+            l_Started.release();
+            QThread::msleep(100);
+            ++l_Ran;
+        });
+        l_App.EnqueueAsync([&] { ++l_Ran; });
+
+        AsyncThread* l_Worker = AsyncThread::Launch([&l_App] { ApplicationWorkerLoop(&l_App); });
+        QVERIFY(l_Started.tryAcquire(1, 5000));
+        MainWindow::Instance = nullptr;
+
+        QVERIFY(l_Worker->wait(5000));
+        QCOMPARE(l_Ran.load(), 1); // the running task finished, the queued one never ran
+        AsyncThread::JoinAll();
+    }
+
+private:
+    MoveToMainThreadClass* m_Pump = nullptr;
+};
+
+QTEST_MAIN(TaskPumpTest)
+#include "tst_taskpump.moc"

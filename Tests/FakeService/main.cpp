@@ -1,0 +1,85 @@
+// Stand-alone fake web service for running the launcher by hand: serves a folder and answers
+// the web API with a demo catalogue. Prints "PORT <n>" once listening and runs until killed.
+
+#include "FakeHttpServer.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace
+{
+    using Kestavorn::TestKit::FakeHttpServer;
+
+    struct DemoAnswer
+    {
+        char const* Method;
+        char const* ResultJson;
+    };
+
+    // Add a row to answer one more method.
+    constexpr DemoAnswer s_DemoCatalogue[] = {
+        {"GetTokenInfo", R"({"TimeLeft": -1, "ServiceFlags": 0})"},
+        {"Authentificate", R"({"Token": "demo-token", "ServiceFlags": 0})"},
+        {"GetSingleAuthCredentials", R"({"UserName": "demo", "Password": "demo"})"},
+        {"GetTotalOnlinePlayerCount", R"({"OnlinePlayers": 1234})"},
+        {"GetSlides", R"({"Slides": []})"},
+        {"GetLauncherLastNews", R"({"News": []})"},
+        {"GetLastNews", R"({"News": []})"},
+        {"GetNewsCategory", R"({"CategoryNames": {}})"},
+        {"HasUsernameLegacy", R"({"HasUsername": 1})"},
+        {"AddLegacyUsernameLauncher", R"({})"},
+        {"CreateAccountLauncher", R"({})"},
+    };
+
+    void LoadDemoCatalogue(FakeHttpServer& p_Server)
+    {
+        for (DemoAnswer const& l_Answer : s_DemoCatalogue)
+        {
+            QJsonObject const l_Result = QJsonDocument::fromJson(l_Answer.ResultJson).object();
+            p_Server.SetRpcResult(QString::fromLatin1(l_Answer.Method), l_Result);
+        }
+    }
+
+    int Fail(QString const& p_Message)
+    {
+        QTextStream(stderr) << p_Message << '\n';
+        return 1;
+    }
+}
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication l_App(argc, argv);
+    QCommandLineParser l_Parser;
+    l_Parser.addHelpOption();
+    QCommandLineOption const l_PortOption(QStringLiteral("port"), QStringLiteral("Port to listen on (0: any free port)."),
+                                          QStringLiteral("N"), QStringLiteral("0"));
+    QCommandLineOption const l_RootOption(QStringLiteral("root"), QStringLiteral("Folder whose files are served."),
+                                          QStringLiteral("DIR"));
+    l_Parser.addOptions({l_PortOption, l_RootOption});
+    l_Parser.process(l_App);
+
+    bool l_PortOk = false;
+    uint const l_Port = l_Parser.value(l_PortOption).toUInt(&l_PortOk);
+    if (!l_PortOk || l_Port > 65535)
+        return Fail(QStringLiteral("Invalid port: ") + l_Parser.value(l_PortOption));
+    QString const l_Root = l_Parser.value(l_RootOption);
+    if (l_Parser.isSet(l_RootOption) && !QFileInfo(l_Root).isDir())
+        return Fail(QStringLiteral("Not a folder: ") + l_Root);
+
+    FakeHttpServer l_Server;
+    LoadDemoCatalogue(l_Server);
+    if (!l_Root.isEmpty())
+        l_Server.ServeFolder(l_Root);
+    if (!l_Server.Start(static_cast<quint16>(l_Port)))
+        return Fail(QStringLiteral("Cannot listen on port %1").arg(l_Port));
+
+    std::printf("PORT %u\n", static_cast<unsigned>(l_Server.Port()));
+    std::fflush(stdout);
+    return l_App.exec();
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QThread>
+#include <QUrl>
+
+#include <memory>
+
+class QTcpServer;
+
+namespace Kestavorn::TestKit
+{
+    namespace Detail
+    {
+        class ServerState;
+    }
+
+    /// One request as the server received it.
+    struct RecordedRequest
+    {
+        QByteArray Method;
+        QString Path;                                 ///< percent-decoded, query left out
+        QList<QPair<QByteArray, QByteArray>> Headers; ///< names lower-cased, in arrival order
+        QByteArray Body;
+
+        /// First value of the header (any case), empty when absent.
+        QByteArray Header(QByteArray const& p_Name) const;
+        /// The body read as a JSON object; empty when it is not one.
+        QJsonObject JsonBody() const;
+    };
+
+    /// How the server misbehaves on one path. A default Fault behaves; fields combine.
+    struct Fault
+    {
+        int Status = 0;                 ///< answer this status with StatusBody instead of the real answer (0: off)
+        QByteArray StatusBody;
+        qint64 CloseAfterBytes = -1;    ///< announce the full length, close after this many body bytes (-1: off)
+        int DelayMs = 0;                ///< wait before answering
+        bool CorruptBytes = false;      ///< every body byte inverted, length kept
+        bool IgnoreRange = false;       ///< 200 with the whole body even when a range is asked
+        bool OmitContentLength = false; ///< body delimited by the connection close
+    };
+
+    /// HTTP/1.1 server on 127.0.0.1 for tests, running on a thread of its own so that the
+    /// test's thread may block while it answers. One request per connection.
+    /// Every setter is thread-safe and may be called while the server runs.
+    class FakeHttpServer : public QObject
+    {
+        Q_OBJECT
+
+    public:
+        explicit FakeHttpServer(QObject* p_Parent = nullptr);
+        ~FakeHttpServer() override;
+
+        /// Listens on p_Port (0: an ephemeral port). False when the port cannot be bound or
+        /// the server already runs.
+        bool Start(quint16 p_Port = 0);
+        /// Closes every connection and joins the server thread.
+        void Stop();
+        quint16 Port() const;
+        QUrl BaseUrl() const;                     ///< "http://127.0.0.1:PORT"
+        QUrl Url(QString const& p_Path) const;    ///< BaseUrl with that path
+
+        /// GET/HEAD paths map to files under p_Dir; paths leading out of it answer 404.
+        void ServeFolder(QString const& p_Dir);
+        /// An in-memory file; it wins over a file of the same path in the folder.
+        void SetFile(QString const& p_Path, QByteArray const& p_Body);
+
+        /// Path that takes JSON-RPC POSTs; "/api" by default.
+        void SetRpcPath(QString const& p_Path);
+        void SetRpcResult(QString const& p_Method, QJsonValue const& p_Result);
+        void SetRpcError(QString const& p_Method, int p_Code, QString const& p_Message);
+        /// Answers the method with these exact bytes and HTTP status instead of a JSON-RPC reply.
+        void SetRpcRawReply(QString const& p_Method, QByteArray const& p_Body, int p_Status = 200);
+
+        /// The fault applies to the next p_Times requests of the path (-1: until cleared).
+        void SetFault(QString const& p_Path, Fault const& p_Fault, int p_Times = -1);
+        void ClearFaults();
+
+        QList<RecordedRequest> Requests() const;
+        void ClearRequests();
+        /// Spins the caller's event loop until p_Count requests are recorded; false on time-out.
+        bool WaitForRequests(int p_Count, int p_TimeoutMs = 5000);
+
+    private:
+        std::unique_ptr<Detail::ServerState> m_State;
+        QThread m_Thread;
+        QTcpServer* m_Listener = nullptr;
+        quint16 m_Port = 0;
+    };
+}

@@ -1,0 +1,301 @@
+#include "HttpConnection.h"
+
+#include "ServerState.h"
+
+#include <QBuffer>
+#include <QJsonDocument>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <limits>
+#include <optional>
+
+namespace Kestavorn::TestKit::Detail
+{
+    struct HttpResponse
+    {
+        int Status = 200;
+        QByteArray ContentType = "application/octet-stream";
+        QByteArray ContentRange;
+        std::unique_ptr<QIODevice> Body;
+        qint64 Length = 0;
+    };
+
+    namespace
+    {
+        using Response = HttpResponse;
+
+        constexpr int s_MaxHeadBytes = 64 * 1024;
+        constexpr qint64 s_ChunkBytes = 256 * 1024;
+        // Bytes queued in the socket before the next chunk waits for bytesWritten: keeps a
+        // 1 GiB file from ending up in memory.
+        constexpr qint64 s_HighWaterBytes = 1024 * 1024;
+
+        QByteArray ReasonPhrase(int p_Status)
+        {
+            switch (p_Status)
+            {
+            case 200: return "OK";
+            case 206: return "Partial Content";
+            case 400: return "Bad Request";
+            case 404: return "Not Found";
+            case 405: return "Method Not Allowed";
+            case 416: return "Range Not Satisfiable";
+            case 500: return "Internal Server Error";
+            case 503: return "Service Unavailable";
+            default: return "Status";
+            }
+        }
+
+        Response BytesResponse(int p_Status, QByteArray const& p_Body, QByteArray const& p_ContentType)
+        {
+            auto l_Buffer = std::make_unique<QBuffer>();
+            l_Buffer->setData(p_Body);
+            l_Buffer->open(QIODevice::ReadOnly);
+            Response l_Response;
+            l_Response.Status = p_Status;
+            l_Response.ContentType = p_ContentType;
+            l_Response.Body = std::move(l_Buffer);
+            l_Response.Length = p_Body.size();
+            return l_Response;
+        }
+
+        Response TextResponse(int p_Status, QByteArray const& p_Text)
+        {
+            return BytesResponse(p_Status, p_Text, "text/plain");
+        }
+
+        /// Request line and headers; nullopt when they are not HTTP.
+        std::optional<RecordedRequest> ParseHead(QByteArray const& p_Head)
+        {
+            QList<QByteArray> const l_Lines = p_Head.split('\n');
+            QList<QByteArray> const l_RequestLine = l_Lines.first().trimmed().split(' ');
+            if (l_RequestLine.size() != 3 || !l_RequestLine.at(2).startsWith("HTTP/1."))
+                return std::nullopt;
+            RecordedRequest l_Request;
+            l_Request.Method = l_RequestLine.at(0);
+            QByteArray const l_Target = l_RequestLine.at(1);
+            int const l_Query = l_Target.indexOf('?');
+            l_Request.Path = QUrl::fromPercentEncoding(l_Query < 0 ? l_Target : l_Target.left(l_Query));
+            for (int l_Index = 1; l_Index < l_Lines.size(); ++l_Index)
+            {
+                int const l_Colon = l_Lines.at(l_Index).indexOf(':');
+                if (l_Colon <= 0)
+                    return std::nullopt;
+                l_Request.Headers.append({l_Lines.at(l_Index).left(l_Colon).trimmed().toLower(),
+                                          l_Lines.at(l_Index).mid(l_Colon + 1).trimmed()});
+            }
+            return l_Request;
+        }
+
+        /// N of a "bytes=N-" header; nullopt for anything else, which is then ignored.
+        std::optional<qint64> RangeStart(QByteArray const& p_Header)
+        {
+            if (!p_Header.startsWith("bytes=") || !p_Header.endsWith('-'))
+                return std::nullopt;
+            bool l_Ok = false;
+            qint64 const l_Start = p_Header.mid(6, p_Header.size() - 7).toLongLong(&l_Ok);
+            if (!l_Ok || l_Start < 0)
+                return std::nullopt;
+            return l_Start;
+        }
+
+        Response FileResponse(std::unique_ptr<QIODevice> p_File, std::optional<qint64> p_RangeStart)
+        {
+            qint64 const l_Size = p_File->size();
+            QByteArray const l_Size10 = QByteArray::number(l_Size);
+            if (p_RangeStart && *p_RangeStart >= l_Size)
+            {
+                Response l_Refused = BytesResponse(416, {}, "text/plain");
+                l_Refused.ContentRange = "bytes */" + l_Size10;
+                return l_Refused;
+            }
+            Response l_Response;
+            l_Response.Length = l_Size;
+            if (p_RangeStart)
+            {
+                p_File->seek(*p_RangeStart);
+                l_Response.Status = 206;
+                l_Response.Length = l_Size - *p_RangeStart;
+                l_Response.ContentRange = "bytes " + QByteArray::number(*p_RangeStart) + '-'
+                                          + QByteArray::number(l_Size - 1) + '/' + l_Size10;
+            }
+            l_Response.Body = std::move(p_File);
+            return l_Response;
+        }
+
+        Response RpcReply(QJsonValue const& p_Id, QString const& p_Member, QJsonValue const& p_Value)
+        {
+            QJsonObject const l_Reply{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
+                                      {QStringLiteral("id"), p_Id},
+                                      {p_Member, p_Value}};
+            return BytesResponse(200, QJsonDocument(l_Reply).toJson(QJsonDocument::Compact), "application/json");
+        }
+
+        Response RpcError(QJsonValue const& p_Id, int p_Code, QString const& p_Message)
+        {
+            QJsonObject const l_Error{{QStringLiteral("code"), p_Code}, {QStringLiteral("message"), p_Message}};
+            return RpcReply(p_Id, QStringLiteral("error"), l_Error);
+        }
+
+        Response RpcResponse(QByteArray const& p_Body, ServerState const& p_State)
+        {
+            QJsonParseError l_ParseError{};
+            QJsonDocument const l_Document = QJsonDocument::fromJson(p_Body, &l_ParseError);
+            if (l_ParseError.error != QJsonParseError::NoError || !l_Document.isObject())
+                return RpcError(QJsonValue::Null, -32700, QStringLiteral("Parse error"));
+            QJsonValue const l_Id = l_Document.object().value(QStringLiteral("id"));
+            std::optional<RpcAnswer> const l_Answer =
+                p_State.FindRpcAnswer(l_Document.object().value(QStringLiteral("method")).toString());
+            if (!l_Answer)
+                return RpcError(l_Id, -32601, QStringLiteral("Method not found"));
+            switch (l_Answer->Type)
+            {
+            case RpcAnswer::Kind::Result: return RpcReply(l_Id, QStringLiteral("result"), l_Answer->Result);
+            case RpcAnswer::Kind::Error: return RpcError(l_Id, l_Answer->ErrorCode, l_Answer->ErrorMessage);
+            case RpcAnswer::Kind::Raw: break;
+            }
+            return BytesResponse(l_Answer->RawStatus, l_Answer->RawBody, "application/json");
+        }
+
+        void Invert(QByteArray& p_Bytes)
+        {
+            for (char& l_Byte : p_Bytes)
+                l_Byte = static_cast<char>(~l_Byte);
+        }
+    }
+
+    HttpConnection::HttpConnection(QTcpSocket* p_Socket, ServerState& p_State, QObject* p_Parent)
+        : QObject(p_Parent), m_Socket(p_Socket), m_State(p_State)
+    {
+        m_Socket->setParent(this);
+        connect(m_Socket, &QTcpSocket::readyRead, this, &HttpConnection::OnReadyRead);
+        connect(m_Socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+    }
+
+    HttpConnection::~HttpConnection() = default;
+
+    void HttpConnection::OnReadyRead()
+    {
+        QByteArray const l_Data = m_Socket->readAll();
+        if (m_Answering)
+            return; // one request per connection: the rest is not read
+        m_Input += l_Data;
+        if (!m_HeadTaken && !TakeHead())
+            return;
+        if (m_Input.size() < m_BodyLength)
+            return;
+        m_Request.Body = m_Input.left(static_cast<int>(m_BodyLength));
+        HandleRequest();
+    }
+
+    bool HttpConnection::TakeHead()
+    {
+        int const l_End = m_Input.indexOf("\r\n\r\n");
+        if (l_End < 0)
+        {
+            if (m_Input.size() > s_MaxHeadBytes)
+                Send(TextResponse(400, "Bad Request\n"));
+            return false;
+        }
+        std::optional<RecordedRequest> l_Request = ParseHead(m_Input.left(l_End));
+        bool l_LengthOk = true;
+        QByteArray const l_Length = l_Request ? l_Request->Header("content-length") : QByteArray();
+        m_BodyLength = l_Length.isEmpty() ? 0 : l_Length.toLongLong(&l_LengthOk);
+        if (!l_Request || !l_LengthOk || m_BodyLength < 0 || m_BodyLength > std::numeric_limits<int>::max())
+        {
+            Send(TextResponse(400, "Bad Request\n"));
+            return false;
+        }
+        m_Request = std::move(*l_Request);
+        m_Input.remove(0, l_End + 4);
+        m_HeadTaken = true;
+        return true;
+    }
+
+    void HttpConnection::HandleRequest()
+    {
+        m_Answering = true;
+        m_State.Record(m_Request);
+        m_Fault = m_State.TakeFault(m_Request.Path);
+        if (m_Fault.DelayMs > 0)
+            QTimer::singleShot(m_Fault.DelayMs, Qt::PreciseTimer, this, &HttpConnection::Answer);
+        else
+            Answer();
+    }
+
+    void HttpConnection::Answer()
+    {
+        if (m_Fault.Status != 0)
+            Send(TextResponse(m_Fault.Status, m_Fault.StatusBody));
+        else
+            Send(Route());
+    }
+
+    HttpResponse HttpConnection::Route() const
+    {
+        bool const l_Head = m_Request.Method == "HEAD";
+        if (m_Request.Method == "POST" && m_State.IsRpcPath(m_Request.Path))
+            return RpcResponse(m_Request.Body, m_State);
+        if (m_Request.Method != "GET" && !l_Head)
+            return TextResponse(405, "Method Not Allowed\n");
+        std::unique_ptr<QIODevice> l_File = m_State.OpenFile(m_Request.Path);
+        if (!l_File)
+            return TextResponse(404, "Not Found\n");
+        std::optional<qint64> const l_Range =
+            m_Fault.IgnoreRange ? std::nullopt : RangeStart(m_Request.Header("range"));
+        return FileResponse(std::move(l_File), l_Range);
+    }
+
+    void HttpConnection::Send(HttpResponse p_Response)
+    {
+        m_Answering = true;
+        m_Socket->write(ResponseHead(p_Response));
+        m_Body = std::move(p_Response.Body);
+        m_BodyLeft = m_Request.Method == "HEAD" ? 0 : p_Response.Length;
+        if (m_Fault.CloseAfterBytes >= 0)
+            m_BodyLeft = qMin(m_BodyLeft, m_Fault.CloseAfterBytes);
+        connect(m_Socket, &QTcpSocket::bytesWritten, this, &HttpConnection::Pump);
+        Pump();
+    }
+
+    QByteArray HttpConnection::ResponseHead(HttpResponse const& p_Response) const
+    {
+        QByteArray l_Head = "HTTP/1.1 " + QByteArray::number(p_Response.Status) + ' '
+                            + ReasonPhrase(p_Response.Status) + "\r\n";
+        l_Head += "Content-Type: " + p_Response.ContentType + "\r\n";
+        if (!p_Response.ContentRange.isEmpty())
+            l_Head += "Content-Range: " + p_Response.ContentRange + "\r\n";
+        if (!m_Fault.OmitContentLength)
+            l_Head += "Content-Length: " + QByteArray::number(p_Response.Length) + "\r\n";
+        return l_Head + "Connection: close\r\n\r\n";
+    }
+
+    void HttpConnection::Pump()
+    {
+        while (m_BodyLeft > 0 && m_Socket->bytesToWrite() < s_HighWaterBytes)
+        {
+            QByteArray l_Chunk = m_Body->read(qMin(m_BodyLeft, s_ChunkBytes));
+            if (l_Chunk.isEmpty())
+            {
+                m_BodyLeft = 0; // the file shrank under us: the body ends where it ends
+                break;
+            }
+            if (m_Fault.CorruptBytes)
+                Invert(l_Chunk);
+            m_Socket->write(l_Chunk);
+            m_BodyLeft -= l_Chunk.size();
+        }
+        if (m_BodyLeft == 0)
+            Finish();
+    }
+
+    void HttpConnection::Finish()
+    {
+        if (m_Finished)
+            return;
+        m_Finished = true;
+        disconnect(m_Socket, &QTcpSocket::bytesWritten, this, &HttpConnection::Pump);
+        m_Socket->disconnectFromHost(); // sends what is queued first
+    }
+}

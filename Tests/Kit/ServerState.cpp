@@ -1,0 +1,159 @@
+#include "ServerState.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+
+namespace Kestavorn::TestKit::Detail
+{
+    namespace
+    {
+        std::unique_ptr<QIODevice> OpenMemoryFile(QByteArray const& p_Bytes)
+        {
+            auto l_Buffer = std::make_unique<QBuffer>();
+            l_Buffer->setData(p_Bytes);
+            l_Buffer->open(QIODevice::ReadOnly);
+            return l_Buffer;
+        }
+
+        std::unique_ptr<QIODevice> OpenDiskFile(QString const& p_FilePath)
+        {
+            auto l_File = std::make_unique<QFile>(p_FilePath);
+            if (!l_File->open(QIODevice::ReadOnly))
+                return nullptr;
+            return l_File;
+        }
+
+        /// The file that p_Path names under p_Root once links and ".." are resolved, or
+        /// empty when it does not exist or lies outside p_Root.
+        QString ResolveUnder(QString const& p_Root, QString const& p_Path)
+        {
+            QString const l_Root = QFileInfo(p_Root).canonicalFilePath();
+            if (l_Root.isEmpty())
+                return {};
+            QFileInfo const l_Target(l_Root + QLatin1Char('/') + p_Path);
+            QString const l_Prefix = l_Root.endsWith(QLatin1Char('/')) ? l_Root : l_Root + QLatin1Char('/');
+            if (!l_Target.isFile() || !l_Target.canonicalFilePath().startsWith(l_Prefix))
+                return {};
+            return l_Target.canonicalFilePath();
+        }
+    }
+
+    QString NormalizedPath(QString const& p_Path)
+    {
+        return p_Path.startsWith(QLatin1Char('/')) ? p_Path : QLatin1Char('/') + p_Path;
+    }
+
+    void ServerState::ServeFolder(QString const& p_Dir)
+    {
+        QMutexLocker l_Lock(&m_Mutex);
+        m_Folder = p_Dir;
+    }
+
+    void ServerState::SetFile(QString const& p_Path, QByteArray const& p_Body)
+    {
+        QMutexLocker l_Lock(&m_Mutex);
+        m_Files.insert(NormalizedPath(p_Path), p_Body);
+    }
+
+    std::unique_ptr<QIODevice> ServerState::OpenFile(QString const& p_Path) const
+    {
+        {
+            QMutexLocker l_Lock(&m_Mutex);
+            auto const l_Found = m_Files.constFind(p_Path);
+            if (l_Found != m_Files.constEnd())
+                return OpenMemoryFile(l_Found.value());
+        }
+        QString const l_FilePath = FolderFileFor(p_Path);
+        return l_FilePath.isEmpty() ? nullptr : OpenDiskFile(l_FilePath);
+    }
+
+    QString ServerState::FolderFileFor(QString const& p_Path) const
+    {
+        QString l_Folder;
+        {
+            QMutexLocker l_Lock(&m_Mutex);
+            l_Folder = m_Folder;
+        }
+        return l_Folder.isEmpty() ? QString() : ResolveUnder(l_Folder, p_Path);
+    }
+
+    void ServerState::SetRpcPath(QString const& p_Path)
+    {
+        QMutexLocker l_Lock(&m_Mutex);
+        m_RpcPath = NormalizedPath(p_Path);
+    }
+
+    bool ServerState::IsRpcPath(QString const& p_Path) const
+    {
+        QMutexLocker l_Lock(&m_Mutex);
+        return p_Path == m_RpcPath;
+    }
+
+    void ServerState::SetRpcAnswer(QString const& p_Method, RpcAnswer const& p_Answer)
+    {
+        QMutexLocker l_Lock(&m_Mutex);
+        m_RpcAnswers.insert(p_Method, p_Answer);
+    }
+
+    std::optional<RpcAnswer> ServerState::FindRpcAnswer(QString const& p_Method) const
+    {
+        QMutexLocker l_Lock(&m_Mutex);
+        auto const l_Found = m_RpcAnswers.constFind(p_Method);
+        if (l_Found == m_RpcAnswers.constEnd())
+            return std::nullopt;
+        return l_Found.value();
+    }
+
+    void ServerState::SetFault(QString const& p_Path, Fault const& p_Fault, int p_Times)
+    {
+        QMutexLocker l_Lock(&m_Mutex);
+        if (p_Times == 0)
+            m_Faults.remove(NormalizedPath(p_Path));
+        else
+            m_Faults.insert(NormalizedPath(p_Path), ArmedFault{p_Fault, p_Times});
+    }
+
+    void ServerState::ClearFaults()
+    {
+        QMutexLocker l_Lock(&m_Mutex);
+        m_Faults.clear();
+    }
+
+    Fault ServerState::TakeFault(QString const& p_Path)
+    {
+        QMutexLocker l_Lock(&m_Mutex);
+        auto l_Found = m_Faults.find(p_Path);
+        if (l_Found == m_Faults.end())
+            return {};
+        Fault const l_Fault = l_Found->Shape;
+        if (l_Found->TimesLeft > 0 && --l_Found->TimesLeft == 0)
+            m_Faults.erase(l_Found);
+        return l_Fault;
+    }
+
+    void ServerState::Record(RecordedRequest const& p_Request)
+    {
+        QMutexLocker l_Lock(&m_Mutex);
+        m_Requests.append(p_Request);
+    }
+
+    QList<RecordedRequest> ServerState::Requests() const
+    {
+        QMutexLocker l_Lock(&m_Mutex);
+        return m_Requests;
+    }
+
+    int ServerState::RequestCount() const
+    {
+        QMutexLocker l_Lock(&m_Mutex);
+        return m_Requests.size();
+    }
+
+    void ServerState::ClearRequests()
+    {
+        QMutexLocker l_Lock(&m_Mutex);
+        m_Requests.clear();
+    }
+}

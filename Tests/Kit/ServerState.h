@@ -1,0 +1,75 @@
+#pragma once
+
+#include "FakeHttpServer.h"
+
+#include <QHash>
+#include <QIODevice>
+#include <QMutex>
+
+#include <optional>
+
+namespace Kestavorn::TestKit::Detail
+{
+    /// What the server answers to one JSON-RPC method.
+    struct RpcAnswer
+    {
+        enum class Kind
+        {
+            Result,
+            Error,
+            Raw
+        };
+
+        Kind Type = Kind::Result;
+        QJsonValue Result;
+        int ErrorCode = 0;
+        QString ErrorMessage;
+        QByteArray RawBody;
+        int RawStatus = 200;
+    };
+
+    /// Everything the test sets and the server thread reads, behind one mutex.
+    class ServerState
+    {
+    public:
+        void ServeFolder(QString const& p_Dir);
+        void SetFile(QString const& p_Path, QByteArray const& p_Body);
+        /// The file for a request path, opened and positioned at 0; null when there is none.
+        std::unique_ptr<QIODevice> OpenFile(QString const& p_Path) const;
+
+        void SetRpcPath(QString const& p_Path);
+        bool IsRpcPath(QString const& p_Path) const;
+        void SetRpcAnswer(QString const& p_Method, RpcAnswer const& p_Answer);
+        std::optional<RpcAnswer> FindRpcAnswer(QString const& p_Method) const;
+
+        void SetFault(QString const& p_Path, Fault const& p_Fault, int p_Times);
+        void ClearFaults();
+        /// The fault for one request of the path, using up one of its times.
+        Fault TakeFault(QString const& p_Path);
+
+        void Record(RecordedRequest const& p_Request);
+        QList<RecordedRequest> Requests() const;
+        int RequestCount() const;
+        void ClearRequests();
+
+    private:
+        struct ArmedFault
+        {
+            Fault Shape;
+            int TimesLeft = -1;
+        };
+
+        QString FolderFileFor(QString const& p_Path) const;
+
+        mutable QMutex m_Mutex;
+        QString m_Folder;
+        QHash<QString, QByteArray> m_Files;
+        QString m_RpcPath = QStringLiteral("/api");
+        QHash<QString, RpcAnswer> m_RpcAnswers;
+        QHash<QString, ArmedFault> m_Faults;
+        QList<RecordedRequest> m_Requests;
+    };
+
+    /// Paths are keyed with one leading slash whatever the caller wrote.
+    QString NormalizedPath(QString const& p_Path);
+}

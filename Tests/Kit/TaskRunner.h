@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Application.h"
+
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+
+namespace Kestavorn::TestKit
+{
+    /// Runs an Application's queues the way the launcher does, inside a test: sync tasks on the
+    /// test's (GUI) thread, one per pass, and async tasks on a worker thread of its own.
+    class TaskRunner
+    {
+    public:
+        explicit TaskRunner(Launcher::Application& p_Application, bool p_StartWorker = true);
+        ~TaskRunner();
+
+        TaskRunner(TaskRunner const&) = delete;
+        TaskRunner& operator=(TaskRunner const&) = delete;
+
+        /// Pumps sync tasks and Qt events until p_Done answers true or the time runs out;
+        /// answers p_Done's last value.
+        bool RunUntil(std::function<bool()> const& p_Done, int p_TimeoutMs = 10000);
+
+        /// Pumps for a fixed time (for checking that nothing more happens).
+        void RunFor(int p_Milliseconds);
+
+        /// One pass of the GUI side: one sync task, then pending events.
+        void Tick();
+
+        void StopWorker();
+
+    private:
+        Launcher::Application& m_Application;
+        std::atomic<bool> m_WorkerRunning{ false };
+        QThread* m_Worker = nullptr;
+    };
+
+    bool RunOneTask(std::queue<std::function<void()>>& p_Queue, QMutex& p_Mutex);
+}

@@ -1,0 +1,356 @@
+#include "FakeHttpServer.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Kestavorn::TestKit;
+
+Q_DECLARE_METATYPE(Kestavorn::TestKit::Fault)
+
+namespace
+{
+    struct Fetched
+    {
+        int Status = 0;
+        bool Failed = false;
+        QByteArray Body;
+        QByteArray ContentLength;
+        QByteArray ContentRange;
+    };
+
+    QByteArray Pattern(int p_Size)
+    {
+        QByteArray l_Bytes(p_Size, Qt::Uninitialized);
+        for (int l_Index = 0; l_Index < p_Size; ++l_Index)
+            l_Bytes[l_Index] = static_cast<char>(l_Index * 7 % 251);
+        return l_Bytes;
+    }
+
+    QByteArray Inverted(QByteArray p_Bytes)
+    {
+        for (char& l_Byte : p_Bytes)
+            l_Byte = static_cast<char>(~l_Byte);
+        return p_Bytes;
+    }
+
+    bool WriteFile(QString const& p_Path, QByteArray const& p_Bytes)
+    {
+        QFile l_File(p_Path);
+        return l_File.open(QIODevice::WriteOnly) && l_File.write(p_Bytes) == p_Bytes.size();
+    }
+
+    QByteArray Compact(QByteArray const& p_Json)
+    {
+        QJsonDocument const l_Document = QJsonDocument::fromJson(p_Json);
+        return l_Document.isNull() ? p_Json : l_Document.toJson(QJsonDocument::Compact);
+    }
+
+    // Several chunks of the server's streaming, so offsets and early closes cross chunk borders.
+    QByteArray const s_Big = Pattern(3 * 1024 * 1024 + 123);
+    QByteArray const s_Small = "0123456789";
+}
+
+class TestFakeHttpServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void files_data();
+    void files();
+    void faults_data();
+    void faults();
+    void faultWearsOffAfterItsTimes();
+    void pathsLeavingTheFolderAreRefused_data();
+    void pathsLeavingTheFolderAreRefused();
+    void rpc_data();
+    void rpc();
+    void requestLog();
+
+private:
+    Fetched Run(QNetworkReply* p_Reply);
+    Fetched Get(QString const& p_Path, QByteArray const& p_Range = {}, QByteArray const& p_Verb = "GET");
+    QByteArray RawExchange(QByteArray const& p_Request);
+
+    QTemporaryDir m_Dir;
+    FakeHttpServer m_Server;
+    QNetworkAccessManager m_Network;
+};
+
+void TestFakeHttpServer::initTestCase()
+{
+    QVERIFY(m_Dir.isValid());
+    QVERIFY(QDir(m_Dir.path()).mkpath(QStringLiteral("www/sub")));
+    QVERIFY(WriteFile(m_Dir.filePath(QStringLiteral("www/big.bin")), s_Big));
+    QVERIFY(WriteFile(m_Dir.filePath(QStringLiteral("www/inside.txt")), "inside"));
+    QVERIFY(WriteFile(m_Dir.filePath(QStringLiteral("secret.txt")), "secret"));
+    QVERIFY(QFile::link(m_Dir.filePath(QStringLiteral("secret.txt")), m_Dir.filePath(QStringLiteral("www/link.txt"))));
+    m_Server.ServeFolder(m_Dir.filePath(QStringLiteral("www")));
+    m_Server.SetFile(QStringLiteral("mem.txt"), s_Small);
+    m_Server.SetRpcResult(QStringLiteral("Echo"), QJsonObject{{QStringLiteral("A"), 1}});
+    m_Server.SetRpcError(QStringLiteral("Broken"), -32000, QStringLiteral("Down"));
+    m_Server.SetRpcRawReply(QStringLiteral("Raw"), "not json", 502);
+    QVERIFY(m_Server.Start());
+    QVERIFY(m_Server.Port() != 0);
+}
+
+void TestFakeHttpServer::init()
+{
+    m_Server.ClearFaults();
+    m_Server.ClearRequests();
+}
+
+Fetched TestFakeHttpServer::Run(QNetworkReply* p_Reply)
+{
+    Fetched l_Fetched;
+    if (!QTest::qWaitFor([p_Reply]() { return p_Reply->isFinished(); }, 10000))
+        qWarning("reply not finished");
+    l_Fetched.Status = p_Reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    l_Fetched.Failed = p_Reply->error() == QNetworkReply::RemoteHostClosedError;
+    qDebug() << "ERR" << p_Reply->error() << p_Reply->errorString();
+    l_Fetched.Body = p_Reply->readAll();
+    l_Fetched.ContentLength = p_Reply->rawHeader("Content-Length");
+    l_Fetched.ContentRange = p_Reply->rawHeader("Content-Range");
+    delete p_Reply;
+    return l_Fetched;
+}
+
+Fetched TestFakeHttpServer::Get(QString const& p_Path, QByteArray const& p_Range, QByteArray const& p_Verb)
+{
+    QNetworkRequest l_Request(m_Server.Url(p_Path));
+    if (!p_Range.isEmpty())
+        l_Request.setRawHeader("Range", p_Range);
+    return Run(p_Verb == "HEAD" ? m_Network.head(l_Request) : m_Network.get(l_Request));
+}
+
+QByteArray TestFakeHttpServer::RawExchange(QByteArray const& p_Request)
+{
+    // Blocks this thread throughout: the server must answer from its own.
+    QTcpSocket l_Socket;
+    l_Socket.connectToHost(QHostAddress::LocalHost, m_Server.Port());
+    if (!l_Socket.waitForConnected(5000))
+        return {};
+    l_Socket.write(p_Request);
+    QByteArray l_Answer;
+    while (l_Socket.waitForReadyRead(5000))
+        l_Answer += l_Socket.readAll();
+    return l_Answer;
+}
+
+void TestFakeHttpServer::files_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("verb");
+    QTest::addColumn<QByteArray>("range");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("contentRange");
+
+    QByteArray const l_Big = QByteArray::number(s_Big.size());
+    QByteArray const l_BigLast = QByteArray::number(s_Big.size() - 1);
+    QTest::newRow("memory whole") << "/mem.txt" << QByteArray("GET") << QByteArray() << 200 << s_Small << QByteArray();
+    QTest::newRow("memory from 3") << "/mem.txt" << QByteArray("GET") << QByteArray("bytes=3-") << 206
+                                   << QByteArray("3456789") << QByteArray("bytes 3-9/10");
+    QTest::newRow("memory last byte") << "/mem.txt" << QByteArray("GET") << QByteArray("bytes=9-") << 206
+                                      << QByteArray("9") << QByteArray("bytes 9-9/10");
+    QTest::newRow("memory past end") << "/mem.txt" << QByteArray("GET") << QByteArray("bytes=10-") << 416
+                                     << QByteArray() << QByteArray("bytes */10");
+    QTest::newRow("disk whole") << "/big.bin" << QByteArray("GET") << QByteArray() << 200 << s_Big << QByteArray();
+    QTest::newRow("disk from offset") << "/big.bin" << QByteArray("GET") << QByteArray("bytes=1000001-") << 206
+                                      << s_Big.mid(1000001) << "bytes 1000001-" + l_BigLast + '/' + l_Big;
+    QTest::newRow("disk past end") << "/big.bin" << QByteArray("GET") << "bytes=" + l_Big + '-' << 416 << QByteArray()
+                                   << "bytes */" + l_Big;
+    QTest::newRow("head") << "/big.bin" << QByteArray("HEAD") << QByteArray() << 200 << QByteArray() << QByteArray();
+    QTest::newRow("missing") << "/nothing.bin" << QByteArray("GET") << QByteArray() << 404 << QByteArray()
+                             << QByteArray();
+}
+
+void TestFakeHttpServer::files()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, verb);
+    QFETCH(QByteArray, range);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, contentRange);
+
+    Fetched const l_Fetched = Get(path, range, verb);
+    QCOMPARE(l_Fetched.Status, status);
+    QCOMPARE(l_Fetched.ContentRange, contentRange);
+    if (status >= 300)
+        return;
+    QVERIFY(l_Fetched.Body == body); // QCOMPARE would print megabytes
+    qint64 const l_Length = verb == "HEAD" ? s_Big.size() : body.size();
+    QCOMPARE(l_Fetched.ContentLength, QByteArray::number(l_Length));
+}
+
+void TestFakeHttpServer::faults_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<QByteArray>("range");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("closedEarly");
+    QTest::addColumn<bool>("hasLength");
+
+    Fault l_Status;
+    l_Status.Status = 500;
+    l_Status.StatusBody = "boom";
+    Fault l_Close;
+    l_Close.CloseAfterBytes = 4;
+    Fault l_CloseBig;
+    l_CloseBig.CloseAfterBytes = 1500000;
+    Fault l_Corrupt;
+    l_Corrupt.CorruptBytes = true;
+    Fault l_IgnoreRange;
+    l_IgnoreRange.IgnoreRange = true;
+    Fault l_NoLength;
+    l_NoLength.OmitContentLength = true;
+    Fault l_Delay;
+    l_Delay.DelayMs = 150;
+
+    QTest::newRow("status") << "/mem.txt" << l_Status << QByteArray() << 500 << QByteArray("boom") << false << true;
+    QTest::newRow("status on missing") << "/none" << l_Status << QByteArray() << 500 << QByteArray("boom") << false
+                                       << true;
+    QTest::newRow("close after 4") << "/mem.txt" << l_Close << QByteArray() << 200 << QByteArray("0123") << true << true;
+    QTest::newRow("close mid range") << "/big.bin" << l_CloseBig << QByteArray("bytes=100-") << 206
+                                     << s_Big.mid(100, 1500000) << true << true;
+    QTest::newRow("corrupt") << "/big.bin" << l_Corrupt << QByteArray() << 200 << Inverted(s_Big) << false << true;
+    QTest::newRow("ignore range") << "/mem.txt" << l_IgnoreRange << QByteArray("bytes=3-") << 200 << s_Small << false
+                                  << true;
+    QTest::newRow("no length") << "/big.bin" << l_NoLength << QByteArray() << 200 << s_Big << false << false;
+    QTest::newRow("delay") << "/mem.txt" << l_Delay << QByteArray() << 200 << s_Small << false << true;
+}
+
+void TestFakeHttpServer::faults()
+{
+    QFETCH(QString, path);
+    QFETCH(Fault, fault);
+    QFETCH(QByteArray, range);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, closedEarly);
+    QFETCH(bool, hasLength);
+
+    m_Server.SetFault(path, fault);
+    QElapsedTimer l_Clock;
+    l_Clock.start();
+    Fetched const l_Fetched = Get(path, range);
+    QVERIFY(l_Clock.elapsed() >= fault.DelayMs);
+    QCOMPARE(l_Fetched.Status, status);
+    QVERIFY(l_Fetched.Body == body);
+    QCOMPARE(l_Fetched.Failed, closedEarly);
+    QCOMPARE(!l_Fetched.ContentLength.isEmpty(), hasLength);
+    if (closedEarly) // the announced length is the whole answer, not what was sent
+        QVERIFY(l_Fetched.ContentLength.toLongLong() > body.size());
+}
+
+void TestFakeHttpServer::faultWearsOffAfterItsTimes()
+{
+    Fault l_Fault;
+    l_Fault.Status = 503;
+    m_Server.SetFault(QStringLiteral("mem.txt"), l_Fault, 2);
+    QCOMPARE(Get(QStringLiteral("/mem.txt")).Status, 503);
+    QCOMPARE(Get(QStringLiteral("/mem.txt")).Status, 503);
+    Fetched const l_Third = Get(QStringLiteral("/mem.txt"));
+    QCOMPARE(l_Third.Status, 200);
+    QCOMPARE(l_Third.Body, s_Small);
+}
+
+void TestFakeHttpServer::pathsLeavingTheFolderAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<QByteArray>("statusLine");
+
+    QTest::newRow("inside, through ..") << QByteArray("/sub/../inside.txt") << QByteArray("HTTP/1.1 200 ");
+    QTest::newRow("..") << QByteArray("/../secret.txt") << QByteArray("HTTP/1.1 404 ");
+    QTest::newRow("encoded ..") << QByteArray("/%2e%2e/secret.txt") << QByteArray("HTTP/1.1 404 ");
+    QTest::newRow("deeper ..") << QByteArray("/sub/../../secret.txt") << QByteArray("HTTP/1.1 404 ");
+    QTest::newRow("link out") << QByteArray("/link.txt") << QByteArray("HTTP/1.1 404 ");
+    QTest::newRow("a folder") << QByteArray("/sub") << QByteArray("HTTP/1.1 404 ");
+}
+
+void TestFakeHttpServer::pathsLeavingTheFolderAreRefused()
+{
+    QFETCH(QByteArray, target);
+    QFETCH(QByteArray, statusLine);
+
+    QByteArray const l_Answer = RawExchange("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    QVERIFY2(l_Answer.startsWith(statusLine), l_Answer.left(40).constData());
+    QVERIFY(!l_Answer.contains("secret"));
+}
+
+void TestFakeHttpServer::rpc_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("reply");
+
+    QTest::newRow("number id") << QByteArray(R"({"jsonrpc":"2.0","method":"Echo","params":["t"],"id":7})") << 200
+                               << QByteArray(R"({"id":7,"jsonrpc":"2.0","result":{"A":1}})");
+    QTest::newRow("string id") << QByteArray(R"({"jsonrpc":"2.0","method":"Echo","id":"x1"})") << 200
+                               << QByteArray(R"({"id":"x1","jsonrpc":"2.0","result":{"A":1}})");
+    QTest::newRow("error") << QByteArray(R"({"jsonrpc":"2.0","method":"Broken","id":3})") << 200
+                           << QByteArray(R"({"error":{"code":-32000,"message":"Down"},"id":3,"jsonrpc":"2.0"})");
+    QTest::newRow("unknown method")
+        << QByteArray(R"({"jsonrpc":"2.0","method":"Nope","id":4})") << 200
+        << QByteArray(R"({"error":{"code":-32601,"message":"Method not found"},"id":4,"jsonrpc":"2.0"})");
+    QTest::newRow("not json") << QByteArray("{{") << 200
+                              << QByteArray(R"({"error":{"code":-32700,"message":"Parse error"},"id":null,"jsonrpc":"2.0"})");
+    QTest::newRow("raw") << QByteArray(R"({"jsonrpc":"2.0","method":"Raw","id":5})") << 502 << QByteArray("not json");
+}
+
+void TestFakeHttpServer::rpc()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(int, status);
+    QFETCH(QByteArray, reply);
+
+    QNetworkRequest l_Request(m_Server.Url(QStringLiteral("/api")));
+    l_Request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+    Fetched const l_Fetched = Run(m_Network.post(l_Request, request));
+    QCOMPARE(l_Fetched.Status, status);
+    QCOMPARE(Compact(l_Fetched.Body), Compact(reply));
+}
+
+void TestFakeHttpServer::requestLog()
+{
+    QNetworkRequest l_Post(QUrl(m_Server.BaseUrl().toString() + QStringLiteral("/api?x=1")));
+    l_Post.setRawHeader("X-Mixed-Case", "Value");
+    l_Post.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+    QNetworkReply* const l_PostReply = m_Network.post(l_Post, R"({"method":"M","params":[1,"two"]})");
+    QNetworkReply* const l_GetReply = m_Network.get(QNetworkRequest(m_Server.Url(QStringLiteral("/a b.txt"))));
+    QVERIFY(m_Server.WaitForRequests(2));
+    Run(l_PostReply);
+    Run(l_GetReply);
+
+    QList<RecordedRequest> l_Requests = m_Server.Requests();
+    QCOMPARE(l_Requests.size(), 2);
+    if (l_Requests.at(0).Method != "POST")
+        l_Requests.swapItemsAt(0, 1); // two connections: either may be read first
+    RecordedRequest const& l_Posted = l_Requests.at(0);
+    QCOMPARE(l_Posted.Method, QByteArray("POST"));
+    QCOMPARE(l_Posted.Path, QStringLiteral("/api"));
+    QCOMPARE(l_Posted.Header("X-MIXED-CASE"), QByteArray("Value"));
+    for (auto const& l_Header : l_Posted.Headers)
+        QCOMPARE(l_Header.first, l_Header.first.toLower());
+    QCOMPARE(l_Posted.JsonBody().value(QStringLiteral("params")).toArray(),
+             (QJsonArray{1, QStringLiteral("two")}));
+    QCOMPARE(l_Requests.at(1).Method, QByteArray("GET"));
+    QCOMPARE(l_Requests.at(1).Path, QStringLiteral("/a b.txt"));
+    QVERIFY(l_Requests.at(1).Body.isEmpty());
+
+    m_Server.ClearRequests();
+    QVERIFY(m_Server.Requests().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestFakeHttpServer)
+#include "tst_fakehttpserver.moc"
