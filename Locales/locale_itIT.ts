@@ -1,11 +1,51 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="it_IT" sourcelanguage="fr_FR">
-<context>
-    <name>MainWindow</name>
-    <message>
-        <source>Kestavorn</source>
-        <translation>Kestavorn</translation>
-    </message>
-</context>
+    <context>
+        <name>ApplicationAsyncHttpDownloader</name>
+        <message>
+            <source>Http Error </source>
+            <translation>Errore HTTP </translation>
+        </message>
+    </context>
+    <context>
+        <name>InputBox</name>
+        <message>
+            <source>Ok</source>
+            <translation>OK</translation>
+        </message>
+    </context>
+    <context>
+        <name>MainWindow</name>
+        <message>
+            <source>Kestavorn</source>
+            <translation>Kestavorn</translation>
+        </message>
+    </context>
+    <context>
+        <name>MessageBox</name>
+        <message>
+            <source>Ok</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Non</source>
+            <translation>No</translation>
+        </message>
+        <message>
+            <source>Oui</source>
+            <translation>Sì</translation>
+        </message>
+    </context>
+    <context>
+        <name>StandartApplication</name>
+        <message>
+            <source>Failed to get %1 remote build infos.</source>
+            <translation>Impossibile ottenere le informazioni remote sulla build di %1.</translation>
+        </message>
+        <message>
+            <source>Failed to get %1 remote configuration.</source>
+            <translation>Impossibile ottenere la configurazione remota di %1.</translation>
+        </message>
+    </context>
 </TS>

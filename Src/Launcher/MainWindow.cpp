@@ -1,9 +1,10 @@
 #include "MainWindow.h"
 
 #include "Global.h"
+#include "Pages/FrameApplicationWidget.h"
 
 #include <QCoreApplication>
-#include <QLabel>
+#include <QGridLayout>
 
 namespace Kestavorn::Launcher
 {
@@ -11,17 +12,36 @@ namespace Kestavorn::Launcher
 
     MainWindow::MainWindow(QWidget* p_Parent) : QMainWindow(p_Parent)
     {
+        // First of all: the plug-ins loaded below test it from their first moment on.
         Instance = this;
         setObjectName(QStringLiteral("MainWindow"));
         setWindowTitle(QCoreApplication::translate("MainWindow", "Kestavorn"));
         resize(1239, 720);
-        setCentralWidget(new QLabel(this));
         setStyleSheet(Global::OSXFontCSS);
+
+        QWidget* l_Central = new QWidget(this);
+        l_Central->setObjectName(QStringLiteral("centralWidget"));
+        QGridLayout* l_Grid = new QGridLayout(l_Central);
+        l_Grid->setSpacing(0);
+        l_Grid->setContentsMargins(0, 0, 0, 0);
+        QGridLayout* l_PageArea = new QGridLayout();
+        l_PageArea->setObjectName(QStringLiteral("MainFrame"));
+        l_PageArea->setSpacing(0);
+        l_Grid->addLayout(l_PageArea, 0, 0);
+        setCentralWidget(l_Central);
+
+        m_FrameApplication = new FrameApplicationWidget(this, nullptr);
+        l_PageArea->addWidget(m_FrameApplication);
     }
 
     MainWindow::~MainWindow()
     {
         MainWindow* l_Self = this;
         Instance.compare_exchange_strong(l_Self, nullptr);
+    }
+
+    void MainWindow::RegisterApplication(Application* p_Application)
+    {
+        m_Applications.push_back(p_Application);
     }
 }

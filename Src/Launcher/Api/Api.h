@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CallSettings.h"
+#include "JsonRpcClient.h"
 #include "LauncherLocale.h"
 
 #include <QJsonObject>
@@ -10,6 +11,10 @@
 
 #include <functional>
 #include <map>
+#include <optional>
+
+class QNetworkAccessManager;
+class QTimer;
 
 namespace Kestavorn
 {
@@ -44,5 +49,30 @@ namespace Kestavorn
         /// The text of the given launcher language from a per-language text object, falling
         /// back to English.
         static QString ExtractLocale(QJsonObject p_Texts, Locales::Type p_Language);
+
+    private:
+        /// An asynchronous call from its start until its answer or its time-out, whichever
+        /// comes first, takes it out of the map.
+        struct PendingCall
+        {
+            CallHandlers Handlers;
+            QTimer* Timer = nullptr;
+        };
+
+        Api() = default;
+
+        JsonRpcClient CurrentClient() const;
+        std::optional<PendingCall> TakePendingCall(JsonRpcReply* p_Reply);
+        void OnReplyArrived(JsonRpcReply* p_Reply);
+        void OnCallTimedOut(JsonRpcReply* p_Reply, QTimer* p_Timer);
+        static void Dispatch(JsonRpcResponse const& p_Response, CallHandlers const& p_Handlers);
+
+        static Api m_Instance;
+
+        std::map<JsonRpcReply*, PendingCall> m_PendingCalls;
+        mutable QMutex m_Mutex; ///< guards m_PendingCalls and m_Client (the blocking Call reads it)
+        JsonRpcClient m_Client; ///< invalid until Init is given an endpoint we may talk to
+        QNetworkAccessManager* m_Network = nullptr; ///< the GUI thread's, for asynchronous calls
+        int m_Timeout = 0;      ///< GUI thread only
     };
 }

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <queue>
 #include <vector>
 
@@ -39,20 +40,21 @@ namespace Kestavorn::Launcher
         };
     }
 
-    /// One running in-memory GET of GetRemoteFileContent.
+    /// One running in-memory GET of GetRemoteFileContent; deleted right after its callback.
     struct HTTP_GetRemotefileContentRequest
     {
         QString Url;
         std::function<void(QString, QByteArray*)> Callback;
         QNetworkReply* Reply = nullptr;
         QByteArray Data;
+        std::function<void(int)> OnError;
     };
 
-    /// One running size probe of GetRemoteFileSize.
+    /// One running size probe of GetRemoteFileSize; deleted right after its callback.
     struct HTTP_GetRemotefileContentSizeRequest
     {
         QString Url;
-        std::function<void(QString, quint64)> Callback;
+        std::function<void(QString, std::optional<quint64>)> Callback;
         QNetworkReply* Reply = nullptr;
     };
 
@@ -128,10 +130,28 @@ namespace Kestavorn::Launcher
         /// flag, copies the record into p_Copy and answers true.
         bool TakeChangedUISetting(ApplicationUISetting& p_Copy);
 
+        /// GETs a small file into memory. Call on this object's thread (the GUI thread); the
+        /// callbacks run there too, with no lock held, so they may start new requests.
+        /// p_OnDone runs exactly once per request: with the whole body when the server answered
+        /// 200 and the transfer ended cleanly, and with a null pointer for every failure (any
+        /// other status, refused or lost connection, time-out...). The body pointer is valid
+        /// only while p_OnDone runs. p_OnError runs before p_OnDone, and only for a connection
+        /// closed by the server (2, QNetworkReply::RemoteHostClosedError) or an unknown-content
+        /// answer (299, QNetworkReply::UnknownContentError: a 4xx without a code of its own).
+        /// The returned record is deleted after p_OnDone; callers need not keep it.
         HTTP_GetRemotefileContentRequest* GetRemoteFileContent(QString p_Url,
             std::function<void(QString, QByteArray*)> p_OnDone,
             std::function<void(int)> p_OnError = [](int) {});
-        void GetRemoteFileSize(QString p_Url, std::function<void(QString, quint64)> p_OnSize);
+        /// Learns a file's size from the headers of a GET, cut off as soon as a 200's headers
+        /// have arrived. Call on the GUI thread. p_OnSize runs exactly once, on the GUI thread: with the Content-Length
+        /// when the server answered 200 (0 when it sent no length), and with std::nullopt when
+        /// the probe failed (no answer at all, or any other status).
+        void GetRemoteFileSize(QString p_Url, std::function<void(QString, std::optional<quint64>)> p_OnSize);
+        /// Downloads p_Url into p_LocalPath on a thread of its own (see
+        /// ApplicationAsyncHttpDownloader.h for the request's fields and the end of a download).
+        /// Any thread. Every download ends in exactly one OnHTTPDownloadProgressComplete; the
+        /// returned request stays valid until the receivers of that signal on this object's
+        /// thread have returned, and is deleted by this object's thread afterwards.
         HTTP_DownloadFileRequest* DownloadFile(QString p_Url, QString p_LocalPath, bool p_Resume);
 
         virtual void Init() = 0;
@@ -155,6 +175,9 @@ namespace Kestavorn::Launcher
         virtual int GetCustomIconAnimationFramerate() { return 0; }
 
     signals:
+        // Emitted on the download's thread. Receivers on the GUI thread get them queued (the
+        // request type is registered by DownloadFile); a receiver of Complete may read the
+        // request until it returns, but must not run a nested event loop meanwhile.
         void OnHTTPDownloadProgressUpdate(Kestavorn::Launcher::HTTP_DownloadFileRequest* p_Request);
         void OnHTTPDownloadProgressComplete(Kestavorn::Launcher::HTTP_DownloadFileRequest* p_Request);
         void OnHTTPDownloadRestarted(Kestavorn::Launcher::HTTP_DownloadFileRequest* p_Request);

@@ -18,7 +18,9 @@ namespace Kestavorn::TestPlugins
         void Init() override
         {
             // Records what the host had done by the time Init ran.
-            setProperty("initSawHostServices", GetLocalSettingFunction != nullptr && DownloadLock != nullptr);
+            setProperty("initSawHostServices", AllHostServicesSet());
+            setProperty("initSawListEntry", m_ApplicationWidget != nullptr);
+            setProperty("initSawRunning", ContinueRunning && ContinueRunning());
             setProperty("initCount", property("initCount").toInt() + 1);
         }
         void Uninit() override {}
@@ -26,6 +28,15 @@ namespace Kestavorn::TestPlugins
         std::vector<Launcher::ApplicationManifestLocale> GetAvailableLocales() const override { return {}; }
         QString GetAppLocale() override { return QStringLiteral("enUS"); }
         void SetAppLocale(QString) override {}
+
+    private:
+        bool AllHostServicesSet() const
+        {
+            return ShowMessageBoxFunction && GetLocalSettingFunction && SetLocalSettingFunction
+                && GetSettingsAllKeyFunction && RemoveLocaleSettingFunction && GetLauncherLocaleFunction
+                && IsDownloadLocked && DownloadLock && DownloadUnlock && ContinueRunning && IsDevMode
+                && GetToken && CallApiAsync && ShowInputBox && HasServiceFlag;
+        }
     };
 }
 

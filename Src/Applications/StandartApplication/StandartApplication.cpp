@@ -1,0 +1,198 @@
+#include "StandartApplication.h"
+
+#include "Platform.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <cstdlib>
+
+namespace Kestavorn::Launcher
+{
+    namespace
+    {
+        /// The body, read as UTF-8 text, as a JSON object; none for a failed request or for
+        /// anything but an object.
+        std::optional<QJsonObject> JsonObjectOf(QByteArray const* p_Body)
+        {
+            if (!p_Body)
+                return std::nullopt;
+            QJsonParseError l_Error{};
+            QJsonDocument l_Document = QJsonDocument::fromJson(QString::fromUtf8(*p_Body).toUtf8(), &l_Error);
+            if (l_Error.error != QJsonParseError::NoError || !l_Document.isObject())
+                return std::nullopt;
+            return l_Document.object();
+        }
+    }
+
+    StandartApplication::StandartApplication(QString p_Name, QString p_Key) : Application(p_Name, p_Key)
+    {
+        // By signature: the request type stays opaque here. The downloader emits on its own
+        // thread, so each call is queued to the GUI thread, where this object lives.
+        connect(this, SIGNAL(OnHTTPDownloadProgressUpdate(Kestavorn::Launcher::HTTP_DownloadFileRequest*)), this,
+                SLOT(App_OnHTTPDownloadProgressUpdate(Kestavorn::Launcher::HTTP_DownloadFileRequest*)));
+        connect(this, SIGNAL(OnHTTPDownloadProgressComplete(Kestavorn::Launcher::HTTP_DownloadFileRequest*)), this,
+                SLOT(App_OnHTTPDownloadProgressComplete(Kestavorn::Launcher::HTTP_DownloadFileRequest*)));
+        connect(this, SIGNAL(OnHTTPDownloadRestarted(Kestavorn::Launcher::HTTP_DownloadFileRequest*)), this,
+                SLOT(App_OnHTTPDownloadRestarted(Kestavorn::Launcher::HTTP_DownloadFileRequest*)));
+    }
+
+    StandartApplication::~StandartApplication() = default;
+
+    void StandartApplication::Init()
+    {
+        UpdateUISetting([](ApplicationUISetting& p_Setting) { p_Setting.View = Loading; });
+        EnqueueSync([this] { RequestVersionFile(); });
+    }
+
+    void StandartApplication::Uninit()
+    {
+    }
+
+    bool StandartApplication::IsInstalled()
+    {
+        return GetSetting(EditionSetting::Installed, false).toBool();
+    }
+
+    QString StandartApplication::SettingKey(QLatin1String p_Suffix) const
+    {
+        return m_Key + p_Suffix;
+    }
+
+    QVariant StandartApplication::GetSetting(QLatin1String p_Suffix, QVariant const& p_Default) const
+    {
+        return GetLocalSettingFunction(SettingKey(p_Suffix), p_Default);
+    }
+
+    void StandartApplication::SetSetting(QLatin1String p_Suffix, QVariant const& p_Value)
+    {
+        SetLocalSettingFunction(SettingKey(p_Suffix), p_Value);
+    }
+
+    QString StandartApplication::UpdateRoot()
+    {
+        return Platform::UpdateHostBase();
+    }
+
+    QString StandartApplication::DrawContentBaseUrl() const
+    {
+        // Content hosts are bare names (a port may follow); they are reached with the scheme
+        // the update host is configured with, so a deployment on HTTPS stays on HTTPS.
+        QString l_Scheme = QUrl(UpdateRoot()).scheme();
+        QString l_Host = m_CDNHosts.isEmpty() ? QString() : m_CDNHosts.at(std::rand() % m_CDNHosts.size());
+        return l_Scheme + QStringLiteral("://") + l_Host + QLatin1Char('/');
+    }
+
+    // Start-up chain. Each request's completion runs on the GUI thread; a null body means the
+    // request failed (network error or error status), and nothing of an error page may be
+    // taken for configuration.
+
+    void StandartApplication::RequestVersionFile()
+    {
+        QString l_File = IsDevMode() ? QStringLiteral("/version_dev.json") : QStringLiteral("/version.json");
+        GetRemoteFileContent(UpdateRoot() + m_Key + l_File,
+                             [this](QString, QByteArray* p_Body) { OnVersionFile(p_Body); });
+    }
+
+    void StandartApplication::OnVersionFile(QByteArray const* p_Body)
+    {
+        std::optional<QJsonObject> l_Version = JsonObjectOf(p_Body);
+        if (!l_Version)
+        {
+            ShowRemoteConfigurationFailure();
+            return;
+        }
+
+        m_Build = l_Version->value(QStringLiteral("build")).toString();
+        EnqueueSync([this, l_Build = m_Build] { RequestBuildManifest(l_Build); });
+    }
+
+    void StandartApplication::RequestBuildManifest(QString p_Build)
+    {
+        GetRemoteFileContent(UpdateRoot() + m_Key + QStringLiteral("/builds/") + p_Build + QStringLiteral("/info.json"),
+                             [this](QString, QByteArray* p_Body) { OnBuildManifest(p_Body); });
+    }
+
+    void StandartApplication::OnBuildManifest(QByteArray* p_Body)
+    {
+        bool l_Ok = false;
+        m_Manifest = p_Body ? ParseApplicationManifest(*p_Body, l_Ok, false) : ApplicationManifest();
+        if (!l_Ok)
+        {
+            ShowMessageBoxFunction(
+                QCoreApplication::translate("StandartApplication", "Failed to get %1 remote build infos.").arg(m_Name),
+                false);
+            return;
+        }
+        EnqueueSync([this] { RequestContentHosts(); });
+    }
+
+    void StandartApplication::RequestContentHosts()
+    {
+        GetRemoteFileContent(UpdateRoot() + QStringLiteral("cdns.info"),
+                             [this](QString, QByteArray* p_Body) { OnContentHosts(p_Body); });
+    }
+
+    void StandartApplication::OnContentHosts(QByteArray const* p_Body)
+    {
+        // Hosts are separated by blanks; line ends and repeated blanks separate too, so that
+        // none of them ever becomes part of a host name.
+        QStringList l_Hosts;
+        if (p_Body)
+            l_Hosts = QString::fromUtf8(*p_Body).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        if (l_Hosts.isEmpty())
+        {
+            ShowRemoteConfigurationFailure();
+            return;
+        }
+
+        m_CDNHosts = l_Hosts;
+        m_BaseUrl = DrawContentBaseUrl();
+        qWarning().noquote() << QStringLiteral("Selected CDN ") + m_Name + QLatin1Char(' ') + m_BaseUrl;
+
+        m_FullVerify = false;
+        if (!GetSetting(EditionSetting::ManifestBuilt, false).toBool())
+        {
+            SetSetting(EditionSetting::ManifestBuilt, true);
+            m_FullVerify = true;
+        }
+        OnManifestReceived();
+    }
+
+    void StandartApplication::ShowRemoteConfigurationFailure()
+    {
+        ShowMessageBoxFunction(
+            QCoreApplication::translate("StandartApplication", "Failed to get %1 remote configuration.").arg(m_Name),
+            false);
+    }
+
+    void StandartApplication::OnManifestReceived()
+    {
+        GetInstallationPath();
+        bool l_Installed = IsInstalled();
+        UpdateUISetting([l_Installed](ApplicationUISetting& p_Setting) {
+            p_Setting.View = l_Installed ? Main : InstallOrLocate;
+        });
+        if (l_Installed)
+            FixPermissions();
+        AfterOnManifestReceived();
+    }
+
+    // Download events of every file download of the edition arrive here, on the GUI thread.
+
+    void StandartApplication::App_OnHTTPDownloadProgressUpdate(HTTP_DownloadFileRequest*)
+    {
+    }
+
+    void StandartApplication::App_OnHTTPDownloadProgressComplete(HTTP_DownloadFileRequest*)
+    {
+    }
+
+    void StandartApplication::App_OnHTTPDownloadRestarted(HTTP_DownloadFileRequest*)
+    {
+    }
+}

@@ -1,0 +1,120 @@
+#include "HostServices.h"
+
+#include "Api.h"
+#include "Application.h"
+#include "Global.h"
+#include "MainWindow.h"
+#include "TaskPump.h"
+#include "Windows/InputBox.h"
+#include "Windows/MessageBox.h"
+
+namespace Kestavorn::Launcher
+{
+    namespace HostServices
+    {
+        void ShowMessageBoxFunction(QString p_Text, bool p_NoParent)
+        {
+            MoveToMainThreadClass::GetInstance()->Enqueue([p_Text, p_NoParent] {
+                // The main window is read only now, on the GUI thread, where it cannot vanish
+                // while the box is being built.
+                QWidget* l_Parent = p_NoParent ? nullptr : MainWindow::Instance.load();
+                (new MessageBox(l_Parent))->Show(p_Text, false);
+            });
+        }
+
+        QVariant GetLocalSettingFunction(QString p_Key, QVariant p_Default)
+        {
+            return Global::Config->value(p_Key, p_Default);
+        }
+
+        void SetLocalSettingFunction(QString p_Key, QVariant p_Value)
+        {
+            Global::Config->setValue(p_Key, p_Value);
+            Global::Config->sync();
+        }
+
+        QStringList GetSettingsAllKeyFunction()
+        {
+            return Global::Config->allKeys();
+        }
+
+        void RemoveLocaleSettingFunction(QString p_Key)
+        {
+            Global::Config->remove(p_Key);
+            Global::Config->sync();
+        }
+
+        LauncherLocale GetLauncherLocaleFunction()
+        {
+            return Locales::RowOf(Global::Locale.load());
+        }
+
+        bool IsDownloadLocked()
+        {
+            return Global::DownloadLocked.load() == 1;
+        }
+
+        bool DownloadLock()
+        {
+            quint8 l_Free = 0;
+            return Global::DownloadLocked.compare_exchange_strong(l_Free, 1);
+        }
+
+        void DownloadUnlock()
+        {
+            Global::DownloadLocked.exchange(0);
+        }
+
+        bool ContinueRunning()
+        {
+            return MainWindow::Instance.load() != nullptr;
+        }
+
+        bool IsDevMode()
+        {
+            return Global::IsDevMode;
+        }
+
+        QString GetToken()
+        {
+            return Global::Token;
+        }
+
+        void CallApiAsync(QString const& p_Method, Kestavorn::CallSettings p_Params,
+                          Kestavorn::ApiResultHandler p_OnResult, Kestavorn::ApiErrorHandler p_OnError,
+                          Kestavorn::ApiFailureHandler p_OnFailure)
+        {
+            Api::GetSingleton()->CallAsync(p_Method, std::move(p_Params), std::move(p_OnResult),
+                                           std::move(p_OnError), std::move(p_OnFailure));
+        }
+
+        void ShowInputBox(QString p_Text, std::function<void(QString)> p_OnText, bool p_Password)
+        {
+            (new InputBox(nullptr))->Show(p_Text, std::move(p_OnText), p_Password);
+        }
+
+        bool HasServiceFlag(int p_Flag)
+        {
+            return (Global::AccountServiceFlags.load() & p_Flag) != 0;
+        }
+    }
+
+    void WriteHostServices(Application& p_Application)
+    {
+        p_Application.ShowMessageBoxFunction = &HostServices::ShowMessageBoxFunction;
+        p_Application.GetLocalSettingFunction = &HostServices::GetLocalSettingFunction;
+        p_Application.SetLocalSettingFunction = &HostServices::SetLocalSettingFunction;
+        p_Application.GetSettingsAllKeyFunction = &HostServices::GetSettingsAllKeyFunction;
+        p_Application.RemoveLocaleSettingFunction = &HostServices::RemoveLocaleSettingFunction;
+        p_Application.GetLauncherLocaleFunction = &HostServices::GetLauncherLocaleFunction;
+        p_Application.IsDownloadLocked = &HostServices::IsDownloadLocked;
+        p_Application.DownloadLock = &HostServices::DownloadLock;
+        p_Application.DownloadUnlock = &HostServices::DownloadUnlock;
+        p_Application.ContinueRunning = &HostServices::ContinueRunning;
+        p_Application.IsDevMode = &HostServices::IsDevMode;
+        p_Application.GetToken = &HostServices::GetToken;
+        p_Application.CallApiAsync = &HostServices::CallApiAsync;
+        p_Application.ShowInputBox = &HostServices::ShowInputBox;
+        p_Application.HasServiceFlag = &HostServices::HasServiceFlag;
+    }
+}

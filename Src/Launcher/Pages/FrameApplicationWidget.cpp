@@ -1,0 +1,173 @@
+#include "FrameApplicationWidget.h"
+
+#include "Application.h"
+#include "ApplicationListWidget.h"
+#include "ApplicationStateView.h"
+#include "ApplicationWidget.h"
+
+#include <QGridLayout>
+#include <QSpacerItem>
+#include <QTimer>
+
+namespace Kestavorn::Launcher
+{
+    namespace
+    {
+        constexpr int s_FirstPollMs = 50;
+        constexpr int s_PollMs = 100;
+
+        std::vector<ApplicationStateView*> const* ViewsOfKind(ApplicationViews const& p_Views, quint32 p_Kind)
+        {
+            switch (p_Kind)
+            {
+                case Loading:
+                    return &p_Views.LoadingViews;
+                case InstallOrLocate:
+                    return &p_Views.InstallOrLocateViews;
+                case Main:
+                    return &p_Views.MainViews;
+                default:
+                    return nullptr;
+            }
+        }
+
+        QGridLayout* AddArea(QGridLayout* p_Parent, int p_Column, QString const& p_WidgetName, QString const& p_LayoutName)
+        {
+            QWidget* l_Area = new QWidget();
+            l_Area->setObjectName(p_WidgetName);
+            QGridLayout* l_AreaGrid = new QGridLayout(l_Area);
+            l_AreaGrid->setSpacing(0);
+            l_AreaGrid->setContentsMargins(0, 0, 0, 0);
+            QGridLayout* l_Inner = new QGridLayout();
+            l_Inner->setObjectName(p_LayoutName);
+            l_Inner->setSpacing(0);
+            l_AreaGrid->addLayout(l_Inner, 0, 0);
+            p_Parent->addWidget(l_Area, 0, p_Column);
+            return l_Inner;
+        }
+    }
+
+    FrameApplicationWidget::FrameApplicationWidget(MainWindow* p_MainWindow, QWidget* p_Parent)
+        : Frame(p_MainWindow, p_Parent)
+    {
+        setObjectName(QStringLiteral("FrameApplicationWidget"));
+        BuildLayout();
+
+        m_ApplicationList = new ApplicationListWidget(this);
+        m_ApplicationListArea->addWidget(m_ApplicationList, 0, 0);
+
+        m_Timer = new QTimer(this);
+        m_Timer->setObjectName(QStringLiteral("StatePollTimer"));
+        m_Timer->setSingleShot(true);
+        connect(m_Timer, &QTimer::timeout, this, &FrameApplicationWidget::OnTimerComplete);
+        m_Timer->start(s_FirstPollMs);
+    }
+
+    FrameApplicationWidget::~FrameApplicationWidget()
+    {
+        // The views have no parent but the one on screen; they all end with the page.
+        for (auto const& l_Entry : m_Views)
+        {
+            for (quint32 l_Kind : { Loading, InstallOrLocate, Main })
+                qDeleteAll(*ViewsOfKind(l_Entry.second, l_Kind));
+        }
+    }
+
+    void FrameApplicationWidget::BuildLayout()
+    {
+        QGridLayout* l_Outer = new QGridLayout(this);
+        l_Outer->setSpacing(0);
+        l_Outer->setContentsMargins(0, 0, 0, 0);
+        QGridLayout* l_Columns = new QGridLayout();
+        l_Columns->setSpacing(0);
+        l_Outer->addLayout(l_Columns, 0, 0);
+
+        m_ApplicationListArea = AddArea(l_Columns, 0, QStringLiteral("widget"), QStringLiteral("ApplicationList"));
+        m_ApplicationListArea->parentWidget()->setMinimumSize(120, 100);
+        m_ApplicationListArea->parentWidget()->setMaximumWidth(120);
+        m_ApplicationContent = AddArea(l_Columns, 1, QStringLiteral("widget2"), QStringLiteral("ApplicationContent"));
+        l_Columns->addItem(new QSpacerItem(1, 0, QSizePolicy::Expanding, QSizePolicy::Minimum), 1, 1);
+    }
+
+    ApplicationStateView* FrameApplicationWidget::GetView(ApplicationWidget* p_Entry, quint32 p_Kind) const
+    {
+        auto l_Found = m_Views.find(p_Entry);
+        if (l_Found == m_Views.end())
+            return nullptr;
+        std::vector<ApplicationStateView*> const* l_Views = ViewsOfKind(l_Found->second, p_Kind);
+        std::size_t l_Index = static_cast<std::size_t>(p_Entry->GetActiveApplicationIndex());
+        if (!l_Views || l_Index >= l_Views->size())
+            return nullptr;
+        return (*l_Views)[l_Index];
+    }
+
+    void FrameApplicationWidget::OnTimerComplete()
+    {
+        for (auto const& l_Registered : m_Views)
+        {
+            ApplicationWidget* l_Entry = l_Registered.first;
+            ApplicationUISetting l_Record;
+            if (!l_Entry->GetApplication()->TakeChangedUISetting(l_Record))
+                continue;
+
+            if (l_Entry == m_CurrentApplicationWidget && l_Record.View != m_CurrentViewType)
+                ShowViewOfKind(l_Entry, l_Record.View);
+            if (ApplicationStateView* l_View = GetView(l_Entry, l_Record.View))
+                l_View->Update(&l_Record);
+        }
+        m_Timer->start(s_PollMs);
+    }
+
+    void FrameApplicationWidget::OnApplicationToggled(ApplicationWidget* p_Entry)
+    {
+        if (m_CurrentView && m_CurrentViewType == Main)
+            m_CurrentView->SetActive(false);
+
+        // Read without taking the changed flag: the next poll still sees the change.
+        ApplicationUISetting l_Record = p_Entry->GetApplication()->UISettingSnapshot();
+        m_CurrentApplicationWidget = p_Entry;
+        ShowViewOfKind(p_Entry, l_Record.View);
+        if (ApplicationStateView* l_View = GetView(p_Entry, l_Record.View))
+        {
+            l_View->Update(&l_Record);
+            if (l_Record.View == Main)
+                l_View->SetActive(true);
+        }
+    }
+
+    void FrameApplicationWidget::ShowViewOfKind(ApplicationWidget* p_Entry, quint32 p_Kind)
+    {
+        TakeOutCurrentView();
+        // A kind the page does not know leaves the view that was shown.
+        if (ApplicationStateView* l_View = GetView(p_Entry, p_Kind))
+            m_CurrentView = l_View;
+        m_CurrentViewType = p_Kind;
+        PlaceCurrentView();
+    }
+
+    void FrameApplicationWidget::TakeOutCurrentView()
+    {
+        if (!m_CurrentView)
+            return;
+        m_ApplicationContent->removeWidget(m_CurrentView);
+        m_CurrentView->setParent(nullptr);
+    }
+
+    void FrameApplicationWidget::PlaceCurrentView()
+    {
+        if (m_CurrentView)
+            m_ApplicationContent->addWidget(m_CurrentView, 0, 0);
+    }
+
+    void FrameApplicationWidget::RegisterApplication(ApplicationWidget* p_Entry)
+    {
+        ApplicationViews l_Views;
+        for (Application* l_Application : p_Entry->GetApplications())
+        {
+            l_Views.LoadingViews.push_back(new ApplicationStateView(l_Application, Loading));
+            l_Views.InstallOrLocateViews.push_back(new ApplicationStateView(l_Application, InstallOrLocate));
+            l_Views.MainViews.push_back(new ApplicationStateView(l_Application, Main));
+        }
+        m_Views[p_Entry] = l_Views;
+    }
+}

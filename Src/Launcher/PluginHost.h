@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace Kestavorn::Launcher
+{
+    class Application;
+
+    /// Loads one edition plug-in from "Apps/" of the current (working) folder and brings it
+    /// to life: host services, its own worker thread, the task pump, Init(), and finally
+    /// p_AddToList. GUI thread only. A plug-in that does not load or is not an Application is
+    /// logged and skipped: nothing else happens for it and the result is null. The library
+    /// stays loaded and its root object, owned by the plug-in, alive for the whole process.
+    Application* LoadApplicationPlugin(QString const& p_BaseName,
+                                       std::function<void(Application*)> const& p_AddToList);
+
+    /// The Application root object of the plug-in file, or null with the reason logged.
+    Application* OpenApplicationPlugin(QString const& p_FilePath);
+
+    /// Everything after the load, in the order the plug-in relies on: its services are in
+    /// place before its worker can run a task, and Init() has run before the list sees it.
+    void StartApplication(Application& p_Application, std::function<void(Application*)> const& p_AddToList);
+}

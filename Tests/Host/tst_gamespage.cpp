@@ -1,0 +1,158 @@
+#include "FakeApplication.h"
+#include "LauncherHome.h"
+#include "Pages/ApplicationListWidget.h"
+#include "Pages/ApplicationStateView.h"
+#include "Pages/ApplicationWidget.h"
+#include "Pages/FrameApplicationWidget.h"
+
+#include <QTimer>
+#include <QtTest>
+
+using namespace Kestavorn::Launcher;
+using Kestavorn::HostTests::EditionPlugins;
+using Kestavorn::HostTests::RunningLauncher;
+
+namespace
+{
+    /// An application that names a group, as an edition sharing another's entry would.
+    class GroupedApplication : public Kestavorn::TestKit::FakeApplication
+    {
+    public:
+        GroupedApplication(QString const& p_Name, QString const& p_Group) : FakeApplication(p_Name), m_Group(p_Group) {}
+
+        QString GetRessource(ApplicationRessource::Type p_Type) override
+        {
+            return p_Type == ApplicationRessource::GroupName ? m_Group : QString();
+        }
+
+    private:
+        QString m_Group;
+    };
+
+    void SetPercent(Application* p_App, int p_Percent)
+    {
+        p_App->UpdateUISetting([p_Percent](ApplicationUISetting& p_Record) { p_Record.Status.Percent = p_Percent; });
+    }
+
+    void SetView(Application* p_App, quint32 p_View)
+    {
+        p_App->UpdateUISetting([p_View](ApplicationUISetting& p_Record) { p_Record.View = p_View; });
+    }
+}
+
+/// The five editions on the page: the first is shown, the others are not. The tests tick the poll
+/// by hand.
+class GamesPageTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        MoveToMainThreadClass::GetInstance()->StopTimer();
+    }
+
+    void init()
+    {
+        m_Launcher = std::make_unique<RunningLauncher>(EditionPlugins());
+        m_Page = m_Launcher->Window->GetFrameApplication();
+        m_Page->findChild<QTimer*>(QStringLiteral("StatePollTimer"))->stop();
+        auto const& l_Entries = m_Page->GetApplicationList()->GetApplicationWidgets();
+        QCOMPARE(l_Entries.size(), std::size_t(5));
+        m_Shown = l_Entries.front();
+        m_Other = *std::next(l_Entries.begin());
+    }
+
+    void cleanup() { m_Launcher.reset(); }
+
+    void PollTimerStartsAt50ThenRunsEvery100()
+    {
+        QTimer* l_Timer = m_Page->findChild<QTimer*>(QStringLiteral("StatePollTimer"));
+        QVERIFY(l_Timer->isSingleShot());
+        QCOMPARE(l_Timer->interval(), 50);
+        m_Page->OnTimerComplete();
+        QVERIFY(l_Timer->isActive());
+        QCOMPARE(l_Timer->interval(), 100); // counted from the end of each run
+    }
+
+    void PollRedrawsOnlyChangedApplicationsOncePerTick()
+    {
+        ApplicationStateView* l_ShownView = m_Page->GetView(m_Shown, Loading);
+        ApplicationStateView* l_OtherView = m_Page->GetView(m_Other, Loading);
+        int l_ShownBefore = l_ShownView->UpdateCount(); // showing the entry drew it once
+        int l_OtherBefore = l_OtherView->UpdateCount();
+
+        SetPercent(m_Shown->GetApplication(), 10);
+        SetPercent(m_Shown->GetApplication(), 20);
+        m_Page->OnTimerComplete();
+        QCOMPARE(l_ShownView->UpdateCount(), l_ShownBefore + 1);
+        QCOMPARE(l_ShownView->LastRecord().Status.Percent, 20);
+        QCOMPARE(l_OtherView->UpdateCount(), l_OtherBefore);
+        QVERIFY(!m_Shown->GetApplication()->m_UISettingChanged);
+
+        m_Page->OnTimerComplete();
+        QCOMPARE(l_ShownView->UpdateCount(), l_ShownBefore + 1);
+
+        SetPercent(m_Other->GetApplication(), 55); // entries are polled whether shown or not
+        m_Page->OnTimerComplete();
+        QCOMPARE(l_OtherView->UpdateCount(), l_OtherBefore + 1);
+        QCOMPARE(l_OtherView->LastRecord().Status.Percent, 55);
+        QCOMPARE(l_ShownView->UpdateCount(), l_ShownBefore + 1);
+    }
+
+    void PollSwapsTheShownViewWhenItsKindChanges()
+    {
+        QCOMPARE(m_Page->GetCurrentView(), m_Page->GetView(m_Shown, Loading));
+
+        SetView(m_Shown->GetApplication(), Main);
+        SetView(m_Other->GetApplication(), InstallOrLocate);
+        m_Page->OnTimerComplete();
+        ApplicationStateView* l_Main = m_Page->GetView(m_Shown, Main);
+        QCOMPARE(m_Page->GetCurrentView(), l_Main);
+        QCOMPARE(l_Main->parentWidget() != nullptr, true);
+        QCOMPARE(l_Main->UpdateCount(), 1);
+        QVERIFY2(!l_Main->IsActive(), "only a click activates a main view");
+        QCOMPARE(m_Page->GetView(m_Shown, Loading)->parentWidget(), nullptr);
+        QCOMPARE(m_Page->GetView(m_Other, InstallOrLocate)->UpdateCount(), 1); // drawn off screen
+
+        SetView(m_Shown->GetApplication(), 7); // unknown kind: the shown view stays, nothing drawn
+        m_Page->OnTimerComplete();
+        QCOMPARE(m_Page->GetCurrentView(), l_Main);
+        QCOMPARE(l_Main->UpdateCount(), 1);
+
+        m_Other->Trigger(-1);
+        QCOMPARE(m_Page->GetCurrentApplicationWidget(), m_Other);
+        QCOMPARE(m_Page->GetCurrentView(), m_Page->GetView(m_Other, InstallOrLocate));
+        QVERIFY(m_Other->IsToggled());
+        QVERIFY(!m_Shown->IsToggled());
+    }
+
+    void ApplicationNamingAGroupJoinsThatEntry()
+    {
+        ApplicationListWidget* l_List = m_Page->GetApplicationList();
+        QString l_FirstName = m_Shown->GetApplication()->GetName();
+        GroupedApplication l_Member(QStringLiteral("Member"), l_FirstName);
+        GroupedApplication l_Stray(QStringLiteral("Stray"), QStringLiteral("No such edition"));
+
+        l_List->AddAplication(&l_Member);
+        l_List->AddAplication(&l_Stray);
+
+        QCOMPARE(l_List->GetApplicationWidgets().size(), std::size_t(5));
+        QCOMPARE(m_Shown->GetApplications().size(), std::size_t(2));
+        QCOMPARE(m_Shown->GetApplications().back(), static_cast<Application*>(&l_Member));
+        QCOMPARE(l_Member.m_ApplicationWidget, static_cast<void*>(m_Shown));
+        QCOMPARE(l_Stray.m_ApplicationWidget, nullptr);
+        std::vector<Application*> const& l_Listed = m_Launcher->Window->GetApplications();
+        QCOMPARE(l_Listed.size(), std::size_t(7)); // the main window lists both anyway
+        QCOMPARE(l_Listed.back(), static_cast<Application*>(&l_Stray));
+    }
+
+private:
+    std::unique_ptr<RunningLauncher> m_Launcher;
+    FrameApplicationWidget* m_Page = nullptr;
+    ApplicationWidget* m_Shown = nullptr;
+    ApplicationWidget* m_Other = nullptr;
+};
+
+QTEST_MAIN(GamesPageTest)
+#include "tst_gamespage.moc"

@@ -1,0 +1,90 @@
+#include "InstallPath.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Kestavorn::Launcher;
+
+/// Layout: <root>/inst is the install folder, holding Data/file, a link "in" to Data and a
+/// link "out" to <root>/outside; <root>/outside holds "secret"; "dangling" leads nowhere.
+class InstallPathTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_Root;
+    QString m_Install;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_Root.isValid());
+        QDir l_Root(m_Root.path());
+        QVERIFY(l_Root.mkpath(QStringLiteral("inst/Data")));
+        QVERIFY(l_Root.mkpath(QStringLiteral("outside")));
+        QFile l_File(l_Root.filePath(QStringLiteral("inst/Data/file")));
+        QVERIFY(l_File.open(QIODevice::WriteOnly));
+        l_File.close();
+        QVERIFY(QFile::link(l_Root.filePath(QStringLiteral("inst/Data")), l_Root.filePath(QStringLiteral("inst/in"))));
+        QVERIFY(QFile::link(l_Root.filePath(QStringLiteral("outside")), l_Root.filePath(QStringLiteral("inst/out"))));
+        QVERIFY(QFile::link(l_Root.filePath(QStringLiteral("outside/none")),
+                            l_Root.filePath(QStringLiteral("inst/dangling"))));
+        m_Install = l_Root.filePath(QStringLiteral("inst")) + QLatin1Char('/');
+    }
+
+    void Resolve_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("expected"); // relative to the install folder; empty: refused
+
+        QTest::newRow("plain") << "a/b" << "a/b";
+        QTest::newRow("existing file") << "Data/file" << "Data/file";
+        QTest::newRow("dot segments and double slash") << "./a//b/." << "a/b";
+        QTest::newRow("link that stays inside") << "in/file" << "in/file";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("the folder itself") << "." << "";
+        QTest::newRow("parent") << ".." << "";
+        QTest::newRow("leaves by parent") << "../x" << "";
+        QTest::newRow("leaves deeper") << "a/../../x" << "";
+        QTest::newRow("parent segment that stays inside") << "a/../b" << "";
+        QTest::newRow("trailing parent") << "a/.." << "";
+        QTest::newRow("absolute") << "/etc/passwd" << "";
+        QTest::newRow("link leading out") << "out/secret" << "";
+        QTest::newRow("link leading out, file not there yet") << "out/new/file" << "";
+        QTest::newRow("dangling link") << "dangling" << "";
+        QTest::newRow("dots inside a name") << "a/..b/c.." << "a/..b/c..";
+    }
+
+    void Resolve()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, expected);
+
+        std::optional<QString> l_Resolved = ResolveInstallPath(m_Install, path);
+        if (expected.isEmpty())
+            QVERIFY2(!l_Resolved, qPrintable(l_Resolved.value_or(QString())));
+        else
+            QCOMPARE(l_Resolved.value_or(QStringLiteral("<refused>")), m_Install + expected);
+    }
+
+    void RefusesWithoutInstallFolder()
+    {
+        QVERIFY(!ResolveInstallPath(QString(), QStringLiteral("a/b")));
+    }
+
+    void FolderWithoutTrailingSlashOrRelative()
+    {
+        QCOMPARE(ResolveInstallPath(m_Root.path() + QStringLiteral("/inst"), QStringLiteral("a")).value_or(QString()),
+                 m_Install + QStringLiteral("a"));
+
+        QString l_Previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_Root.path()));
+        std::optional<QString> l_Resolved = ResolveInstallPath(QStringLiteral("inst/"), QStringLiteral("a"));
+        QDir::setCurrent(l_Previous);
+        QCOMPARE(l_Resolved.value_or(QString()), m_Install + QStringLiteral("a"));
+    }
+};
+
+QTEST_GUILESS_MAIN(InstallPathTest)
+#include "tst_installpath.moc"

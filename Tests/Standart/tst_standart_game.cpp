@@ -1,0 +1,382 @@
+#include "FileMode.h"
+#include "ProcessList.h"
+#include "TestEdition.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace Kestavorn::Launcher;
+using namespace Kestavorn::TestKit;
+
+namespace
+{
+    enum class Fixture
+    {
+        Plain,
+        Unreadable
+    };
+
+    bool WriteFile(QString const& p_Path, QByteArray const& p_Content, unsigned p_Mode = 0644)
+    {
+        QDir().mkpath(QFileInfo(p_Path).absolutePath());
+        QFile l_File(p_Path);
+        bool l_Written = l_File.open(QIODevice::WriteOnly) && l_File.write(p_Content) == p_Content.size();
+        l_File.close();
+        return l_Written && Kestavorn::Platform::SetFileMode(p_Path, p_Mode) == 0;
+    }
+
+    QByteArray ReadFile(QString const& p_Path)
+    {
+        QFile l_File(p_Path);
+        return l_File.open(QIODevice::ReadOnly) ? l_File.readAll() : QByteArray("<missing>");
+    }
+
+    /// File modes do not bind root: run p_Work as an unprivileged user in a child process
+    /// then. Answers whether the work ran to its end.
+    bool RunUnprivileged(std::function<void()> const& p_Work)
+    {
+        if (geteuid() != 0)
+        {
+            p_Work();
+            return true;
+        }
+        pid_t l_Child = fork();
+        if (l_Child == 0)
+        {
+            if (setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(2);
+            p_Work();
+            _exit(0);
+        }
+        int l_Status = 0;
+        return l_Child > 0 && waitpid(l_Child, &l_Status, 0) == l_Child && WIFEXITED(l_Status)
+            && WEXITSTATUS(l_Status) == 0;
+    }
+
+    ApplicationManifestFileEntry Entry(QString const& p_Path, quint32 p_Flags)
+    {
+        ApplicationManifestFileEntry l_Entry;
+        l_Entry.path = p_Path;
+        l_Entry.flags = p_Flags;
+        return l_Entry;
+    }
+
+    QByteArray const s_FakeGame = "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n";
+}
+
+Q_DECLARE_METATYPE(Fixture)
+
+class StandartGameTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_Root;
+    QString m_Install;
+
+private slots:
+    void init()
+    {
+        FakeHost().Reset();
+        QVERIFY(m_Root.isValid());
+        QDir(m_Root.path()).removeRecursively();
+        QVERIFY(QDir().mkpath(m_Root.path() + QStringLiteral("/inst")));
+        m_Install = m_Root.path() + QStringLiteral("/inst/");
+    }
+
+    void PatchWoWTextFile_data()
+    {
+        QTest::addColumn<QByteArray>("before"); // null: no file
+        QTest::addColumn<Fixture>("fixture");
+        QTest::addColumn<bool>("create");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QByteArray>("after");  // null: no file
+
+        QTest::newRow("lines holding the key are replaced, others keep their order, CR dropped")
+            << QByteArray("SET a \"1\"\r\nSET gxWindow \"0\"\r\nSET gxWindowedMaximized \"1\"\r\nSET b \"2\"")
+            << Fixture::Plain << true << "gxWindow" << "SET gxWindow \"1\""
+            << QByteArray("SET a \"1\"\nSET b \"2\"\nSET gxWindow \"1\"\n");
+        QTest::newRow("key in another letter case")
+            << QByteArray("SET TEXTLOCALE \"enUS\"\nSET x \"y\"\n") << Fixture::Plain << true << "textLocale"
+            << "SET textLocale \"frFR\"" << QByteArray("SET x \"y\"\nSET textLocale \"frFR\"\n");
+        QTest::newRow("key absent: line appended") << QByteArray("SET x \"y\"") << Fixture::Plain << false << "k"
+                                                   << "SET k \"v\"" << QByteArray("SET x \"y\"\nSET k \"v\"\n");
+        QTest::newRow("empty lines and bytes of other encodings kept")
+            << QByteArray("a\n\nSET n \"caf\xe9\"\n") << Fixture::Plain << true << "k" << "SET k \"v\""
+            << QByteArray("a\n\nSET n \"caf\xe9\"\nSET k \"v\"\n");
+        QTest::newRow("a created file is written back with its line end")
+            << QByteArray("SET k \"v\"") << Fixture::Plain << true << "k" << "SET k \"w\"" << QByteArray("SET k \"w\"\n");
+        QTest::newRow("missing file created without line end")
+            << QByteArray() << Fixture::Plain << true << "k" << "SET k \"\xc3\xa9\"" << QByteArray("SET k \"\xc3\xa9\"");
+        QTest::newRow("missing file left missing") << QByteArray() << Fixture::Plain << false << "k" << "SET k \"v\""
+                                                   << QByteArray();
+        QTest::newRow("unreadable file left unchanged")
+            << QByteArray("SET a \"1\"\nSET k \"v\"\n") << Fixture::Unreadable << true << "k" << "SET k \"w\""
+            << QByteArray("SET a \"1\"\nSET k \"v\"\n");
+    }
+
+    void PatchWoWTextFile()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(Fixture, fixture);
+        QFETCH(bool, create);
+        QFETCH(QString, key);
+        QFETCH(QString, line);
+        QFETCH(QByteArray, after);
+
+        QString l_File = m_Install + QStringLiteral("WTF/Sub/Config.wtf");
+        if (!before.isNull())
+            QVERIFY(WriteFile(l_File, before));
+
+        TestEdition l_Edition;
+        if (fixture == Fixture::Unreadable)
+        {
+            // Writable by anyone, readable by no one, in a folder anyone may write to.
+            QCOMPARE(Kestavorn::Platform::SetFileMode(l_File, 0222), 0);
+            for (QString l_Folder : { m_Root.path(), m_Install, m_Install + QStringLiteral("WTF"),
+                                      m_Install + QStringLiteral("WTF/Sub") })
+                QCOMPARE(Kestavorn::Platform::SetFileMode(l_Folder, 0777), 0);
+            QVERIFY(RunUnprivileged([&] { l_Edition.PatchWoWTextFile(l_File, key, line, create); }));
+            QCOMPARE(Kestavorn::Platform::SetFileMode(l_File, 0644), 0);
+        }
+        else
+        {
+            l_Edition.PatchWoWTextFile(l_File, key, line, create);
+        }
+
+        if (after.isNull())
+            QVERIFY(!QFileInfo::exists(l_File));
+        else
+            QCOMPARE(ReadFile(l_File), after);
+    }
+
+    void GameLanguage()
+    {
+        TestEdition l_Edition;
+        FakeHost().LauncherLocale = Kestavorn::Locales::Spanish;
+        QCOMPARE(l_Edition.GetAppLocale(), QStringLiteral("esES"));
+        QVERIFY2(FakeHost().Settings.isEmpty(), "the default language is not stored");
+
+        FakeHost().Settings.insert(QStringLiteral("wow_test.InstallLocale"), QStringLiteral("frFR"));
+        QCOMPARE(l_Edition.GetAppLocale(), QStringLiteral("frFR"));
+    }
+
+    void AvailableLocales()
+    {
+        TestEdition l_Edition;
+        QVERIFY(l_Edition.GetAvailableLocales().empty());
+
+        QByteArray l_Body = R"({"available_locales":[{"tag":"frFR","name":"Français"},{"tag":"enUS","name":"English"},
+                                                     {"tag":"ZZzz","name":"Upper first"}]})";
+        bool l_Ok = false;
+        l_Edition.SetManifest(ParseApplicationManifest(l_Body, l_Ok, false));
+        QVERIFY(l_Ok);
+
+        QStringList l_Tags;
+        for (ApplicationManifestLocale const& l_Locale : l_Edition.GetAvailableLocales())
+            l_Tags << l_Locale.tag + QLatin1Char('=') + l_Locale.name;
+        QCOMPARE(l_Tags, (QStringList{ "ZZzz=Upper first", "enUS=English", "frFR=Français" }));
+    }
+
+    void InstallationPath()
+    {
+        TestEdition l_Edition;
+        l_Edition.m_InstallPath = QStringLiteral("stale");
+        QCOMPARE(l_Edition.GetInstallationPath(), QStringLiteral(""));
+        QCOMPARE(l_Edition.m_InstallPath, QStringLiteral(""));
+
+        FakeHost().Settings.insert(QStringLiteral("wow_test.InstallFolder"), m_Install);
+        QCOMPARE(l_Edition.GetInstallationPath(), m_Install);
+        QCOMPARE(l_Edition.m_InstallPath, m_Install);
+    }
+
+    void Start_data()
+    {
+        QTest::addColumn<QStringList>("paths");   // base entries, in manifest order
+        QTest::addColumn<QList<int>>("flags");
+        QTest::addColumn<bool>("started");
+        QTest::addColumn<QString>("ran");         // program expected to write its arguments
+
+        QTest::newRow("first entry flagged 4 runs")
+            << QStringList{ "Data/a", "Game/Wow.exe", "Game/Other.exe" } << QList<int>{ 1, 4 | 2, 4 } << true
+            << "Game/Wow.exe";
+        QTest::newRow("no game program") << QStringList{ "Game/Wow.exe" } << QList<int>{ 2 } << false << "";
+        QTest::newRow("path leaving the folder") << QStringList{ "../outside.sh" } << QList<int>{ 4 } << false << "";
+        QTest::newRow("absolute path") << QStringList{ "<root>/outside.sh" } << QList<int>{ 4 } << false << "";
+        QTest::newRow("link leading out") << QStringList{ "Game/link.exe" } << QList<int>{ 4 } << false << "";
+    }
+
+    void Start()
+    {
+        QFETCH(QStringList, paths);
+        QFETCH(QList<int>, flags);
+        QFETCH(bool, started);
+        QFETCH(QString, ran);
+
+        QString l_Outside = m_Root.path() + QStringLiteral("/outside.sh");
+        QVERIFY(WriteFile(l_Outside, s_FakeGame, 0755));
+        QVERIFY(WriteFile(m_Install + QStringLiteral("Game/Wow.exe"), s_FakeGame, 0755));
+        QVERIFY(WriteFile(m_Install + QStringLiteral("Game/Other.exe"), s_FakeGame, 0755));
+        QVERIFY(QFile::link(l_Outside, m_Install + QStringLiteral("Game/link.exe")));
+
+        ApplicationManifest l_Manifest;
+        for (int l_Index = 0; l_Index < paths.size(); ++l_Index)
+        {
+            QString l_Path = paths[l_Index].replace(QStringLiteral("<root>"), m_Root.path());
+            l_Manifest.base_content.push_back(Entry(l_Path, quint32(flags[l_Index])));
+        }
+
+        TestEdition l_Edition;
+        FakeHost().Settings.insert(QStringLiteral("wow_test.InstallFolder"), m_Install);
+        l_Edition.GetInstallationPath();
+        l_Edition.SetManifest(l_Manifest);
+
+        QCOMPARE(l_Edition.Start(QStringLiteral("login"), QStringLiteral("password")), started);
+        if (started)
+            QTRY_COMPARE(ReadFile(m_Install + ran + QStringLiteral(".args")), QByteArray("-noautolaunch64bit\n"));
+        QTest::qWait(100);
+        QStringList l_Ran;
+        for (QString l_Program : { l_Outside, m_Install + QStringLiteral("Game/Wow.exe"),
+                                   m_Install + QStringLiteral("Game/Other.exe") })
+        {
+            if (QFileInfo::exists(l_Program + QStringLiteral(".args")))
+                l_Ran << l_Program;
+        }
+        QCOMPARE(l_Ran, ran.isEmpty() ? QStringList() : QStringList{ m_Install + ran });
+    }
+
+    void ProcessMatching_data()
+    {
+        QTest::addColumn<QString>("commandLine");
+        QTest::addColumn<QString>("environment");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<QString>("candidate");
+
+        QTest::newRow("folder in another case, Wow-64.exe")
+            << "/Games/WoD/Wow-64.exe -noautolaunch64bit" << "" << "/games/wod/" << true
+            << "/games/wod/wow-64.exe -noautolaunch64bit";
+        QTest::newRow("application bundle") << "/Games/WoD/World of Warcraft.app/Contents/MacOS/World of Warcraft"
+                                            << "" << "/Games/WoD/" << true
+                                            << "/games/wod/world of warcraft.app/contents/macos/world of warcraft";
+        QTest::newRow("quotes and backslashes") << "\"C:\\Games\\WoD\\Wow.exe\"" << "" << "C:/Games/WoD/" << true
+                                                << "c:/games/wod/wow.exe";
+        QTest::newRow("folder only in the environment, which stays out of the candidate")
+            << "wine Wow.exe" << "PWD=/games/wod/Data TOKEN=secret" << "/games/wod/" << true << "wine wow.exe";
+        QTest::newRow("older launcher in the line") << "/games/wod/wow.exe /games/wod/merivaldtlauncher.exe" << ""
+                                                    << "/games/wod/" << false << "";
+        QTest::newRow("other older launcher") << "/games/wod/Wow.exe" << "X=UlvendLauncher.exe" << "/games/wod/"
+                                              << false << "";
+        QTest::newRow("another folder") << "/other/wow.exe" << "" << "/games/wod/" << false << "";
+        QTest::newRow("folder without a game name") << "/games/wod/tool" << "" << "/games/wod/" << false << "";
+        QTest::newRow("empty folder") << "/games/wod/wow.exe" << "" << "" << false << "";
+    }
+
+    void ProcessMatching()
+    {
+        QFETCH(QString, commandLine);
+        QFETCH(QString, environment);
+        QFETCH(QString, folder);
+        QFETCH(bool, running);
+        QFETCH(QString, candidate);
+
+        std::vector<Kestavorn::Platform::ProcessInfo> l_Processes = { { QStringLiteral("/bin/unrelated"), QString() },
+                                                                      { commandLine, environment } };
+        QString l_Candidate;
+        QCOMPARE(Helper::Process::IsProcessRunningIn(l_Processes, folder,
+                                                     { QStringLiteral("wow.exe"), QStringLiteral("wow-64.exe"),
+                                                       QStringLiteral("macos/world of warcraft") },
+                                                     &l_Candidate),
+                 running);
+        QCOMPARE(l_Candidate, candidate);
+    }
+
+    void IsGameRunningSeesRealProcess()
+    {
+        QString l_Game = m_Install + QStringLiteral("Wow.exe");
+        QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), l_Game));
+        QCOMPARE(Kestavorn::Platform::SetFileMode(l_Game, 0755), 0);
+
+        TestEdition l_Edition;
+        QVERIFY2(!l_Edition.IsGameRunning(), "no install folder: nothing runs");
+        FakeHost().Settings.insert(QStringLiteral("wow_test.InstallFolder"), m_Install);
+        l_Edition.GetInstallationPath();
+        QVERIFY(!l_Edition.IsGameRunning());
+
+        QProcess l_Process;
+        QProcessEnvironment l_Environment = QProcessEnvironment::systemEnvironment();
+        l_Environment.insert(QStringLiteral("KESTAVORN_TEST_SECRET"), QStringLiteral("hunter2"));
+        l_Process.setProcessEnvironment(l_Environment);
+        l_Process.start(l_Game, { QStringLiteral("30") });
+        QVERIFY(l_Process.waitForStarted());
+
+        QString l_Candidate;
+        QVERIFY(Helper::Process::IsProcessRunningIn(m_Install, { QStringLiteral("wow.exe") }, &l_Candidate));
+        QCOMPARE(l_Candidate, (m_Install + QStringLiteral("wow.exe 30")).toLower());
+        QVERIFY(l_Edition.IsGameRunning());
+
+        l_Process.kill();
+        QVERIFY(l_Process.waitForFinished());
+        QVERIFY(!l_Edition.IsGameRunning());
+    }
+
+    void FixPermissions_data()
+    {
+        QTest::addColumn<QString>("manifestPath");
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<QString>("file");   // created, relative to the root; the install folder is "inst/"
+        QTest::addColumn<QString>("link");   // when set: a link at this place to the file
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("after");
+
+        QTest::newRow("executable") << "Game/a" << 2 << "inst/Game/a" << "" << 0644 << 0755;
+        QTest::newRow("executable world-writable") << "Game/a" << 2 << "inst/Game/a" << "" << 0777 << 0755;
+        QTest::newRow("executable and read-only") << "Game/a" << 3 << "inst/Game/a" << "" << 0644 << 0555;
+        QTest::newRow("read-only") << "Data/a" << 1 << "inst/Data/a" << "" << 0664 << 0444;
+        QTest::newRow("read-only keeps other bits") << "Data/a" << 1 << "inst/Data/a" << "" << 0750 << 0550;
+        QTest::newRow("no flags") << "Data/a" << 0 << "inst/Data/a" << "" << 0666 << 0666;
+        QTest::newRow("game flag alone") << "Game/a" << 4 << "inst/Game/a" << "" << 0600 << 0600;
+        QTest::newRow("path leaving the folder") << "../victim" << 2 << "victim" << "" << 0644 << 0644;
+        QTest::newRow("link leading out") << "Game/link" << 3 << "victim" << "inst/Game/link" << 0644 << 0644;
+        QTest::newRow("link that stays inside") << "Game/link" << 2 << "inst/Data/real" << "inst/Game/link" << 0644
+                                                << 0755;
+    }
+
+    void FixPermissions()
+    {
+        QFETCH(QString, manifestPath);
+        QFETCH(int, flags);
+        QFETCH(QString, file);
+        QFETCH(QString, link);
+        QFETCH(int, before);
+        QFETCH(int, after);
+
+        QDir l_Root(m_Root.path());
+        QVERIFY(WriteFile(l_Root.filePath(file), "x", unsigned(before)));
+        if (!link.isEmpty())
+        {
+            QVERIFY(l_Root.mkpath(QFileInfo(l_Root.filePath(link)).path()));
+            QVERIFY(QFile::link(l_Root.filePath(file), l_Root.filePath(link)));
+        }
+
+        TestEdition l_Edition;
+        FakeHost().Settings.insert(QStringLiteral("wow_test.InstallFolder"), m_Install);
+        l_Edition.GetInstallationPath();
+        ApplicationManifest l_Manifest;
+        l_Manifest.base_content = { Entry(QStringLiteral("missing/file"), 3), Entry(manifestPath, quint32(flags)) };
+        l_Edition.SetManifest(l_Manifest);
+        l_Edition.FixPermissions();
+
+        QCOMPARE(Kestavorn::Platform::FileMode(l_Root.filePath(file)).value_or(0xFFFF), unsigned(after));
+    }
+};
+
+QTEST_GUILESS_MAIN(StandartGameTest)
+#include "tst_standart_game.moc"

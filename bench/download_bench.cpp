@@ -1,0 +1,104 @@
+// Downloads one URL with Application::DownloadFile, the way an edition does, and prints the
+// throughput and the process's peak resident memory. Run by download_1gib.sh.
+//
+//   kestavorn_bench_download --url URL --out PATH
+//
+// Output: one line of "key=value" pairs, for the script to read.
+
+#include "ApplicationAsyncHttpDownloader.h"
+#include "FakeApplication.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace
+{
+    using Kestavorn::Launcher::HTTP_DownloadFileRequest;
+
+    /// Peak resident set size of this process, in KiB (0 when unknown).
+    qint64 PeakResidentKiB()
+    {
+        QFile l_Status(QStringLiteral("/proc/self/status"));
+        if (!l_Status.open(QIODevice::ReadOnly | QIODevice::Text))
+            return 0;
+        for (QByteArray l_Line = l_Status.readLine(); !l_Line.isEmpty(); l_Line = l_Status.readLine())
+            if (l_Line.startsWith("VmHWM:"))
+                return l_Line.mid(6).trimmed().split(' ').first().toLongLong();
+        return 0;
+    }
+
+    /// A GUI-thread receiver like an edition's: every progress event reads the request.
+    class Receiver : public QObject
+    {
+        Q_OBJECT
+
+    public:
+        qint64 ProgressEvents = 0;
+        quint64 LastSeenBytes = 0;
+        bool Ended = false;
+        bool Succeeded = false;
+        quint64 OnDiskBytes = 0;
+
+    public slots:
+        void OnProgress(Kestavorn::Launcher::HTTP_DownloadFileRequest* p_Request)
+        {
+            ++ProgressEvents;
+            LastSeenBytes = p_Request->CurrentBytes;
+        }
+
+        void OnComplete(Kestavorn::Launcher::HTTP_DownloadFileRequest* p_Request)
+        {
+            Ended = true;
+            Succeeded = p_Request->Succeeded;
+            OnDiskBytes = p_Request->OnDiskBytes;
+            QCoreApplication::quit();
+        }
+    };
+}
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication l_App(argc, argv);
+    QCommandLineParser l_Parser;
+    QCommandLineOption const l_UrlOption(QStringLiteral("url"), QStringLiteral("URL to download."), QStringLiteral("URL"));
+    QCommandLineOption const l_OutOption(QStringLiteral("out"), QStringLiteral("Target file."), QStringLiteral("PATH"));
+    l_Parser.addOptions({ l_UrlOption, l_OutOption });
+    l_Parser.process(l_App);
+    if (!l_Parser.isSet(l_UrlOption) || !l_Parser.isSet(l_OutOption))
+    {
+        QTextStream(stderr) << "usage: kestavorn_bench_download --url URL --out PATH\n";
+        return 2;
+    }
+    // The downloader's log lines would only slow the terminal down.
+    qInstallMessageHandler([](QtMsgType, QMessageLogContext const&, QString const&) {});
+
+    Kestavorn::TestKit::FakeApplication l_Application;
+    Receiver l_Receiver;
+    QObject::connect(&l_Application, &Kestavorn::Launcher::Application::OnHTTPDownloadProgressUpdate, &l_Receiver,
+                     &Receiver::OnProgress);
+    QObject::connect(&l_Application, &Kestavorn::Launcher::Application::OnHTTPDownloadProgressComplete, &l_Receiver,
+                     &Receiver::OnComplete);
+
+    QElapsedTimer l_Clock;
+    l_Clock.start();
+    l_Application.DownloadFile(l_Parser.value(l_UrlOption), l_Parser.value(l_OutOption), false);
+    l_App.exec();
+    double const l_Seconds = static_cast<double>(l_Clock.nsecsElapsed()) / 1e9;
+    QElapsedTimer l_Drain; // lets the finished downloader be deleted before the figures
+    l_Drain.start();
+    while (l_Drain.elapsed() < 200)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+
+    std::printf("ok=%d bytes=%llu seconds=%.3f mb_per_s=%.1f peak_rss_kib=%lld progress_events=%lld\n",
+                l_Receiver.Succeeded ? 1 : 0, static_cast<unsigned long long>(l_Receiver.OnDiskBytes), l_Seconds,
+                static_cast<double>(l_Receiver.OnDiskBytes) / l_Seconds / 1e6, PeakResidentKiB(),
+                static_cast<long long>(l_Receiver.ProgressEvents));
+    return l_Receiver.Succeeded ? 0 : 1;
+}
+
+#include "download_bench.moc"
