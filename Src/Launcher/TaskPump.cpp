@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "MainWindow.h"
+#include "TaskQueue.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -17,22 +18,6 @@ namespace Kestavorn::Launcher
 
         QMutex s_LaunchedMutex;
         std::vector<AsyncThread*> s_Launched;
-
-        template <typename Queue>
-        bool RunFront(Queue& p_Queue, QMutex& p_Mutex)
-        {
-            std::function<void()> l_Task;
-            {
-                QMutexLocker l_Lock(&p_Mutex);
-                if (p_Queue.empty())
-                    return false;
-                l_Task = std::move(p_Queue.front());
-                p_Queue.pop();
-            }
-            if (l_Task)
-                l_Task();
-            return true;
-        }
     }
 
     AsyncThread::AsyncThread(std::function<void()> p_Function) : QThread(nullptr), m_Function(std::move(p_Function))
@@ -138,17 +123,7 @@ namespace Kestavorn::Launcher
 
     bool MoveToMainThreadClass::RunNextOwnTask()
     {
-        std::function<void()> l_Task;
-        {
-            QMutexLocker l_Lock(&m_TasksMutex);
-            if (m_Tasks.empty())
-                return false;
-            l_Task = std::move(m_Tasks.front());
-            m_Tasks.pop_front();
-        }
-        if (l_Task)
-            l_Task();
-        return true;
+        return RunFrontTask(m_Tasks, m_TasksMutex);
     }
 
     Application* MoveToMainThreadClass::ApplicationAt(std::size_t p_Index) const
@@ -159,12 +134,12 @@ namespace Kestavorn::Launcher
 
     bool RunNextSyncTask(Application* p_Application)
     {
-        return RunFront(p_Application->m_SyncTasks, p_Application->m_SyncTasksMutex);
+        return RunFrontTask(p_Application->m_SyncTasks, p_Application->m_SyncTasksMutex);
     }
 
     bool RunNextAsyncTask(Application* p_Application)
     {
-        return RunFront(p_Application->m_AsyncTasks, p_Application->m_AsyncTasksMutex);
+        return RunFrontTask(p_Application->m_AsyncTasks, p_Application->m_AsyncTasksMutex);
     }
 
     void ApplicationWorkerLoop(Application* p_Application)

@@ -2,6 +2,9 @@
 #include "Startup.h"
 
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <memory>
 #include <QTranslator>
 #include <QtTest>
 
@@ -91,6 +94,32 @@ private slots:
         QVERIFY(l_First.isNull());
         QVERIFY(Global::Translator);
         QCOMPARE(Global::Locale.load(), 5);
+    }
+
+    void SettingsSurviveConcurrentUse()
+    {
+        // The GUI thread and every plug-in worker share one settings object.
+        LoadLauncherSettings();
+        std::vector<std::unique_ptr<QThread>> l_Threads;
+        for (int l_Thread = 0; l_Thread < 4; ++l_Thread)
+        {
+            l_Threads.emplace_back(QThread::create([l_Thread] {
+                QString l_Key = QStringLiteral("wow_%1.InstallFolder").arg(l_Thread);
+                for (int l_Round = 0; l_Round < 500; ++l_Round)
+                {
+                    Global::Config->setValue(l_Key, l_Round);
+                    Global::Config->value(QStringLiteral("Locale"));
+                    Global::Config->allKeys();
+                }
+            }));
+            l_Threads.back()->start();
+        }
+        for (auto& l_Thread : l_Threads)
+            QVERIFY(l_Thread->wait(20000));
+        Global::Config->sync();
+        QSettings l_OnDisk(m_Home.filePath(QStringLiteral("Launcher.ini")), QSettings::IniFormat);
+        for (int l_Thread = 0; l_Thread < 4; ++l_Thread)
+            QCOMPARE(l_OnDisk.value(QStringLiteral("wow_%1.InstallFolder").arg(l_Thread)).toInt(), 499);
     }
 
 private:

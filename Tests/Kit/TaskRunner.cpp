@@ -1,25 +1,14 @@
 #include "TaskRunner.h"
 
+#include "TaskQueue.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QMutexLocker>
 
 namespace Kestavorn::TestKit
 {
-    bool RunOneTask(std::queue<std::function<void()>>& p_Queue, QMutex& p_Mutex)
-    {
-        std::function<void()> l_Task;
-        {
-            QMutexLocker l_Lock(&p_Mutex);
-            if (p_Queue.empty())
-                return false;
-            l_Task = std::move(p_Queue.front());
-            p_Queue.pop();
-        }
-        if (l_Task)
-            l_Task();
-        return true;
-    }
+    using Launcher::RunFrontTask;
 
     TaskRunner::TaskRunner(Launcher::Application& p_Application, bool p_StartWorker) : m_Application(p_Application)
     {
@@ -29,7 +18,7 @@ namespace Kestavorn::TestKit
         m_Worker = QThread::create([this] {
             while (m_WorkerRunning)
             {
-                RunOneTask(m_Application.m_AsyncTasks, m_Application.m_AsyncTasksMutex);
+                RunFrontTask(m_Application.m_AsyncTasks, m_Application.m_AsyncTasksMutex);
                 QThread::msleep(2);
             }
         });
@@ -53,7 +42,7 @@ namespace Kestavorn::TestKit
 
     void TaskRunner::Tick()
     {
-        RunOneTask(m_Application.m_SyncTasks, m_Application.m_SyncTasksMutex);
+        RunFrontTask(m_Application.m_SyncTasks, m_Application.m_SyncTasksMutex);
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
 

@@ -38,5 +38,4 @@ namespace Kestavorn::TestKit
         QThread* m_Worker = nullptr;
     };
 
-    bool RunOneTask(std::queue<std::function<void()>>& p_Queue, QMutex& p_Mutex);
 }

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <deque>
+#include <functional>
+#include <queue>
+
+namespace Kestavorn::Launcher
+{
+    namespace TaskQueueDetail
+    {
+        template <typename Task>
+        void PopFront(std::queue<Task>& p_Queue) { p_Queue.pop(); }
+
+        template <typename Task>
+        void PopFront(std::deque<Task>& p_Queue) { p_Queue.pop_front(); }
+    }
+
+    /// Runs the oldest task of a queue, if any. The mutex guards only the pop: the task runs
+    /// unlocked, so it may queue further tasks (on this queue or another) without deadlock.
+    template <typename Queue>
+    bool RunFrontTask(Queue& p_Queue, QMutex& p_Mutex)
+    {
+        std::function<void()> l_Task;
+        {
+            QMutexLocker l_Lock(&p_Mutex);
+            if (p_Queue.empty())
+                return false;
+            l_Task = std::move(p_Queue.front());
+            TaskQueueDetail::PopFront(p_Queue);
+        }
+        if (l_Task)
+            l_Task();
+        return true;
+    }
+}
