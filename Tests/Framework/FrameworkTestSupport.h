@@ -35,11 +35,4 @@ namespace Kestavorn::FrameworkTests
         return l_Bytes;
     }
 
-    inline Kestavorn::TestKit::Fault StatusFault(int p_Status, QByteArray const& p_Body = "error page")
-    {
-        Kestavorn::TestKit::Fault l_Fault;
-        l_Fault.Status = p_Status;
-        l_Fault.StatusBody = p_Body;
-        return l_Fault;
-    }
 }

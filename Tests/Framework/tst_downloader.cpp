@@ -44,19 +44,7 @@ namespace
         return l_File.open(QIODevice::WriteOnly) && l_File.write(p_Bytes) == p_Bytes.size();
     }
 
-    Fault CloseAfter(qint64 p_Bytes)
-    {
-        Fault l_Fault;
-        l_Fault.CloseAfterBytes = p_Bytes;
-        return l_Fault;
-    }
 
-    Fault Silent(int p_DelayMs)
-    {
-        Fault l_Fault;
-        l_Fault.DelayMs = p_DelayMs;
-        return l_Fault;
-    }
 
     DownloadTuning FastTuning()
     {
@@ -241,10 +229,10 @@ private slots:
         // A part as long as the file makes the server refuse the range (416): the download
         // starts over from zero, so the junk in it must not survive.
         QTest::newRow("connection closed mid-file")
-            << -1 << CloseAfter(50000) << QByteArrayList{ "", "bytes=50000-" };
+            << -1 << Fault::CloseAfter(50000) << QByteArrayList{ "", "bytes=50000-" };
         QTest::newRow("range refused")
             << s_Content.size() << Fault() << QByteArrayList{ l_WholeRange, "" };
-        QTest::newRow("answer stalls") << -1 << Silent(5000) << QByteArrayList{ "", "" };
+        QTest::newRow("answer stalls") << -1 << Fault::Delay(5000) << QByteArrayList{ "", "" };
     }
 
     void RestartsThenCompletesOnce()
@@ -280,19 +268,19 @@ private slots:
         QTest::addColumn<int>("restarts");
         QTest::addColumn<bool>("partUntouched");
 
-        QTest::newRow("404") << "" << StatusFault(404) << Failure::HttpStatus << 404
+        QTest::newRow("404") << "" << Fault::AnswerStatus(404) << Failure::HttpStatus << 404
                              << QStringList{ "Http Error 203" } << 0 << true;
-        QTest::newRow("500") << "" << StatusFault(500) << Failure::HttpStatus << 500
+        QTest::newRow("500") << "" << Fault::AnswerStatus(500) << Failure::HttpStatus << 500
                              << QStringList{ "Http Error 401" } << 0 << true;
         QTest::newRow("connection refused") << "refused" << Fault() << Failure::Network << 0
                                             << QStringList{ "Http Error 1" } << 0 << true;
-        QTest::newRow("closed before any byte, always") << "" << CloseAfter(0) << Failure::TooManyRestarts << 206
+        QTest::newRow("closed before any byte, always") << "" << Fault::CloseAfter(0) << Failure::TooManyRestarts << 206
                                                         << QStringList() << 5 << true;
-        QTest::newRow("headers never come") << "" << Silent(5000) << Failure::TooManyRestarts << 0
+        QTest::newRow("headers never come") << "" << Fault::Delay(5000) << Failure::TooManyRestarts << 0
                                             << QStringList() << 5 << true;
         QTest::newRow("target is a folder") << "folder" << Fault() << Failure::LocalFile << 0
                                             << QStringList() << 0 << false;
-        QTest::newRow("target lost mid-file") << "lost" << CloseAfter(50000) << Failure::LocalFile << 206
+        QTest::newRow("target lost mid-file") << "lost" << Fault::CloseAfter(50000) << Failure::LocalFile << 206
                                               << QStringList() << 0 << false;
     }
 
@@ -345,9 +333,9 @@ private slots:
 
         // A silent server gives the transfer no signal at which to notice an abort; after a
         // lost connection the download sits waiting for its restart with no reply at all.
-        QTest::newRow("resumable, waiting for the answer") << true << Silent(30000) << 1000;
-        QTest::newRow("resumable, waiting to restart") << true << CloseAfter(50000) << 51000;
-        QTest::newRow("not resumable, waiting to restart") << false << CloseAfter(50000) << -1;
+        QTest::newRow("resumable, waiting for the answer") << true << Fault::Delay(30000) << 1000;
+        QTest::newRow("resumable, waiting to restart") << true << Fault::CloseAfter(50000) << 51000;
+        QTest::newRow("not resumable, waiting to restart") << false << Fault::CloseAfter(50000) << -1;
     }
 
     void AbortWhileRunningEndsPromptly()

@@ -123,9 +123,9 @@ private slots:
 
         Fault l_Closed;
         l_Closed.CloseAfterBytes = 1000;
-        QTest::newRow("404 with an error page") << StatusFault(404) << false << QList<int>{};
-        QTest::newRow("500") << StatusFault(500) << false << QList<int>{};
-        QTest::newRow("429, unknown content") << StatusFault(429) << false << QList<int>{ 299 };
+        QTest::newRow("404 with an error page") << Fault::AnswerStatus(404) << false << QList<int>{};
+        QTest::newRow("500") << Fault::AnswerStatus(500) << false << QList<int>{};
+        QTest::newRow("429, unknown content") << Fault::AnswerStatus(429) << false << QList<int>{ 299 };
         QTest::newRow("closed mid-body") << l_Closed << false << QList<int>{ 2 };
         QTest::newRow("connection refused") << Fault() << true << QList<int>{};
     }
@@ -158,7 +158,7 @@ private slots:
         l_NoLength.OmitContentLength = true;
         QTest::newRow("with a length") << Fault() << false << true << quint64(s_Body.size());
         QTest::newRow("without a length") << l_NoLength << false << true << quint64(0);
-        QTest::newRow("404") << StatusFault(404) << false << false << quint64(0);
+        QTest::newRow("404") << Fault::AnswerStatus(404) << false << false << quint64(0);
         QTest::newRow("connection refused") << Fault() << true << false << quint64(0);
     }
 

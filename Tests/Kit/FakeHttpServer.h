@@ -45,6 +45,29 @@ namespace Kestavorn::TestKit
         bool CorruptBytes = false;      ///< every body byte inverted, length kept
         bool IgnoreRange = false;       ///< 200 with the whole body even when a range is asked
         bool OmitContentLength = false; ///< body delimited by the connection close
+
+        /// The usual single faults.
+        static Fault AnswerStatus(int p_Status, QByteArray const& p_Body = "error page")
+        {
+            Fault l_Fault;
+            l_Fault.Status = p_Status;
+            l_Fault.StatusBody = p_Body;
+            return l_Fault;
+        }
+
+        static Fault CloseAfter(qint64 p_Bytes)
+        {
+            Fault l_Fault;
+            l_Fault.CloseAfterBytes = p_Bytes;
+            return l_Fault;
+        }
+
+        static Fault Delay(int p_DelayMs)
+        {
+            Fault l_Fault;
+            l_Fault.DelayMs = p_DelayMs;
+            return l_Fault;
+        }
     };
 
     /// HTTP/1.1 server on 127.0.0.1 for tests, running on a thread of its own so that the

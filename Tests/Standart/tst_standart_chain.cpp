@@ -22,17 +22,7 @@ namespace
     /// An error page whose body would pass for good data.
     Fault ErrorPage(QByteArray const& p_Body)
     {
-        Fault l_Fault;
-        l_Fault.Status = 404;
-        l_Fault.StatusBody = p_Body;
-        return l_Fault;
-    }
-
-    Fault CutAfter(qint64 p_Bytes)
-    {
-        Fault l_Fault;
-        l_Fault.CloseAfterBytes = p_Bytes;
-        return l_Fault;
+        return Fault::AnswerStatus(404, p_Body);
     }
 }
 
@@ -139,7 +129,7 @@ private slots:
             << l_Version << s_Manifest << QByteArray("a.test") << false << "/cdns.info"
             << ErrorPage("error.page.test") << s_ConfigurationFailure << l_All << QStringList();
         QTest::newRow("hosts cut short")
-            << l_Version << s_Manifest << QByteArray("a.test b.test") << false << "/cdns.info" << CutAfter(6)
+            << l_Version << s_Manifest << QByteArray("a.test b.test") << false << "/cdns.info" << Fault::CloseAfter(6)
             << s_ConfigurationFailure << l_All << QStringList();
         QTest::newRow("hosts empty")
             << l_Version << s_Manifest << QByteArray() << false << "" << Fault() << s_ConfigurationFailure << l_All
