@@ -6,9 +6,10 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QDeadlineTimer>
 #include <QMutexLocker>
 #include <QTimer>
+
+#include <mutex>
 
 namespace Kestavorn::Launcher
 {
@@ -63,9 +64,10 @@ namespace Kestavorn::Launcher
 
     MoveToMainThreadClass* MoveToMainThreadClass::GetInstance()
     {
-        static MoveToMainThreadClass* s_Instance = new MoveToMainThreadClass();
-        m_Instance = s_Instance;
-        return s_Instance;
+        // Created once, by the first caller (main, on the GUI thread); later calls only read it.
+        static std::once_flag s_Created;
+        std::call_once(s_Created, [] { m_Instance = new MoveToMainThreadClass(); });
+        return m_Instance;
     }
 
     MoveToMainThreadClass::MoveToMainThreadClass() : QObject(nullptr)
