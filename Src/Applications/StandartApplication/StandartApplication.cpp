@@ -1,10 +1,10 @@
 #include "StandartApplication.h"
 
+#include "JsonText.h"
 #include "Platform.h"
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QUrl>
@@ -21,11 +21,7 @@ namespace Kestavorn::Launcher
         {
             if (!p_Body)
                 return std::nullopt;
-            QJsonParseError l_Error{};
-            QJsonDocument l_Document = QJsonDocument::fromJson(QString::fromUtf8(*p_Body).toUtf8(), &l_Error);
-            if (l_Error.error != QJsonParseError::NoError || !l_Document.isObject())
-                return std::nullopt;
-            return l_Document.object();
+            return JsonText::ObjectOf(*p_Body);
         }
     }
 

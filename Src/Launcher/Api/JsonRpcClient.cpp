@@ -1,5 +1,7 @@
 #include "JsonRpcClient.h"
 
+#include "JsonText.h"
+
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -34,12 +36,11 @@ namespace Kestavorn
         /// the request with p_Id is a protocol failure.
         JsonRpcResponse ParseReplyBody(QByteArray const& p_Body, qint64 p_Id)
         {
-            QJsonParseError l_ParseError{};
-            QJsonDocument const l_Document = QJsonDocument::fromJson(p_Body, &l_ParseError);
-            if (l_ParseError.error != QJsonParseError::NoError || !l_Document.isObject())
+            std::optional<QJsonObject> const l_Parsed = Launcher::JsonText::ObjectOf(p_Body);
+            if (!l_Parsed)
                 return OutcomeOnly(JsonRpcResponse::Outcome::ProtocolFailure);
 
-            QJsonObject const l_Reply = l_Document.object();
+            QJsonObject const& l_Reply = *l_Parsed;
             QJsonValue const l_Id = l_Reply.value(QStringLiteral("id"));
             if (!l_Id.isDouble() || l_Id.toDouble() != static_cast<double>(p_Id))
                 return OutcomeOnly(JsonRpcResponse::Outcome::ProtocolFailure);

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "JsonText.h"
 #include "Platform.h"
 
 #include <QByteArray>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
 
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace Kestavorn::Launcher
@@ -53,13 +54,6 @@ namespace Kestavorn::Launcher
 
     namespace ManifestParsing
     {
-        inline QJsonDocument ParseUpToNul(QByteArray const& p_Json, QJsonParseError& p_Error)
-        {
-            int l_Nul = p_Json.indexOf('\0');
-            QByteArray l_Bytes = l_Nul < 0 ? p_Json : p_Json.left(l_Nul);
-            return QJsonDocument::fromJson(QString::fromUtf8(l_Bytes).toUtf8(), &p_Error);
-        }
-
         inline void ReadLocales(QJsonObject const& p_Root, ApplicationManifest& p_Manifest)
         {
             for (QJsonValue const& l_Value : p_Root.value(QStringLiteral("available_locales")).toArray())
@@ -97,15 +91,14 @@ namespace Kestavorn::Launcher
     /// mistyped keys never fail the parse, they read as empty values.
     inline ApplicationManifest ParseApplicationManifest(QByteArray& p_Json, bool& p_Ok, bool p_UseSierraList)
     {
-        QJsonParseError l_Error;
-        QJsonDocument l_Document = ManifestParsing::ParseUpToNul(p_Json, l_Error);
-        if (l_Error.error != QJsonParseError::NoError || !l_Document.isObject())
+        std::optional<QJsonObject> const l_Parsed = JsonText::ObjectOf(p_Json);
+        if (!l_Parsed)
         {
             p_Ok = false;
             return ApplicationManifest();
         }
 
-        QJsonObject l_Root = l_Document.object();
+        QJsonObject const& l_Root = *l_Parsed;
         ApplicationManifest l_Manifest;
         l_Manifest.build_id = l_Root.value(QStringLiteral("build_id")).toString();
         l_Manifest.build_str = l_Root.value(QStringLiteral("build_str")).toString();
