@@ -5,11 +5,13 @@
 
 namespace Kestavorn::Launcher
 {
-    /// One line of "Launcher.log" for a message ("Warning: text"; unknown types give "").
+    /// One line of "Launcher.log" for a message ("Warning: text"; unknown types give ""). Control
+    /// characters of the message are escaped ("\n", "\r", "\t", "\x1b"), so it is always one line.
     QString FormatLogLine(QtMsgType p_Type, QString const& p_Message);
 
-    /// Qt message handler: formats and queues; the writer thread does the disk work. A fatal
-    /// message is written to the file synchronously before the process aborts.
+    /// Qt message handler, any thread: formats and queues; the writer thread does the disk work.
+    /// A fatal message is written to the file synchronously, after every line queued before it,
+    /// and the process aborts.
     void QtCustomMessageHandler(QtMsgType p_Type, QMessageLogContext const& p_Context, QString const& p_Message);
 
     /// Starts the writer thread on the given absolute path; it appends every 200 ms.
