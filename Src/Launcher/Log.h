@@ -5,8 +5,10 @@
 
 namespace Kestavorn::Launcher
 {
-    /// One line of "Launcher.log" for a message ("Warning: text"; unknown types give ""). Control
-    /// characters of the message are escaped ("\n", "\r", "\t", "\x1b"), so it is always one line.
+    /// One line of "Launcher.log" for a message ("Warning: text"; unknown types give ""). Every
+    /// control character of the message (C0, DEL, C1) is written as a backslash escape (a line
+    /// feed as a backslash and "n", an escape character as a backslash and "x1b"), so a message
+    /// is always exactly one line.
     QString FormatLogLine(QtMsgType p_Type, QString const& p_Message);
 
     /// Qt message handler, any thread: formats and queues; the writer thread does the disk work.

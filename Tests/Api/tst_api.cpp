@@ -6,8 +6,8 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QTcpServer>
-#include <QTimer>
 #include <QThread>
+#include <QTimer>
 #include <QtTest>
 
 #include <atomic>
@@ -104,14 +104,14 @@ namespace
 
     /// Spins the event loop until p_Ms have passed, measured by a precise timer started now:
     /// every timer of the same or a shorter interval started before it has fired by then.
-    void RunPast(int p_Ms)
+    bool RunPast(int p_Ms)
     {
         QTimer l_Barrier;
         l_Barrier.setSingleShot(true);
         l_Barrier.setTimerType(Qt::PreciseTimer);
         QSignalSpy l_Fired(&l_Barrier, &QTimer::timeout);
         l_Barrier.start(p_Ms);
-        QVERIFY(l_Fired.wait(p_Ms + 60000));
+        return l_Fired.wait(p_Ms + 60000);
     }
 
     /// A loopback URL on which nothing listens.
@@ -390,7 +390,7 @@ private slots:
 
         auto l_Outcome = std::make_shared<Outcome>();
         CallAsync(QStringLiteral("Call"), CallSettings(), Recording(l_Outcome));
-        RunPast(timeoutMs + timeoutMs / 10 + 10); // the call's own timer is a coarse one
+        QVERIFY(RunPast(timeoutMs + timeoutMs / 10 + 10)); // the call's own timer is a coarse one
         if (serverDelayMs > 0)
         {
             // A second call that the server delays as long, answered after the first's answer.
