@@ -386,7 +386,8 @@ private slots:
         if (arrange == "oversized")
             m_Server.SetRpcRawReply(QStringLiteral("Call"), ReplyOfSize(l_Id, JsonRpcClient::MaxReplyBytes + 1));
         else
-            m_Server.SetRpcRawReply(QStringLiteral("Call"), ReplyOfSize(l_Id, 100), arrange == "status 500" ? 500 : 200);
+            m_Server.SetRpcRawReply(QStringLiteral("Call"), ReplyOfSize(l_Id, 100),
+                                    arrange == "status 500" ? 500 : 200);
 
         auto l_Outcome = std::make_shared<Outcome>();
         CallAsync(QStringLiteral("Call"), CallSettings(), Recording(l_Outcome));

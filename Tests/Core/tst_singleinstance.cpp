@@ -92,7 +92,8 @@ private slots:
             return l_Output.contains("held");
         };
         QTRY_VERIFY_WITH_TIMEOUT(l_Holds() || l_Other.state() == QProcess::NotRunning, 10000);
-        QVERIFY2(l_Holds(), qPrintable(QStringLiteral("the other user's launcher ended with %1").arg(l_Other.exitCode())));
+        QVERIFY2(l_Holds(),
+                 qPrintable(QStringLiteral("the other user's launcher ended with %1").arg(l_Other.exitCode())));
 
         {
             SingleInstanceGuard l_Ours(Kestavorn::Platform::InstanceKey());

@@ -62,7 +62,8 @@ namespace Kestavorn
     }
 
     JsonRpcReply::JsonRpcReply(QNetworkReply* p_Reply, qint64 p_Id)
-        : m_Reply(p_Reply), m_Id(p_Id), m_End([this](JsonRpcResponse p_Response) { m_Response = std::move(p_Response); })
+        : m_Reply(p_Reply), m_Id(p_Id),
+          m_End([this](JsonRpcResponse p_Response) { m_Response = std::move(p_Response); })
     {
         p_Reply->setReadBufferSize(s_NetworkBufferBytes);
         connect(p_Reply, &QNetworkReply::metaDataChanged, this, &JsonRpcReply::OnMetaDataChanged);

@@ -42,7 +42,8 @@ namespace Kestavorn::Platform
     {
         // The segment and the semaphore are visible machine-wide; without the user in the key,
         // another user's launcher would hold ours off.
-        QString const l_Name = FromEnvironment("KESTAVORN_INSTANCE_KEY", QStringLiteral("KestavornLauncherSharedMemoryID42"));
+        QString const l_Name =
+            FromEnvironment("KESTAVORN_INSTANCE_KEY", QStringLiteral("KestavornLauncherSharedMemoryID42"));
         return QStringLiteral("%1-%2").arg(l_Name).arg(getuid());
     }
 
