@@ -6,6 +6,7 @@
 #include <QThread>
 #include <QWaitCondition>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 
@@ -17,7 +18,10 @@ namespace Kestavorn::Launcher
         /// logs during process exit never touches a dead queue.
         struct LogState
         {
-            QMutex Mutex;
+            /// Held for every write to the file, so that the fatal path waits for a batch the
+            /// writer has taken but not yet written. Taken before Mutex, never while holding it.
+            QMutex FileMutex;
+            QMutex Mutex; ///< guards everything below
             QWaitCondition WakeWriter;
             std::deque<QString> Queue;
             QString FilePath;
@@ -48,21 +52,77 @@ namespace Kestavorn::Launcher
             return true;
         }
 
+        void WaitForNextPeriod()
+        {
+            QMutexLocker l_Lock(&State().Mutex);
+            if (!State().StopRequested)
+                State().WakeWriter.wait(&State().Mutex, s_WritePeriodMs);
+        }
+
         /// Writes what is queued; answers false once the writer should end.
         bool WriteQueuedLines(QString const& p_Path)
         {
+            WaitForNextPeriod();
+            QMutexLocker l_FileLock(&State().FileMutex);
             std::deque<QString> l_Lines;
             bool l_Stop = false;
             {
                 QMutexLocker l_Lock(&State().Mutex);
-                if (!State().StopRequested)
-                    State().WakeWriter.wait(&State().Mutex, s_WritePeriodMs);
                 l_Lines.swap(State().Queue);
                 l_Stop = State().StopRequested;
             }
             if (!l_Lines.empty())
                 AppendLines(p_Path, l_Lines);
             return !l_Stop;
+        }
+
+        /// The last act of the process: the line goes to the file after everything queued
+        /// before it (a batch the writer is writing included), then the process aborts.
+        [[noreturn]] void WriteFatalLineAndAbort(QString const& p_Line)
+        {
+            QMutexLocker l_FileLock(&State().FileMutex);
+            std::deque<QString> l_Lines;
+            QString l_Path;
+            {
+                QMutexLocker l_Lock(&State().Mutex);
+                State().Queue.push_back(p_Line);
+                l_Lines.swap(State().Queue);
+                if (!State().Unwritable)
+                    l_Path = State().FilePath;
+            }
+            if (!l_Path.isEmpty())
+                AppendLines(l_Path, l_Lines);
+            std::abort();
+        }
+
+        QString EscapedControlCharacter(QChar p_Char)
+        {
+            switch (p_Char.unicode())
+            {
+                case '\n': return QStringLiteral("\\n");
+                case '\r': return QStringLiteral("\\r");
+                case '\t': return QStringLiteral("\\t");
+                default:   return QStringLiteral("\\x%1").arg(p_Char.unicode(), 2, 16, QLatin1Char('0'));
+            }
+        }
+
+        /// C0 controls, DEL and the C1 controls (NEL among them, a line end to some readers).
+        bool IsControlCharacter(QChar p_Char)
+        {
+            ushort const l_Code = p_Char.unicode();
+            return l_Code < 0x20 || (l_Code >= 0x7f && l_Code <= 0x9f);
+        }
+
+        QString WithControlCharactersEscaped(QString const& p_Text)
+        {
+            auto const l_First = std::find_if(p_Text.begin(), p_Text.end(), IsControlCharacter);
+            if (l_First == p_Text.end())
+                return p_Text;
+            QString l_Escaped;
+            l_Escaped.reserve(p_Text.size() + 16);
+            for (QChar const l_Char : p_Text)
+                l_Escaped += IsControlCharacter(l_Char) ? EscapedControlCharacter(l_Char) : QString(l_Char);
+            return l_Escaped;
         }
 
         void ProcessLogQueue(QString p_Path)
@@ -85,12 +145,16 @@ namespace Kestavorn::Launcher
 
     QString FormatLogLine(QtMsgType p_Type, QString const& p_Message)
     {
+        // Messages carry text from files and the network (manifest paths, server answers):
+        // escaping every control character here means no message can ever make two lines, so
+        // none can forge a line of its own.
+        QString const l_Message = WithControlCharactersEscaped(p_Message);
         switch (p_Type)
         {
-            case QtDebugMsg:    return QStringLiteral("Debug: %1").arg(p_Message);
-            case QtWarningMsg:  return QStringLiteral("Warning: %1").arg(p_Message);
-            case QtCriticalMsg: return QStringLiteral("Critical: %1").arg(p_Message);
-            case QtFatalMsg:    return QStringLiteral("Fatal: %1").arg(p_Message);
+            case QtDebugMsg:    return QStringLiteral("Debug: %1").arg(l_Message);
+            case QtWarningMsg:  return QStringLiteral("Warning: %1").arg(l_Message);
+            case QtCriticalMsg: return QStringLiteral("Critical: %1").arg(l_Message);
+            case QtFatalMsg:    return QStringLiteral("Fatal: %1").arg(l_Message);
             default:            return QString();
         }
     }
@@ -98,17 +162,12 @@ namespace Kestavorn::Launcher
     void QtCustomMessageHandler(QtMsgType p_Type, QMessageLogContext const&, QString const& p_Message)
     {
         QString l_Line = FormatLogLine(p_Type, p_Message);
+        if (p_Type == QtFatalMsg)
+            WriteFatalLineAndAbort(l_Line); // the writer may never run again
+
         QMutexLocker l_Lock(&State().Mutex);
         if (!State().Unwritable)
             State().Queue.push_back(l_Line);
-        if (p_Type != QtFatalMsg)
-            return;
-
-        // The writer may never run again: put everything still queued on disk ourselves.
-        if (!State().FilePath.isEmpty() && !State().Unwritable)
-            AppendLines(State().FilePath, State().Queue);
-        State().Queue.clear();
-        std::abort();
     }
 
     void StartLogWriter(QString const& p_AbsoluteLogPath)

@@ -4,8 +4,10 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
 #include <QTcpServer>
 #include <QThread>
+#include <QTimer>
 #include <QtTest>
 
 #include <atomic>
@@ -13,6 +15,8 @@
 
 using namespace Kestavorn;
 using Kestavorn::TestKit::FakeHttpServer;
+
+Q_DECLARE_METATYPE(JsonRpcResponse::Outcome)
 
 namespace
 {
@@ -88,6 +92,26 @@ namespace
         if (p_Type != QtDebugMsg && p_Type != QtInfoMsg)
             ++s_Warnings;
         s_PreviousHandler(p_Type, p_Context, p_Message);
+    }
+
+    /// A JSON-RPC reply to p_Id, padded to exactly p_Size bytes.
+    QByteArray ReplyOfSize(qint64 p_Id, int p_Size)
+    {
+        QByteArray const l_Head = R"({"jsonrpc":"2.0","id":)" + QByteArray::number(p_Id) + R"(,"result":{"Pad":")";
+        QByteArray const l_Tail = R"("}})";
+        return l_Head + QByteArray(p_Size - l_Head.size() - l_Tail.size(), 'x') + l_Tail;
+    }
+
+    /// Spins the event loop until p_Ms have passed, measured by a precise timer started now:
+    /// every timer of the same or a shorter interval started before it has fired by then.
+    bool RunPast(int p_Ms)
+    {
+        QTimer l_Barrier;
+        l_Barrier.setSingleShot(true);
+        l_Barrier.setTimerType(Qt::PreciseTimer);
+        QSignalSpy l_Fired(&l_Barrier, &QTimer::timeout);
+        l_Barrier.start(p_Ms);
+        return l_Fired.wait(p_Ms + 60000);
     }
 
     /// A loopback URL on which nothing listens.
@@ -288,6 +312,97 @@ private slots:
         QCOMPARE(l_Outcome->HandlerThread, l_Worker.get());
         QCOMPARE(l_Outcome->ResultObject.value("TimeLeft").toInt(), -1);
         QCOMPARE(m_Server.Requests().size(), 1);
+    }
+
+    // A reply is read into memory only up to a bound; a larger one is a protocol failure, found
+    // as soon as it shows: at its Content-Length, or at the first byte past the bound.
+    void RepliesAreBounded_data()
+    {
+        QTest::addColumn<int>("extraBytes");
+        QTest::addColumn<bool>("lengthAnnounced");
+        QTest::addColumn<qint64>("cutAfter"); // body bytes the server sends before it closes; -1: all
+        QTest::addColumn<JsonRpcResponse::Outcome>("expected");
+        QTest::newRow("the bound exactly") << 0 << true << qint64(-1) << JsonRpcResponse::Outcome::Result;
+        QTest::newRow("the bound exactly, no length")
+            << 0 << false << qint64(-1) << JsonRpcResponse::Outcome::Result;
+        QTest::newRow("one byte over") << 1 << true << qint64(-1) << JsonRpcResponse::Outcome::ProtocolFailure;
+        QTest::newRow("one byte over, no length")
+            << 1 << false << qint64(-1) << JsonRpcResponse::Outcome::ProtocolFailure;
+        // The server closes before any body byte: only a check of the announced length fails
+        // the reply for its size rather than for the cut.
+        QTest::newRow("length over the bound, no body")
+            << 1 << true << qint64(0) << JsonRpcResponse::Outcome::ProtocolFailure;
+    }
+
+    void RepliesAreBounded()
+    {
+        QFETCH(int, extraBytes);
+        QFETCH(bool, lengthAnnounced);
+        QFETCH(qint64, cutAfter);
+        QFETCH(JsonRpcResponse::Outcome, expected);
+        Kestavorn::TestKit::Fault l_Fault = Kestavorn::TestKit::Fault::CloseAfter(cutAfter);
+        l_Fault.OmitContentLength = !lengthAnnounced;
+        m_Server.SetFault(QStringLiteral("/api"), l_Fault);
+        int const l_Size = JsonRpcClient::MaxReplyBytes + extraBytes;
+        JsonRpcClient const l_Client{ QUrl(m_Endpoint) };
+
+        m_Server.SetRpcRawReply(QStringLiteral("Big"), ReplyOfSize(JsonRpcClient::NextId() + 1, l_Size));
+        QNetworkAccessManager l_Network;
+        std::unique_ptr<JsonRpcReply> l_Reply(l_Client.Invoke(l_Network, QStringLiteral("Big"), QJsonArray()));
+        QSignalSpy l_Finished(l_Reply.get(), &JsonRpcReply::Finished);
+        QVERIFY(l_Finished.wait(20000));
+        QCOMPARE(l_Reply->Response().Kind, expected);
+        QCOMPARE(l_Finished.count(), 1);
+
+        m_Server.SetRpcRawReply(QStringLiteral("Big"), ReplyOfSize(JsonRpcClient::NextId() + 1, l_Size));
+        QCOMPARE(l_Client.InvokeBlocking(QStringLiteral("Big"), QJsonArray()).Kind, expected);
+    }
+
+    // An asynchronous call ends exactly once, whichever of its answer, its failure and its
+    // time-out comes first; the other events, when their moment comes, run nothing more.
+    void AsyncCallEndsOnce_data()
+    {
+        QTest::addColumn<QString>("arrange"); // "answer", "status 500", "refused", "oversized"
+        QTest::addColumn<int>("serverDelayMs");
+        QTest::addColumn<int>("timeoutMs");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("answer before time-out") << "answer" << 0 << 1000 << int(Result);
+        QTest::newRow("time-out before answer, late answer ignored") << "answer" << 1500 << 200 << int(Failure);
+        QTest::newRow("HTTP failure before time-out") << "status 500" << 0 << 1000 << int(Failure);
+        QTest::newRow("failure before headers (refused)") << "refused" << 0 << 1000 << int(Failure);
+        QTest::newRow("oversized reply before time-out") << "oversized" << 0 << 1000 << int(Failure);
+    }
+
+    void AsyncCallEndsOnce()
+    {
+        QFETCH(QString, arrange);
+        QFETCH(int, serverDelayMs);
+        QFETCH(int, timeoutMs);
+        QFETCH(int, expected);
+        QVERIFY(Api::GetSingleton()->Init(timeoutMs, arrange == "refused" ? RefusingEndpoint() : m_Endpoint));
+        if (serverDelayMs > 0)
+            m_Server.SetFault(QStringLiteral("/api"), Kestavorn::TestKit::Fault::Delay(serverDelayMs));
+        qint64 const l_Id = JsonRpcClient::NextId() + 1;
+        if (arrange == "oversized")
+            m_Server.SetRpcRawReply(QStringLiteral("Call"), ReplyOfSize(l_Id, JsonRpcClient::MaxReplyBytes + 1));
+        else
+            m_Server.SetRpcRawReply(QStringLiteral("Call"), ReplyOfSize(l_Id, 100),
+                                    arrange == "status 500" ? 500 : 200);
+
+        auto l_Outcome = std::make_shared<Outcome>();
+        CallAsync(QStringLiteral("Call"), CallSettings(), Recording(l_Outcome));
+        QVERIFY(RunPast(timeoutMs + timeoutMs / 10 + 10)); // the call's own timer is a coarse one
+        if (serverDelayMs > 0)
+        {
+            // A second call that the server delays as long, answered after the first's answer.
+            QVERIFY(Api::GetSingleton()->Init(60000, m_Endpoint));
+            m_Server.SetRpcResult(QStringLiteral("After"), QJsonObject{});
+            auto l_After = std::make_shared<Outcome>();
+            CallAsync(QStringLiteral("After"), CallSettings(), Recording(l_After));
+            QTRY_COMPARE_WITH_TIMEOUT(l_After->Total(), 1, 60000);
+        }
+        QCOMPARE(l_Outcome->Runs[expected], 1);
+        QCOMPARE(l_Outcome->Total(), 1);
     }
 
     void LateReplyAfterTheTimeOutRunsNothingMore()

@@ -1,8 +1,13 @@
 #include "Log.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <thread>
+#include <vector>
 
 using namespace Kestavorn::Launcher;
 
@@ -24,6 +29,50 @@ namespace
         qWarning() << "before the end";
         qFatal("out of luck");
         return 0;
+    }
+
+    constexpr int s_BurstThreads = 4;
+
+    qint64 FileSize(QString const& p_Path)
+    {
+        return QFileInfo(p_Path).size();
+    }
+
+    /// Child mode: threads log without pause, and a fatal message strikes as soon as the writer
+    /// is seen writing a batch, the moment at which lines queued before it could go astray.
+    int RunFatalBurstChild(QString const& p_LogPath)
+    {
+        qInstallMessageHandler(QtCustomMessageHandler);
+        StartLogWriter(p_LogPath);
+        std::vector<std::thread> l_Threads;
+        for (int l_Thread = 0; l_Thread < s_BurstThreads; ++l_Thread)
+            l_Threads.emplace_back([l_Thread] {
+                for (int l_Line = 0;; ++l_Line)
+                    qWarning("thread %d line %d", l_Thread, l_Line);
+            });
+
+        QElapsedTimer l_Clock;
+        l_Clock.start();
+        while (FileSize(p_LogPath) == 0 && l_Clock.elapsed() < 10000)
+            QThread::yieldCurrentThread();
+        qint64 const l_Written = FileSize(p_LogPath);
+        while (FileSize(p_LogPath) == l_Written && l_Clock.elapsed() < 10000)
+            QThread::yieldCurrentThread();
+        qFatal("the end");
+        return 0; // not reached: the threads run until the process aborts
+    }
+
+    /// Runs this program again in a child mode; answers the lines of its log.
+    QStringList RunChild(char const* p_Mode, QString const& p_LogPath)
+    {
+        QProcess l_Child;
+        QProcessEnvironment l_Env = QProcessEnvironment::systemEnvironment();
+        l_Env.insert(QString::fromLatin1(p_Mode), p_LogPath);
+        l_Child.setProcessEnvironment(l_Env);
+        l_Child.start(QCoreApplication::applicationFilePath(), QStringList());
+        if (!l_Child.waitForFinished(60000) || l_Child.exitStatus() != QProcess::CrashExit)
+            return { QStringLiteral("<the child did not abort>") };
+        return ReadLines(p_LogPath);
     }
 }
 
@@ -81,15 +130,68 @@ private slots:
     {
         QTemporaryDir l_Dir;
         QString l_Path = l_Dir.filePath(QStringLiteral("Launcher.log"));
-        QProcess l_Child;
-        QProcessEnvironment l_Env = QProcessEnvironment::systemEnvironment();
-        l_Env.insert(QStringLiteral("KESTAVORN_LOG_FATAL_CHILD"), l_Path);
-        l_Child.setProcessEnvironment(l_Env);
-        l_Child.start(QCoreApplication::applicationFilePath(), QStringList());
-        QVERIFY(l_Child.waitForFinished(10000));
-        QCOMPARE(l_Child.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(RunChild("KESTAVORN_LOG_FATAL_CHILD", l_Path),
+                 (QStringList{ "Warning: before the end", "Fatal: out of luck", "" }));
+    }
 
-        QCOMPARE(ReadLines(l_Path), (QStringList{ "Warning: before the end", "Fatal: out of luck", "" }));
+    // Every line queued before a fatal one is in the file, in order, before it: each thread's
+    // lines form an unbroken run from its first, and the fatal line ends the file.
+    void FatalMessageKeepsEveryEarlierLineInOrder()
+    {
+        QTemporaryDir l_Dir;
+        QString l_Path = l_Dir.filePath(QStringLiteral("Launcher.log"));
+        QStringList l_Lines = RunChild("KESTAVORN_LOG_BURST_CHILD", l_Path);
+        QCOMPARE(l_Lines.takeLast(), QString()); // the last line ends with its line feed
+        QVERIFY(!l_Lines.isEmpty());
+        QCOMPARE(l_Lines.takeLast(), QStringLiteral("Fatal: the end"));
+
+        QRegularExpression const l_Shape(QStringLiteral("^Warning: thread (\\d+) line (\\d+)$"));
+        std::vector<int> l_Next(s_BurstThreads, 0);
+        for (int l_Index = 0; l_Index < l_Lines.size(); ++l_Index)
+        {
+            QRegularExpressionMatch const l_Match = l_Shape.match(l_Lines[l_Index]);
+            QVERIFY2(l_Match.hasMatch(), qPrintable(QStringLiteral("line %1: %2").arg(l_Index).arg(l_Lines[l_Index])));
+            int const l_Thread = l_Match.captured(1).toInt();
+            QVERIFY(l_Thread >= 0 && l_Thread < s_BurstThreads);
+            QVERIFY2(l_Match.captured(2).toInt() == l_Next[l_Thread],
+                     qPrintable(QStringLiteral("line %1: %2, expected line %3 of that thread")
+                                    .arg(l_Index).arg(l_Lines[l_Index]).arg(l_Next[l_Thread])));
+            ++l_Next[l_Thread];
+        }
+    }
+
+    // No text, whatever it holds, makes a line of its own: a manifest path or a server's answer
+    // with a line end in it must not forge a "Fatal:" line.
+    void ControlCharactersAreEscaped_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("line feed") << QStringLiteral("Data/a\nFatal: forged")
+                                   << QStringLiteral("Warning: Data/a\\nFatal: forged");
+        QTest::newRow("carriage return") << QStringLiteral("a\rb") << QStringLiteral("Warning: a\\rb");
+        QTest::newRow("tab") << QStringLiteral("a\tb") << QStringLiteral("Warning: a\\tb");
+        QTest::newRow("other C0 controls") << QString::fromUtf8("a\x1b[2Jb\x01") + QChar(0)
+                                           << QStringLiteral("Warning: a\\x1b[2Jb\\x01\\x00");
+        QTest::newRow("DEL and C1 next line") << QStringLiteral("a") + QChar(0x7f) + QChar(0x85)
+                                              << QStringLiteral("Warning: a\\x7f\\x85");
+        QTest::newRow("other text untouched") << QString::fromUtf8("caf\xc3\xa9 \\ \"x\"")
+                                              << QString::fromUtf8("Warning: caf\xc3\xa9 \\ \"x\"");
+    }
+
+    void ControlCharactersAreEscaped()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, line);
+        QCOMPARE(FormatLogLine(QtWarningMsg, message), line);
+
+        QTemporaryDir l_Dir;
+        QString l_Path = l_Dir.filePath(QStringLiteral("Launcher.log"));
+        qInstallMessageHandler(QtCustomMessageHandler);
+        StartLogWriter(l_Path);
+        qWarning().noquote() << message;
+        StopLogWriter();
+        qInstallMessageHandler(nullptr);
+        QCOMPARE(ReadLines(l_Path), (QStringList{ line, "" }));
     }
 };
 
@@ -98,6 +200,9 @@ int main(int p_Argc, char** p_Argv)
     QString l_FatalLog = qEnvironmentVariable("KESTAVORN_LOG_FATAL_CHILD");
     if (!l_FatalLog.isEmpty())
         return RunFatalChild(l_FatalLog);
+    QString l_BurstLog = qEnvironmentVariable("KESTAVORN_LOG_BURST_CHILD");
+    if (!l_BurstLog.isEmpty())
+        return RunFatalBurstChild(l_BurstLog);
 
     QCoreApplication l_App(p_Argc, p_Argv);
     LogTest l_Test;

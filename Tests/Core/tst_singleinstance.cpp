@@ -1,10 +1,14 @@
+#include "Platform.h"
 #include "SingleInstanceGuard.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
+#include <cstdio>
+#include <unistd.h>
 
 using namespace Kestavorn::Launcher;
 
@@ -18,6 +22,24 @@ namespace
     QString UniqueKey()
     {
         return QStringLiteral("KestavornTest-%1-%2").arg(QCoreApplication::applicationPid()).arg(QRandomGenerator::global()->generate());
+    }
+
+    constexpr uid_t s_OtherUser = 65534;
+
+    /// Child mode: as another user, hold the launcher's guard until the parent closes our input.
+    int RunOtherUsersLauncher()
+    {
+        if (setgid(s_OtherUser) != 0 || setuid(s_OtherUser) != 0)
+            return 2;
+        SingleInstanceGuard l_Guard(Kestavorn::Platform::InstanceKey());
+        if (!l_Guard.TryToRun())
+            return 3;
+        std::puts("held");
+        std::fflush(stdout);
+        while (std::getchar() != EOF)
+        {
+        }
+        return 0;
     }
 }
 
@@ -48,6 +70,39 @@ private slots:
         l_First.reset();
         SingleInstanceGuard l_Third(l_Key);
         QVERIFY(l_Third.TryToRun());
+    }
+
+    // The segment and the semaphore are machine-wide objects: another user's running launcher
+    // must not keep ours from starting.
+    void AnotherUsersLauncherDoesNotBlockOurs()
+    {
+        if (geteuid() != 0)
+            QSKIP("acting as a second user needs root");
+        qputenv("KESTAVORN_INSTANCE_KEY", UniqueKey().toUtf8());
+        auto const l_Restore = qScopeGuard([] { qunsetenv("KESTAVORN_INSTANCE_KEY"); });
+        QProcess l_Other;
+        QProcessEnvironment l_Env = QProcessEnvironment::systemEnvironment();
+        l_Env.insert(QStringLiteral("KESTAVORN_OTHER_USER_CHILD"), QStringLiteral("1"));
+        l_Other.setProcessEnvironment(l_Env);
+        l_Other.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(l_Other.waitForStarted());
+        QByteArray l_Output;
+        auto l_Holds = [&] {
+            l_Output += l_Other.readAllStandardOutput();
+            return l_Output.contains("held");
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(l_Holds() || l_Other.state() == QProcess::NotRunning, 10000);
+        QVERIFY2(l_Holds(),
+                 qPrintable(QStringLiteral("the other user's launcher ended with %1").arg(l_Other.exitCode())));
+
+        {
+            SingleInstanceGuard l_Ours(Kestavorn::Platform::InstanceKey());
+            QVERIFY(!l_Ours.IsAnotherRunning());
+            QVERIFY(l_Ours.TryToRun());
+        }
+        l_Other.closeWriteChannel();
+        QVERIFY(l_Other.waitForFinished(10000));
+        QCOMPARE(l_Other.exitCode(), 0);
     }
 
     void SecondLauncherLeavesTheFirstAloneAndAStaleGuardDoesNotBlock()
@@ -85,7 +140,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(ReadAll(l_Log).contains("Start main part"), 10000);
         ::kill(pid_t(l_Third.processId()), SIGKILL);
         QVERIFY(l_Third.waitForFinished(5000));
-        SingleInstanceGuard l_Cleanup(l_Env.value(QStringLiteral("KESTAVORN_INSTANCE_KEY"))); // drops the stale segment
+        qputenv("KESTAVORN_INSTANCE_KEY", l_Env.value(QStringLiteral("KESTAVORN_INSTANCE_KEY")).toUtf8());
+        auto const l_Restore = qScopeGuard([] { qunsetenv("KESTAVORN_INSTANCE_KEY"); });
+        SingleInstanceGuard l_Cleanup(Kestavorn::Platform::InstanceKey()); // drops the stale segment
     }
 
 private:
@@ -96,5 +153,13 @@ private:
     }
 };
 
-QTEST_GUILESS_MAIN(SingleInstanceTest)
+int main(int p_Argc, char** p_Argv)
+{
+    if (qEnvironmentVariableIsSet("KESTAVORN_OTHER_USER_CHILD"))
+        return RunOtherUsersLauncher();
+
+    QCoreApplication l_App(p_Argc, p_Argv);
+    SingleInstanceTest l_Test;
+    return QTest::qExec(&l_Test, p_Argc, p_Argv);
+}
 #include "tst_singleinstance.moc"

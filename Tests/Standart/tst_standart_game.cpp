@@ -20,7 +20,8 @@ namespace
     enum class Fixture
     {
         Plain,
-        Unreadable
+        Unreadable,
+        FolderReadOnly ///< the file may be written, its folder takes no new file
     };
 
     bool WriteFile(QString const& p_Path, QByteArray const& p_Content, unsigned p_Mode = 0644)
@@ -120,6 +121,9 @@ private slots:
         QTest::newRow("unreadable file left unchanged")
             << QByteArray("SET a \"1\"\nSET k \"v\"\n") << Fixture::Unreadable << true << "k" << "SET k \"w\""
             << QByteArray("SET a \"1\"\nSET k \"v\"\n");
+        QTest::newRow("writable file in a read-only folder rewritten in place")
+            << QByteArray("SET a \"1\"\r\nSET k \"v\"\nSET b \"2\"\n") << Fixture::FolderReadOnly << true << "k"
+            << "SET k \"w\"" << QByteArray("SET a \"1\"\nSET b \"2\"\nSET k \"w\"\n");
     }
 
     void PatchWoWTextFile()
@@ -145,6 +149,17 @@ private slots:
                 QCOMPARE(Kestavorn::Platform::SetFileMode(l_Folder, 0777), 0);
             QVERIFY(RunUnprivileged([&] { l_Edition.PatchWoWTextFile(l_File, key, line, create); }));
             QCOMPARE(Kestavorn::Platform::SetFileMode(l_File, 0644), 0);
+        }
+        else if (fixture == Fixture::FolderReadOnly)
+        {
+            QString const l_Folder = m_Install + QStringLiteral("WTF/Sub");
+            QCOMPARE(Kestavorn::Platform::SetFileMode(l_File, 0666), 0);
+            for (QString l_Parent : { m_Root.path(), m_Install, m_Install + QStringLiteral("WTF") })
+                QCOMPARE(Kestavorn::Platform::SetFileMode(l_Parent, 0777), 0);
+            QCOMPARE(Kestavorn::Platform::SetFileMode(l_Folder, 0555), 0);
+            QVERIFY(RunUnprivileged([&] { l_Edition.PatchWoWTextFile(l_File, key, line, create); }));
+            QCOMPARE(Kestavorn::Platform::SetFileMode(l_Folder, 0755), 0);
+            QCOMPARE(QDir(l_Folder).entryList(QDir::Files | QDir::Hidden), QStringList{ "Config.wtf" });
         }
         else
         {

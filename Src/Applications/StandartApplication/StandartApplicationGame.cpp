@@ -25,6 +25,9 @@ namespace Kestavorn::Launcher
         bool WriteWholeFile(QString const& p_File, QByteArray const& p_Content)
         {
             QSaveFile l_File(p_File);
+            // A writable settings file in a folder that takes no new file (where the temporary
+            // file cannot be made) is rewritten in place rather than left unpatched.
+            l_File.setDirectWriteFallback(true);
             return l_File.open(QIODevice::WriteOnly) && l_File.write(p_Content) == p_Content.size() && l_File.commit();
         }
 

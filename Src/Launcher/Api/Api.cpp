@@ -2,11 +2,15 @@
 
 #include "Platform.h"
 
+#include <QCoreApplication>
 #include <QJsonValue>
 #include <QMutexLocker>
 #include <QNetworkAccessManager>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
+
+#include <memory>
 
 namespace Kestavorn
 {
@@ -43,6 +47,7 @@ namespace Kestavorn
     void Api::CallAsync(QString const& p_Method, CallSettings p_Params, ApiResultHandler p_OnResult,
                         ApiErrorHandler p_OnError, ApiFailureHandler p_OnFailure)
     {
+        Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
         JsonRpcClient const l_Client = CurrentClient();
         if (!l_Client.IsValid())
         {
@@ -55,14 +60,19 @@ namespace Kestavorn
         JsonRpcReply* l_Reply = l_Client.Invoke(*m_Network, p_Method, p_Params.ValidParams());
         QTimer* l_Timer = new QTimer(this);
         l_Timer->setSingleShot(true);
-        {
-            QMutexLocker l_Lock(&m_Mutex);
-            m_PendingCalls[l_Reply] = PendingCall{ CallHandlers{ std::move(p_OnResult), std::move(p_OnError),
-                                                                 std::move(p_OnFailure) },
-                                                   l_Timer };
-        }
-        connect(l_Reply, &JsonRpcReply::Finished, this, [this, l_Reply] { OnReplyArrived(l_Reply); });
-        connect(l_Timer, &QTimer::timeout, this, [this, l_Reply, l_Timer] { OnCallTimedOut(l_Reply, l_Timer); });
+        // Owned by the two connections below; the handler, run by whichever of them comes
+        // first, releases the reply, the timer and with them both connections.
+        auto l_Call = std::make_shared<PendingCall>(
+            [l_Reply, l_Timer, l_Handlers = CallHandlers{ std::move(p_OnResult), std::move(p_OnError),
+                                                          std::move(p_OnFailure) }](JsonRpcResponse p_Response) {
+                l_Timer->stop();
+                l_Timer->deleteLater();
+                l_Reply->Expire(); // no effect once answered; a late answer then reaches nobody
+                l_Reply->deleteLater();
+                Dispatch(p_Response, l_Handlers);
+            });
+        connect(l_Reply, &JsonRpcReply::Finished, this, [l_Call, l_Reply] { OnReplyArrived(*l_Call, *l_Reply); });
+        connect(l_Timer, &QTimer::timeout, this, [l_Call] { OnCallTimedOut(*l_Call); });
         l_Timer->start(m_Timeout);
     }
 
@@ -84,38 +94,14 @@ namespace Kestavorn
         return m_Client;
     }
 
-    std::optional<Api::PendingCall> Api::TakePendingCall(JsonRpcReply* p_Reply)
+    void Api::OnReplyArrived(PendingCall& p_Call, JsonRpcReply const& p_Reply)
     {
-        QMutexLocker l_Lock(&m_Mutex);
-        auto const l_Entry = m_PendingCalls.find(p_Reply);
-        if (l_Entry == m_PendingCalls.end())
-            return std::nullopt;
-        PendingCall l_Call = std::move(l_Entry->second);
-        m_PendingCalls.erase(l_Entry);
-        return l_Call;
+        p_Call.Finish(p_Reply.Response());
     }
 
-    void Api::OnReplyArrived(JsonRpcReply* p_Reply)
+    void Api::OnCallTimedOut(PendingCall& p_Call)
     {
-        JsonRpcResponse const l_Response = p_Reply->Response();
-        p_Reply->deleteLater();
-        std::optional<PendingCall> const l_Call = TakePendingCall(p_Reply);
-        if (!l_Call)
-            return; // timed out already
-        l_Call->Timer->stop();
-        l_Call->Timer->deleteLater();
-        Dispatch(l_Response, l_Call->Handlers);
-    }
-
-    void Api::OnCallTimedOut(JsonRpcReply* p_Reply, QTimer* p_Timer)
-    {
-        p_Timer->deleteLater();
-        std::optional<PendingCall> const l_Call = TakePendingCall(p_Reply);
-        if (!l_Call)
-            return;
-        p_Reply->Expire(); // a late answer must not reach the handlers a second time
-        p_Reply->deleteLater();
-        Dispatch(p_Reply->Response(), l_Call->Handlers);
+        p_Call.Finish(JsonRpcResponse::Of(JsonRpcResponse::Outcome::TimedOut));
     }
 
     void Api::Dispatch(JsonRpcResponse const& p_Response, CallHandlers const& p_Handlers)

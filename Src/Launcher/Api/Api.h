@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CallSettings.h"
+#include "Completion.h"
 #include "JsonRpcClient.h"
 #include "LauncherLocale.h"
 
@@ -10,11 +11,8 @@
 #include <QString>
 
 #include <functional>
-#include <map>
-#include <optional>
 
 class QNetworkAccessManager;
-class QTimer;
 
 namespace Kestavorn
 {
@@ -42,7 +40,8 @@ namespace Kestavorn
         void Call(QString const& p_Method, CallSettings p_Params, ApiResultHandler p_OnResult,
                   ApiErrorHandler p_OnError, ApiFailureHandler p_OnFailure);
 
-        /// Returns at once; the handler runs later on the GUI thread. GUI thread only.
+        /// Returns at once; exactly one handler (or none, when that one is empty) runs later on the
+        /// GUI thread, by the answer or by the time-out given to Init. GUI thread only.
         void CallAsync(QString const& p_Method, CallSettings p_Params, ApiResultHandler p_OnResult,
                        ApiErrorHandler p_OnError, ApiFailureHandler p_OnFailure);
 
@@ -51,26 +50,20 @@ namespace Kestavorn
         static QString ExtractLocale(QJsonObject p_Texts, Locales::Type p_Language);
 
     private:
-        /// An asynchronous call from its start until its answer or its time-out, whichever
-        /// comes first, takes it out of the map.
-        struct PendingCall
-        {
-            CallHandlers Handlers;
-            QTimer* Timer = nullptr;
-        };
+        /// An asynchronous call from CallAsync on: its answer or its time-out, whichever comes
+        /// first, ends it and runs its handler; the other then does nothing. GUI thread only.
+        using PendingCall = Launcher::Completion<JsonRpcResponse>;
 
         Api() = default;
 
         JsonRpcClient CurrentClient() const;
-        std::optional<PendingCall> TakePendingCall(JsonRpcReply* p_Reply);
-        void OnReplyArrived(JsonRpcReply* p_Reply);
-        void OnCallTimedOut(JsonRpcReply* p_Reply, QTimer* p_Timer);
+        static void OnReplyArrived(PendingCall& p_Call, JsonRpcReply const& p_Reply);
+        static void OnCallTimedOut(PendingCall& p_Call);
         static void Dispatch(JsonRpcResponse const& p_Response, CallHandlers const& p_Handlers);
 
         static Api m_Instance;
 
-        std::map<JsonRpcReply*, PendingCall> m_PendingCalls;
-        mutable QMutex m_Mutex; ///< guards m_PendingCalls and m_Client (the blocking Call reads it)
+        mutable QMutex m_Mutex; ///< guards m_Client (the blocking Call reads it from any thread)
         JsonRpcClient m_Client; ///< invalid until Init is given an endpoint we may talk to
         QNetworkAccessManager* m_Network = nullptr; ///< the GUI thread's, for asynchronous calls
         int m_Timeout = 0;      ///< GUI thread only

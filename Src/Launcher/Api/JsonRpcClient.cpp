@@ -19,12 +19,9 @@ namespace Kestavorn
     {
         std::atomic<qint64> s_LastId{ 0 };
 
-        JsonRpcResponse OutcomeOnly(JsonRpcResponse::Outcome p_Kind)
-        {
-            JsonRpcResponse l_Response;
-            l_Response.Kind = p_Kind;
-            return l_Response;
-        }
+        /// What the network layer may hold for us beyond what we have read; a reply body never
+        /// waits in memory unbounded.
+        constexpr qint64 s_NetworkBufferBytes = 1024 * 1024;
 
         bool IsHttpSuccess(QNetworkReply const& p_Reply)
         {
@@ -38,66 +35,104 @@ namespace Kestavorn
         {
             std::optional<QJsonObject> const l_Parsed = Launcher::JsonText::ObjectOf(p_Body);
             if (!l_Parsed)
-                return OutcomeOnly(JsonRpcResponse::Outcome::ProtocolFailure);
+                return JsonRpcResponse::Of(JsonRpcResponse::Outcome::ProtocolFailure);
 
             QJsonObject const& l_Reply = *l_Parsed;
             QJsonValue const l_Id = l_Reply.value(QStringLiteral("id"));
             if (!l_Id.isDouble() || l_Id.toDouble() != static_cast<double>(p_Id))
-                return OutcomeOnly(JsonRpcResponse::Outcome::ProtocolFailure);
+                return JsonRpcResponse::Of(JsonRpcResponse::Outcome::ProtocolFailure);
 
             JsonRpcResponse l_Response;
             if (l_Reply.contains(QStringLiteral("error")))
             {
                 QJsonValue const l_Error = l_Reply.value(QStringLiteral("error"));
                 if (!l_Error.isObject())
-                    return OutcomeOnly(JsonRpcResponse::Outcome::ProtocolFailure);
+                    return JsonRpcResponse::Of(JsonRpcResponse::Outcome::ProtocolFailure);
                 l_Response.Kind = JsonRpcResponse::Outcome::Error;
                 l_Response.ErrorCode = l_Error.toObject().value(QStringLiteral("code")).toInt();
                 l_Response.ErrorMessage = l_Error.toObject().value(QStringLiteral("message")).toString();
                 return l_Response;
             }
             if (!l_Reply.contains(QStringLiteral("result")))
-                return OutcomeOnly(JsonRpcResponse::Outcome::ProtocolFailure);
+                return JsonRpcResponse::Of(JsonRpcResponse::Outcome::ProtocolFailure);
             l_Response.Kind = JsonRpcResponse::Outcome::Result;
             l_Response.Result = l_Reply.value(QStringLiteral("result"));
             return l_Response;
         }
     }
 
-    JsonRpcReply::JsonRpcReply(QNetworkReply* p_Reply, qint64 p_Id) : m_Reply(p_Reply), m_Id(p_Id)
+    JsonRpcReply::JsonRpcReply(QNetworkReply* p_Reply, qint64 p_Id)
+        : m_Reply(p_Reply), m_Id(p_Id),
+          m_End([this](JsonRpcResponse p_Response) { m_Response = std::move(p_Response); })
     {
+        p_Reply->setReadBufferSize(s_NetworkBufferBytes);
+        connect(p_Reply, &QNetworkReply::metaDataChanged, this, &JsonRpcReply::OnMetaDataChanged);
+        connect(p_Reply, &QNetworkReply::readyRead, this, &JsonRpcReply::ReadArrivedBytes);
         connect(p_Reply, &QNetworkReply::finished, this, &JsonRpcReply::OnNetworkFinished);
     }
 
     JsonRpcReply::~JsonRpcReply()
     {
-        if (!m_Finished)
-            Expire();
+        Expire();
     }
 
     void JsonRpcReply::Expire()
     {
-        if (m_Finished)
+        if (End(JsonRpcResponse::Of(JsonRpcResponse::Outcome::TimedOut)))
+            StopNetwork();
+    }
+
+    void JsonRpcReply::OnMetaDataChanged()
+    {
+        QVariant const l_Length = m_Reply->header(QNetworkRequest::ContentLengthHeader);
+        if (l_Length.isValid() && l_Length.toLongLong() > JsonRpcClient::MaxReplyBytes)
+            FailOversized();
+    }
+
+    bool JsonRpcReply::ReadArrivedBytes()
+    {
+        m_Body += m_Reply->read(JsonRpcClient::MaxReplyBytes + 1 - m_Body.size());
+        if (m_Body.size() <= JsonRpcClient::MaxReplyBytes)
+            return true;
+        FailOversized();
+        return false;
+    }
+
+    void JsonRpcReply::OnNetworkFinished()
+    {
+        if (!ReadArrivedBytes())
             return;
-        m_Finished = true;
-        m_Response = OutcomeOnly(JsonRpcResponse::Outcome::TimedOut);
+        JsonRpcResponse const l_Response = IsHttpSuccess(*m_Reply)
+                                               ? ParseReplyBody(m_Body, m_Id)
+                                               : JsonRpcResponse::Of(JsonRpcResponse::Outcome::TransportFailure);
+        m_Body.clear();
+        m_Reply->deleteLater();
+        if (End(l_Response))
+            emit Finished();
+    }
+
+    void JsonRpcReply::FailOversized()
+    {
+        if (!End(JsonRpcResponse::Of(JsonRpcResponse::Outcome::ProtocolFailure)))
+            return;
+        StopNetwork();
+        emit Finished();
+    }
+
+    bool JsonRpcReply::End(JsonRpcResponse const& p_Response)
+    {
+        return m_End.Finish(p_Response);
+    }
+
+    void JsonRpcReply::StopNetwork()
+    {
+        m_Body.clear();
         if (!m_Reply)
             return;
         // abort() emits finished at once; this object must not hear it.
         disconnect(m_Reply, nullptr, this, nullptr);
         m_Reply->abort();
         m_Reply->deleteLater();
-    }
-
-    void JsonRpcReply::OnNetworkFinished()
-    {
-        if (m_Finished)
-            return;
-        m_Finished = true;
-        m_Response = IsHttpSuccess(*m_Reply) ? ParseReplyBody(m_Reply->readAll(), m_Id)
-                                             : OutcomeOnly(JsonRpcResponse::Outcome::TransportFailure);
-        m_Reply->deleteLater();
-        emit Finished();
     }
 
     JsonRpcClient::JsonRpcClient(QUrl const& p_Endpoint) : m_Endpoint(p_Endpoint) {}

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Completion.h"
+
+#include <QByteArray>
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QObject>
@@ -20,9 +23,17 @@ namespace Kestavorn
             Result,           ///< the reply carried a "result" member
             Error,            ///< the reply carried a JSON-RPC "error" object
             TransportFailure, ///< no HTTP answer, or an HTTP error status
-            ProtocolFailure,  ///< an answer that is not a JSON-RPC reply to this request
+            ProtocolFailure,  ///< an answer that is not a JSON-RPC reply to this request, or too large
             TimedOut          ///< the caller stopped waiting
         };
+
+        /// A response that carries nothing but how it ended.
+        static JsonRpcResponse Of(Outcome p_Kind)
+        {
+            JsonRpcResponse l_Response;
+            l_Response.Kind = p_Kind;
+            return l_Response;
+        }
 
         Outcome Kind = Outcome::TransportFailure;
         QJsonValue Result;    ///< the "result" member, for Outcome::Result
@@ -32,7 +43,10 @@ namespace Kestavorn
         bool Succeeded() const { return Kind == Outcome::Result; }
     };
 
-    /// One request in flight; emits Finished once, on the thread of its network access manager.
+    /// One request in flight, on the thread of its network access manager. It ends once: by its
+    /// answer, by a reply larger than JsonRpcClient::MaxReplyBytes (found at the announced
+    /// length or at the first byte past the bound, and aborted there) or by Expire. The first
+    /// two emit Finished, once; after its end the reply touches the network no more.
     class JsonRpcReply : public QObject
     {
         Q_OBJECT
@@ -42,26 +56,34 @@ namespace Kestavorn
         ~JsonRpcReply() override;
 
         qint64 Id() const { return m_Id; }
-        bool IsFinished() const { return m_Finished; }
+        bool IsFinished() const { return m_End.IsFinished(); }
         /// Meaningful once finished.
         JsonRpcResponse Response() const { return m_Response; }
 
         /// The caller gave up waiting: the request is aborted, the reply reads as timed out and
-        /// Finished is not emitted (any more).
+        /// Finished is not emitted (any more). No effect on a reply that has ended.
         void Expire();
 
     signals:
         void Finished();
 
     private:
+        void OnMetaDataChanged();
         void OnNetworkFinished();
-        JsonRpcResponse ReadResponse() const;
-        void Finish(JsonRpcResponse const& p_Response);
+        /// Takes what has arrived, up to one byte past the bound; false (and the reply failed)
+        /// once the bound is passed.
+        bool ReadArrivedBytes();
+        void FailOversized();
+        /// Whether this call ended the reply: only the first one does.
+        bool End(JsonRpcResponse const& p_Response);
+        /// Aborts the request without hearing from it again.
+        void StopNetwork();
 
         QPointer<QNetworkReply> m_Reply; ///< owned by its network access manager
         qint64 m_Id = 0;
-        bool m_Finished = false;
+        QByteArray m_Body;
         JsonRpcResponse m_Response;
+        Launcher::Completion<JsonRpcResponse> m_End;
     };
 
     /// JSON-RPC 2.0 over HTTP POST to one endpoint. A plain value: copies may be used on any
@@ -70,6 +92,8 @@ namespace Kestavorn
     {
     public:
         static constexpr int BlockingLimitMs = 30000;
+        /// Largest reply body read; a larger one is a protocol failure.
+        static constexpr int MaxReplyBytes = 4 * 1024 * 1024;
 
         JsonRpcClient() = default;
         explicit JsonRpcClient(QUrl const& p_Endpoint);

@@ -5,6 +5,8 @@
 #include <QHostAddress>
 #include <QUrl>
 
+#include <unistd.h>
+
 namespace Kestavorn::Platform
 {
     namespace
@@ -38,7 +40,11 @@ namespace Kestavorn::Platform
 
     QString InstanceKey()
     {
-        return FromEnvironment("KESTAVORN_INSTANCE_KEY", QStringLiteral("KestavornLauncherSharedMemoryID42"));
+        // The segment and the semaphore are visible machine-wide; without the user in the key,
+        // another user's launcher would hold ours off.
+        QString const l_Name =
+            FromEnvironment("KESTAVORN_INSTANCE_KEY", QStringLiteral("KestavornLauncherSharedMemoryID42"));
+        return QStringLiteral("%1-%2").arg(l_Name).arg(getuid());
     }
 
     QString ApiEndpoint()

@@ -12,8 +12,9 @@ namespace Kestavorn::Platform
     /// ("Apps/libPlay_WoD.so" for "Play_WoD").
     QString PluginFileName(QString const& p_BaseName);
 
-    /// Key of the single-instance guard. KESTAVORN_INSTANCE_KEY overrides it so that tests
-    /// never collide with a launcher the player is running.
+    /// Key of the single-instance guard: one per user of the machine, a name followed by the
+    /// user's id. KESTAVORN_INSTANCE_KEY overrides the name so that tests never collide with a
+    /// launcher the player is running.
     QString InstanceKey();
 
     /// The service's hosts. Each is a full URL with its scheme; compile-time defaults,
