@@ -1,7 +1,6 @@
 #include "TaskPump.h"
 
 #include "Application.h"
-#include "MainWindow.h"
 #include "TaskQueue.h"
 
 #include <QCoreApplication>
@@ -146,24 +145,5 @@ namespace Kestavorn::Launcher
     bool MoveToMainThreadClass::RunNextOwnTask()
     {
         return RunFrontTask(m_Tasks, m_TasksMutex);
-    }
-
-    bool RunNextSyncTask(Application* p_Application)
-    {
-        return RunFrontTask(p_Application->m_SyncTasks, p_Application->m_SyncTasksMutex);
-    }
-
-    bool RunNextAsyncTask(Application* p_Application)
-    {
-        return RunFrontTask(p_Application->m_AsyncTasks, p_Application->m_AsyncTasksMutex);
-    }
-
-    void ApplicationWorkerLoop(Application* p_Application)
-    {
-        while (MainWindow::Instance.load() != nullptr)
-        {
-            RunNextAsyncTask(p_Application);
-            QThread::msleep(s_TickMs);
-        }
     }
 }

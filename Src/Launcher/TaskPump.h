@@ -77,12 +77,4 @@ namespace Kestavorn::Launcher
         std::vector<QPointer<Application>> m_Applications;
         mutable QMutex m_ApplicationsMutex;
     };
-
-    /// Run at most one task of the application's GUI-thread or worker queue.
-    bool RunNextSyncTask(Application* p_Application);
-    bool RunNextAsyncTask(Application* p_Application);
-
-    /// Body of each plug-in's worker thread: one async task, 10 ms sleep, while the main
-    /// window exists.
-    void ApplicationWorkerLoop(Application* p_Application);
 }

@@ -1,6 +1,6 @@
 #include "FakeApplication.h"
-#include "MainWindow.h"
 #include "TaskPump.h"
+#include "TaskQueue.h"
 
 #include <QtTest>
 
@@ -120,10 +120,10 @@ private slots:
         QCOMPARE(m_Pump->Applications(), (std::vector<Application*>{ &l_First, &l_Last }));
     }
 
-    void WorkerStopsWhenTheMainWindowIsGone()
+    void WorkerStopsWhenItsStopConditionTurnsFalse()
     {
         FakeApplication l_App;
-        auto l_Window = std::make_unique<MainWindow>();
+        std::atomic<bool> l_Running{ true };
         QSemaphore l_Started;
         std::atomic<int> l_Ran{ 0 };
         l_App.EnqueueAsync([&] {
@@ -133,9 +133,10 @@ private slots:
         });
         l_App.EnqueueAsync([&] { ++l_Ran; });
 
-        AsyncThread* l_Worker = AsyncThread::Launch([&l_App] { ApplicationWorkerLoop(&l_App); });
+        AsyncThread* l_Worker =
+            AsyncThread::Launch([&] { ApplicationWorkerLoop(&l_App, [&l_Running] { return l_Running.load(); }); });
         QVERIFY(l_Started.tryAcquire(1, 5000));
-        MainWindow::Instance = nullptr;
+        l_Running = false;
 
         QVERIFY(l_Worker->wait(5000));
         QCOMPARE(l_Ran.load(), 1); // the running task finished, the queued one never ran

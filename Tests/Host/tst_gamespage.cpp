@@ -1,15 +1,15 @@
 #include "FakeApplication.h"
-#include "LauncherHome.h"
 #include "Pages/ApplicationListWidget.h"
 #include "Pages/ApplicationStateView.h"
 #include "Pages/ApplicationWidget.h"
 #include "Pages/FrameApplicationWidget.h"
+#include "PluginHost.h"
+#include "RunningLauncher.h"
 
 #include <QTimer>
 #include <QtTest>
 
 using namespace Kestavorn::Launcher;
-using Kestavorn::HostTests::EditionPlugins;
 using Kestavorn::HostTests::RunningLauncher;
 
 namespace
@@ -54,7 +54,7 @@ private slots:
 
     void init()
     {
-        m_Launcher = std::make_unique<RunningLauncher>(EditionPlugins());
+        m_Launcher = std::make_unique<RunningLauncher>(EditionPluginNames());
         m_Page = m_Launcher->Window->GetFrameApplication();
         m_Page->findChild<QTimer*>(QStringLiteral("StatePollTimer"))->stop();
         auto const& l_Entries = m_Page->GetApplicationList()->GetApplicationWidgets();

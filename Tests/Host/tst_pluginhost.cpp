@@ -1,8 +1,9 @@
-#include "HostServices.h"
-#include "LauncherHome.h"
+#include "HostWindowServices.h"
 #include "Pages/ApplicationListWidget.h"
 #include "Pages/ApplicationWidget.h"
 #include "Pages/FrameApplicationWidget.h"
+#include "PluginHost.h"
+#include "RunningLauncher.h"
 #include "Windows/InputBox.h"
 #include "Windows/MessageBox.h"
 
@@ -18,7 +19,6 @@
 #include <set>
 
 using namespace Kestavorn::Launcher;
-using Kestavorn::HostTests::EditionPlugins;
 using Kestavorn::HostTests::RunningLauncher;
 
 namespace
@@ -75,7 +75,7 @@ private slots:
 
     void FiveEditionsLoadInTheirFixedOrder()
     {
-        RunningLauncher l_Launcher(EditionPlugins());
+        RunningLauncher l_Launcher(EditionPluginNames());
 
         QStringList const l_Expected{ "Wrath of the Lich King", "Cataclysm", "Mists of Pandaria", "Warlords of Draenor", "Legion" };
         QCOMPARE(EntryNames(*l_Launcher.Window), l_Expected);
@@ -104,7 +104,7 @@ private slots:
 
     void EachEditionHasOneWorkerThatStopsWithTheWindow()
     {
-        RunningLauncher l_Launcher(EditionPlugins());
+        RunningLauncher l_Launcher(EditionPluginNames());
         QMutex l_Mutex;
         std::map<Application*, std::set<QThread*>> l_Threads;
         std::atomic<int> l_Ran{ 0 };
@@ -145,12 +145,12 @@ private slots:
         QTest::addColumn<QStringList>("asBases");
         QTest::addColumn<QString>("logged");
 
-        QStringList l_WithoutMoP = EditionPlugins();
+        QStringList l_WithoutMoP = EditionPluginNames();
         l_WithoutMoP.removeAll(QStringLiteral("Play_MoP"));
         QTest::newRow("missing file") << l_WithoutMoP << QStringList() << "cannot load .*libPlay_MoP\\.so";
-        QStringList l_Foreign = EditionPlugins();
+        QStringList l_Foreign = EditionPluginNames();
         l_Foreign.replace(2, QStringLiteral("OtherInterface"));
-        QStringList l_AsBases = EditionPlugins();
+        QStringList l_AsBases = EditionPluginNames();
         QTest::newRow("other interface") << l_Foreign << l_AsBases << "libPlay_MoP\\.so.* is not a Kestavorn\\.Application plug-in";
     }
 
@@ -172,7 +172,7 @@ private slots:
 
     void DownloadLockIsHeldByOneEditionAtATime()
     {
-        RunningLauncher l_Launcher(EditionPlugins());
+        RunningLauncher l_Launcher(EditionPluginNames());
         Application* l_First = l_Launcher.Apps().at(0);
         Application* l_Second = l_Launcher.Apps().at(1);
 
@@ -197,7 +197,7 @@ private slots:
     void MessageFromAWorkerAppearsOnALaterTick()
     {
         QFETCH(bool, noParent);
-        RunningLauncher l_Launcher(EditionPlugins());
+        RunningLauncher l_Launcher(EditionPluginNames());
         MainWindow* l_Window = l_Launcher.Window.get();
         l_Window->resize(1000, 600);
         l_Window->show();
@@ -224,7 +224,7 @@ private slots:
 
     void InputBoxOfAnEditionOpensInsideTheMainWindow()
     {
-        RunningLauncher l_Launcher(EditionPlugins());
+        RunningLauncher l_Launcher(EditionPluginNames());
         l_Launcher.Window->show();
         Application* l_App = l_Launcher.Apps().front();
 
