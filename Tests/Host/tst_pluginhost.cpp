@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QtTest>
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <map>
 #include <set>
+#include <thread>
 
 using namespace Kestavorn::Launcher;
 using Kestavorn::HostTests::RunningLauncher;
@@ -239,6 +241,33 @@ private slots:
         QTest::keyClick(l_Line, Qt::Key_Return);
         QCOMPARE(l_Answer, QStringLiteral("joueur"));
         QVERIFY(!l_Boxes.front()->isVisible());
+    }
+
+    /// A plug-in that opens an input box from its worker thread is stopped in debug builds,
+    /// before any widget is made off the GUI thread. The call is made in a child process.
+    void InputBoxOffTheGuiThreadStopsADebugBuild()
+    {
+#ifdef QT_NO_DEBUG
+        QSKIP("the thread check is an assertion of debug builds");
+#endif
+        if (qEnvironmentVariableIsSet("KESTAVORN_INPUT_BOX_CHILD"))
+        {
+            std::thread l_Worker([] { HostServices::ShowInputBox(QStringLiteral("Code"), [](QString) {}, false); });
+            l_Worker.join();
+            QFAIL("the input box was opened off the GUI thread");
+        }
+
+        QProcess l_Child;
+        QProcessEnvironment l_Env = QProcessEnvironment::systemEnvironment();
+        l_Env.insert(QStringLiteral("KESTAVORN_INPUT_BOX_CHILD"), QStringLiteral("1"));
+        l_Child.setProcessEnvironment(l_Env);
+        l_Child.setProcessChannelMode(QProcess::MergedChannels);
+        l_Child.start(QCoreApplication::applicationFilePath(),
+                      { QStringLiteral("-nocrashhandler"), QStringLiteral("InputBoxOffTheGuiThreadStopsADebugBuild") });
+        QVERIFY(l_Child.waitForFinished(30000));
+        QByteArray l_Output = l_Child.readAll();
+        QVERIFY2(l_Child.exitStatus() == QProcess::CrashExit, l_Output.constData());
+        QVERIFY2(l_Output.contains("ASSERT failure in HostServices::ShowInputBox"), l_Output.constData());
     }
 };
 
