@@ -1,12 +1,10 @@
 #!/usr/bin/env bash
-# Configures and builds the launcher, its plug-ins and the tests into ./build.
+# Configures and builds the launcher, its plug-ins and the tests into ./build (or
+# $KESTAVORN_BUILD_DIR). Arguments go to the cmake configure step.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${KESTAVORN_BUILD_DIR:-$root/build}
+. "$root/scripts/common.sh"
 
-launcher=()
-command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
-
-cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${launcher[@]}" "$@"
+kestavorn_configure "$build_dir" "$@"
 cmake --build "$build_dir" --parallel "$(nproc)"

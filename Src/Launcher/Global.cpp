@@ -1,6 +1,7 @@
 #include "Global.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTranslator>
 
 namespace Kestavorn::Launcher
@@ -57,5 +58,19 @@ namespace Kestavorn::Launcher
         if (!l_IsNumber || l_Index == 4)
             return g_Locales[0];
         return Locales::RowOf(l_Index);
+    }
+
+    void LoadLauncherSettings()
+    {
+        QString const l_FileName = QStringLiteral("Launcher.ini");
+        if (!QFile::exists(l_FileName))
+        {
+            QFile l_File(l_FileName);
+            if (l_File.open(QIODevice::WriteOnly))
+                l_File.close();
+        }
+        Global::Config = new LockedSettings(l_FileName);
+        Global::IsDevMode = Global::Config->value(QStringLiteral("DevMode"), false).toBool();
+        ApplyLauncherLocale(StoredLauncherLocale(Global::Config->value(QStringLiteral("Locale"), 0)));
     }
 }

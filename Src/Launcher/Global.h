@@ -32,4 +32,8 @@ namespace Kestavorn::Launcher
     /// The g_Locales row that a stored "Locale" value selects: 4 and anything outside the
     /// table (negative, too large, not a number) select row 0.
     LauncherLocale const& StoredLauncherLocale(QVariant const& p_Stored);
+
+    /// Makes sure "Launcher.ini" exists in the working folder and opens it as Global::Config,
+    /// then reads "DevMode" and applies the stored "Locale".
+    void LoadLauncherSettings();
 }

@@ -3,25 +3,11 @@
 #include "Api.h"
 #include "Application.h"
 #include "Global.h"
-#include "MainWindow.h"
-#include "TaskPump.h"
-#include "Windows/InputBox.h"
-#include "Windows/MessageBox.h"
 
 namespace Kestavorn::Launcher
 {
     namespace HostServices
     {
-        void ShowMessageBoxFunction(QString p_Text, bool p_NoParent)
-        {
-            MoveToMainThreadClass::GetInstance()->Enqueue([p_Text, p_NoParent] {
-                // The main window is read only now, on the GUI thread, where it cannot vanish
-                // while the box is being built.
-                QWidget* l_Parent = p_NoParent ? nullptr : MainWindow::Instance.load();
-                (new MessageBox(l_Parent))->Show(p_Text, false);
-            });
-        }
-
         QVariant GetLocalSettingFunction(QString p_Key, QVariant p_Default)
         {
             return Global::Config->value(p_Key, p_Default);
@@ -65,11 +51,6 @@ namespace Kestavorn::Launcher
             Global::DownloadLocked.exchange(0);
         }
 
-        bool ContinueRunning()
-        {
-            return MainWindow::Instance.load() != nullptr;
-        }
-
         bool IsDevMode()
         {
             return Global::IsDevMode;
@@ -88,20 +69,16 @@ namespace Kestavorn::Launcher
                                            std::move(p_OnError), std::move(p_OnFailure));
         }
 
-        void ShowInputBox(QString p_Text, std::function<void(QString)> p_OnText, bool p_Password)
-        {
-            (new InputBox(nullptr))->Show(p_Text, std::move(p_OnText), p_Password);
-        }
-
         bool HasServiceFlag(int p_Flag)
         {
             return (Global::AccountServiceFlags.load() & p_Flag) != 0;
         }
     }
 
-    void WriteHostServices(Application& p_Application)
+    void WriteHostServices(Application& p_Application, WindowServices const& p_Windows)
     {
-        p_Application.ShowMessageBoxFunction = &HostServices::ShowMessageBoxFunction;
+        Q_ASSERT(p_Windows.ShowMessageBoxFunction && p_Windows.ContinueRunning && p_Windows.ShowInputBox);
+        p_Application.ShowMessageBoxFunction = p_Windows.ShowMessageBoxFunction;
         p_Application.GetLocalSettingFunction = &HostServices::GetLocalSettingFunction;
         p_Application.SetLocalSettingFunction = &HostServices::SetLocalSettingFunction;
         p_Application.GetSettingsAllKeyFunction = &HostServices::GetSettingsAllKeyFunction;
@@ -110,11 +87,11 @@ namespace Kestavorn::Launcher
         p_Application.IsDownloadLocked = &HostServices::IsDownloadLocked;
         p_Application.DownloadLock = &HostServices::DownloadLock;
         p_Application.DownloadUnlock = &HostServices::DownloadUnlock;
-        p_Application.ContinueRunning = &HostServices::ContinueRunning;
+        p_Application.ContinueRunning = p_Windows.ContinueRunning;
         p_Application.IsDevMode = &HostServices::IsDevMode;
         p_Application.GetToken = &HostServices::GetToken;
         p_Application.CallApiAsync = &HostServices::CallApiAsync;
-        p_Application.ShowInputBox = &HostServices::ShowInputBox;
+        p_Application.ShowInputBox = p_Windows.ShowInputBox;
         p_Application.HasServiceFlag = &HostServices::HasServiceFlag;
     }
 }

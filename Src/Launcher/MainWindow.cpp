@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "Application.h"
 #include "Global.h"
 #include "Pages/FrameApplicationWidget.h"
 
@@ -31,7 +32,9 @@ namespace Kestavorn::Launcher
         setCentralWidget(l_Central);
 
         m_FrameApplication = new FrameApplicationWidget(this, nullptr);
+        connect(m_FrameApplication, &FrameApplicationWidget::EntryAdded, this, &MainWindow::RegisterApplication);
         l_PageArea->addWidget(m_FrameApplication);
+        m_FrameApplication->LoadApplications();
     }
 
     MainWindow::~MainWindow()

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QThreadPool>
 
+#include <cstdio>
 #include <memory>
 
 namespace Kestavorn::Launcher
@@ -20,7 +21,22 @@ namespace Kestavorn::Launcher
     namespace
     {
         QString const s_LogFileName = QStringLiteral("Launcher.log");
-        QString const s_SettingsFileName = QStringLiteral("Launcher.ini");
+
+        /// A KESTAVORN_HOME that is not a folder ends the run before anything is written
+        /// (not even the single-instance guard's key files): a mistyped path must leave no
+        /// log, settings or folder behind.
+        bool HasWorkingFolder()
+        {
+            QString l_Missing = Platform::MissingHomeOverride();
+            if (l_Missing.isEmpty())
+                return true;
+            std::fprintf(stderr,
+                         "KestavornLauncher: KESTAVORN_HOME is \"%s\", which is not an existing folder.\n"
+                         "Create that folder (with Apps/ and Locales/ in it), or unset KESTAVORN_HOME to use the "
+                         "program's own folder.\n",
+                         qUtf8Printable(l_Missing));
+            return false;
+        }
 
         void SetApplicationIdentity()
         {
@@ -47,21 +63,11 @@ namespace Kestavorn::Launcher
         }
     }
 
-    void LoadLauncherSettings()
-    {
-        if (!QFile::exists(s_SettingsFileName))
-        {
-            QFile l_File(s_SettingsFileName);
-            if (l_File.open(QIODevice::WriteOnly))
-                l_File.close();
-        }
-        Global::Config = new LockedSettings(s_SettingsFileName);
-        Global::IsDevMode = Global::Config->value(QStringLiteral("DevMode"), false).toBool();
-        ApplyLauncherLocale(StoredLauncherLocale(Global::Config->value(QStringLiteral("Locale"), 0)));
-    }
-
     int RunLauncher(int p_Argc, char** p_Argv)
     {
+        if (!HasWorkingFolder())
+            return 1;
+
         auto l_Guard = std::make_unique<SingleInstanceGuard>(Platform::InstanceKey());
         if (!l_Guard->TryToRun())
             return 0;

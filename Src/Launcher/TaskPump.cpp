@@ -1,7 +1,6 @@
 #include "TaskPump.h"
 
 #include "Application.h"
-#include "MainWindow.h"
 #include "TaskQueue.h"
 
 #include <QCoreApplication>
@@ -9,6 +8,7 @@
 #include <QMutexLocker>
 #include <QTimer>
 
+#include <algorithm>
 #include <mutex>
 
 namespace Kestavorn::Launcher
@@ -87,13 +87,19 @@ namespace Kestavorn::Launcher
     void MoveToMainThreadClass::AddApplication(Application* p_Application)
     {
         QMutexLocker l_Lock(&m_ApplicationsMutex);
-        m_Applications.push_back(p_Application);
+        m_Applications.emplace_back(p_Application);
     }
 
     std::vector<Application*> MoveToMainThreadClass::Applications() const
     {
         QMutexLocker l_Lock(&m_ApplicationsMutex);
-        return m_Applications;
+        std::vector<Application*> l_Alive;
+        for (QPointer<Application> const& l_Application : m_Applications)
+        {
+            if (l_Application)
+                l_Alive.push_back(l_Application.data());
+        }
+        return l_Alive;
     }
 
     void MoveToMainThreadClass::OnTimerComplete()
@@ -111,45 +117,33 @@ namespace Kestavorn::Launcher
     {
         RunNextOwnTask();
 
-        // Applications registered by a task during this walk are served from the next tick:
-        // the bound is read once and each element is read under the lock by index, so growth
-        // of the list never invalidates the walk.
-        std::size_t l_Count = 0;
+        // The walk goes over a copy taken once, with the lock released around each task, so a
+        // task may register further applications (served from the next tick). Each copied
+        // pointer still follows its application: one destroyed by an earlier task of this
+        // walk reads as null and is skipped.
+        std::vector<QPointer<Application>> l_Walk;
         {
             QMutexLocker l_Lock(&m_ApplicationsMutex);
-            l_Count = m_Applications.size();
+            l_Walk = m_Applications;
         }
-        for (std::size_t l_Index = 0; l_Index < l_Count; ++l_Index)
-            RunNextSyncTask(ApplicationAt(l_Index));
+        for (QPointer<Application> const& l_Application : l_Walk)
+        {
+            if (l_Application)
+                RunNextSyncTask(l_Application.data());
+        }
+        DropDestroyedApplications();
+    }
+
+    void MoveToMainThreadClass::DropDestroyedApplications()
+    {
+        QMutexLocker l_Lock(&m_ApplicationsMutex);
+        m_Applications.erase(std::remove_if(m_Applications.begin(), m_Applications.end(),
+                                            [](QPointer<Application> const& p_Application) { return p_Application.isNull(); }),
+                             m_Applications.end());
     }
 
     bool MoveToMainThreadClass::RunNextOwnTask()
     {
         return RunFrontTask(m_Tasks, m_TasksMutex);
-    }
-
-    Application* MoveToMainThreadClass::ApplicationAt(std::size_t p_Index) const
-    {
-        QMutexLocker l_Lock(&m_ApplicationsMutex);
-        return m_Applications.at(p_Index);
-    }
-
-    bool RunNextSyncTask(Application* p_Application)
-    {
-        return RunFrontTask(p_Application->m_SyncTasks, p_Application->m_SyncTasksMutex);
-    }
-
-    bool RunNextAsyncTask(Application* p_Application)
-    {
-        return RunFrontTask(p_Application->m_AsyncTasks, p_Application->m_AsyncTasksMutex);
-    }
-
-    void ApplicationWorkerLoop(Application* p_Application)
-    {
-        while (MainWindow::Instance.load() != nullptr)
-        {
-            RunNextAsyncTask(p_Application);
-            QThread::msleep(s_TickMs);
-        }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <QMutex>
 #include <QObject>
+#include <QPointer>
 #include <QThread>
 
 #include <deque>
@@ -38,16 +39,23 @@ namespace Kestavorn::Launcher
     };
 
     /// The GUI thread's task pump: a 10 ms timer runs one launcher task and one sync task of
-    /// each registered application per tick.
+    /// each registered application per tick. An application may be destroyed while it is
+    /// registered (on the GUI thread): the pump drops it and never reads it again.
     class MoveToMainThreadClass : public QObject
     {
         Q_OBJECT
 
     public:
+        /// The process's pump, created on the first call (made by start-up, on the GUI thread).
         static MoveToMainThreadClass* GetInstance();
+
+        /// A pump of its own, timer running; only tests build one besides GetInstance's, so
+        /// that nothing passes from one test to the next.
+        MoveToMainThreadClass();
 
         void Enqueue(std::function<void()> p_Task);
         void AddApplication(Application* p_Application);
+        /// The registered applications still alive, in registration order.
         std::vector<Application*> Applications() const;
 
         /// One tick without touching the timer; tests drive the pump with it.
@@ -58,24 +66,15 @@ namespace Kestavorn::Launcher
         void OnTimerComplete();
 
     private:
-        MoveToMainThreadClass();
         bool RunNextOwnTask();
-        Application* ApplicationAt(std::size_t p_Index) const;
+        void DropDestroyedApplications();
 
         static MoveToMainThreadClass* m_Instance;
 
         QTimer* m_Timer = nullptr;
         std::deque<std::function<void()>> m_Tasks;
         QMutex m_TasksMutex;
-        std::vector<Application*> m_Applications;
+        std::vector<QPointer<Application>> m_Applications;
         mutable QMutex m_ApplicationsMutex;
     };
-
-    /// Run at most one task of the application's GUI-thread or worker queue.
-    bool RunNextSyncTask(Application* p_Application);
-    bool RunNextAsyncTask(Application* p_Application);
-
-    /// Body of each plug-in's worker thread: one async task, 10 ms sleep, while the main
-    /// window exists.
-    void ApplicationWorkerLoop(Application* p_Application);
 }

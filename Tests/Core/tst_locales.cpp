@@ -1,5 +1,4 @@
 #include "Global.h"
-#include "Startup.h"
 
 #include <QTemporaryDir>
 #include <QThread>

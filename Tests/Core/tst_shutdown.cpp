@@ -8,7 +8,7 @@ class ShutdownTest : public QObject
 
 private slots:
     /// Closing the launcher while plug-in workers run ends the process cleanly, with every
-    /// line logged so far in "Launcher.log".
+    /// line logged so far in "Launcher.log", the editions it loaded among them.
     void ClosingJoinsWorkersAndKeepsTheLastLines()
     {
         QTemporaryDir l_Home;
@@ -29,6 +29,8 @@ private slots:
         QFile l_Log(l_Home.filePath(QStringLiteral("Launcher.log")));
         QVERIFY(l_Log.open(QIODevice::ReadOnly));
         QByteArray l_Lines = l_Log.readAll();
+        QVERIFY(l_Lines.contains("Debug: LoadEditionPlugins: loaded Play_WTLK as Wrath of the Lich King\n"));
+        QVERIFY(l_Lines.contains("Debug: LoadEditionPlugins: loaded Play_Legion as Legion\n"));
         QVERIFY(l_Lines.contains("Warning: Start main part\n"));
         QVERIFY(l_Lines.endsWith("Warning: closing the launcher\n"));
     }

@@ -1,6 +1,6 @@
 #include "FakeApplication.h"
-#include "MainWindow.h"
 #include "TaskPump.h"
+#include "TaskQueue.h"
 
 #include <QtTest>
 
@@ -14,11 +14,13 @@ class TaskPumpTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
+    void init()
     {
-        m_Pump = MoveToMainThreadClass::GetInstance();
+        m_Pump = std::make_unique<MoveToMainThreadClass>();
         m_Pump->StopTimer(); // the test drives the ticks
     }
+
+    void cleanup() { m_Pump.reset(); }
 
     void OneOwnTaskAndOneSyncTaskPerApplicationPerTick()
     {
@@ -46,9 +48,10 @@ private slots:
     void TaskQueuedByATaskRunsOnALaterTick()
     {
         int l_Runs = 0;
-        m_Pump->Enqueue([this, &l_Runs] {
+        MoveToMainThreadClass* l_Pump = m_Pump.get();
+        m_Pump->Enqueue([l_Pump, &l_Runs] {
             ++l_Runs;
-            m_Pump->Enqueue([&l_Runs] { ++l_Runs; });
+            l_Pump->Enqueue([&l_Runs] { ++l_Runs; });
         });
         m_Pump->RunTick();
         QCOMPARE(l_Runs, 1);
@@ -62,11 +65,12 @@ private slots:
         std::vector<std::unique_ptr<FakeApplication>> l_Late;
         FakeApplication l_Registrar;
         m_Pump->AddApplication(&l_Registrar);
-        l_Registrar.EnqueueSync([this, &l_Late] {
+        MoveToMainThreadClass* l_Pump = m_Pump.get();
+        l_Registrar.EnqueueSync([l_Pump, &l_Late] {
             for (int l_Index = 0; l_Index < 64; ++l_Index)
             {
                 l_Late.push_back(std::make_unique<FakeApplication>());
-                m_Pump->AddApplication(l_Late.back().get());
+                l_Pump->AddApplication(l_Late.back().get());
             }
         });
         bool l_LateRan = false;
@@ -76,10 +80,50 @@ private slots:
         QVERIFY(l_LateRan);
     }
 
-    void WorkerStopsWhenTheMainWindowIsGone()
+    void DestroyedApplicationIsNeverReadAgain_data()
+    {
+        QTest::addColumn<bool>("destroyedInTheWalk");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("destroyed between ticks") << false << QStringList{ "first1", "last1", "first2", "last2" };
+        QTest::newRow("destroyed by an earlier application's task")
+            << true << QStringList{ "destroy", "last1", "first1", "last2", "first2" };
+    }
+
+    void DestroyedApplicationIsNeverReadAgain()
+    {
+        QFETCH(bool, destroyedInTheWalk);
+        QFETCH(QStringList, expected);
+        QStringList l_Ran;
+        FakeApplication l_First(QStringLiteral("first"));
+        auto l_Doomed = std::make_unique<FakeApplication>(QStringLiteral("doomed"));
+        FakeApplication l_Last(QStringLiteral("last"));
+        if (destroyedInTheWalk)
+        {
+            l_First.EnqueueSync([&l_Ran, &l_Doomed] {
+                l_Ran << QStringLiteral("destroy");
+                l_Doomed.reset();
+            });
+        }
+        for (FakeApplication* l_App : { &l_First, l_Doomed.get(), &l_Last })
+        {
+            m_Pump->AddApplication(l_App);
+            for (int l_Task = 1; l_Task <= 2; ++l_Task)
+                l_App->EnqueueSync([&l_Ran, l_App, l_Task] { l_Ran << l_App->GetName() + QString::number(l_Task); });
+        }
+        if (!destroyedInTheWalk)
+            l_Doomed.reset();
+
+        for (int l_Tick = 0; l_Tick < 4; ++l_Tick)
+            m_Pump->RunTick();
+
+        QCOMPARE(l_Ran, expected);
+        QCOMPARE(m_Pump->Applications(), (std::vector<Application*>{ &l_First, &l_Last }));
+    }
+
+    void WorkerStopsWhenItsStopConditionTurnsFalse()
     {
         FakeApplication l_App;
-        auto l_Window = std::make_unique<MainWindow>();
+        std::atomic<bool> l_Running{ true };
         QSemaphore l_Started;
         std::atomic<int> l_Ran{ 0 };
         l_App.EnqueueAsync([&] {
@@ -89,9 +133,10 @@ private slots:
         });
         l_App.EnqueueAsync([&] { ++l_Ran; });
 
-        AsyncThread* l_Worker = AsyncThread::Launch([&l_App] { ApplicationWorkerLoop(&l_App); });
+        AsyncThread* l_Worker =
+            AsyncThread::Launch([&] { ApplicationWorkerLoop(&l_App, [&l_Running] { return l_Running.load(); }); });
         QVERIFY(l_Started.tryAcquire(1, 5000));
-        MainWindow::Instance = nullptr;
+        l_Running = false;
 
         QVERIFY(l_Worker->wait(5000));
         QCOMPARE(l_Ran.load(), 1); // the running task finished, the queued one never ran
@@ -99,7 +144,7 @@ private slots:
     }
 
 private:
-    MoveToMainThreadClass* m_Pump = nullptr;
+    std::unique_ptr<MoveToMainThreadClass> m_Pump;
 };
 
 QTEST_MAIN(TaskPumpTest)

@@ -1,16 +1,21 @@
 #include "FakeApplication.h"
-#include "LauncherHome.h"
 #include "Pages/ApplicationListWidget.h"
 #include "Pages/ApplicationStateView.h"
 #include "Pages/ApplicationWidget.h"
 #include "Pages/FrameApplicationWidget.h"
+#include "PluginHost.h"
+#include "RunningLauncher.h"
 
+#include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
+#include <functional>
+
 using namespace Kestavorn::Launcher;
-using Kestavorn::HostTests::EditionPlugins;
 using Kestavorn::HostTests::RunningLauncher;
+using Kestavorn::TestKit::FakeApplication;
 
 namespace
 {
@@ -54,7 +59,7 @@ private slots:
 
     void init()
     {
-        m_Launcher = std::make_unique<RunningLauncher>(EditionPlugins());
+        m_Launcher = std::make_unique<RunningLauncher>(EditionPluginNames());
         m_Page = m_Launcher->Window->GetFrameApplication();
         m_Page->findChild<QTimer*>(QStringLiteral("StatePollTimer"))->stop();
         auto const& l_Entries = m_Page->GetApplicationList()->GetApplicationWidgets();
@@ -63,7 +68,11 @@ private slots:
         m_Other = *std::next(l_Entries.begin());
     }
 
-    void cleanup() { m_Launcher.reset(); }
+    void cleanup()
+    {
+        m_Launcher.reset();
+        m_Kept.clear(); // after the page, whose entries and views point at them
+    }
 
     void PollTimerStartsAt50ThenRunsEvery100()
     {
@@ -127,27 +136,85 @@ private slots:
         QVERIFY(!m_Shown->IsToggled());
     }
 
-    void ApplicationNamingAGroupJoinsThatEntry()
+    void PollVisitsEntriesInListOrder()
     {
+        // Three more entries, registered from the highest address down: an order by address
+        // would differ from the order of registration, which is the list's.
+        std::vector<ApplicationWidget*> l_Extra;
+        for (int l_Index = 0; l_Index < 3; ++l_Index)
+        {
+            Application* l_App = Keep(std::make_unique<FakeApplication>(QStringLiteral("Extra %1").arg(l_Index)));
+            l_Extra.push_back(new ApplicationWidget(l_App, m_Launcher->Window.get(), m_Page));
+        }
+        std::sort(l_Extra.begin(), l_Extra.end(), std::greater<ApplicationWidget*>());
+        for (ApplicationWidget* l_Entry : l_Extra)
+            m_Page->RegisterApplication(l_Entry);
+
+        auto const& l_Listed = m_Page->GetApplicationList()->GetApplicationWidgets();
+        std::vector<ApplicationWidget*> l_Entries(l_Listed.begin(), l_Listed.end());
+        l_Entries.insert(l_Entries.end(), l_Extra.begin(), l_Extra.end());
+        QStringList l_Expected;
+        QStringList l_Polled;
+        for (ApplicationWidget* l_Entry : l_Entries)
+        {
+            QString l_Name = l_Entry->GetApplication()->GetName();
+            l_Expected << l_Name;
+            connect(m_Page->GetView(l_Entry, Loading), &ApplicationStateView::Updated, this,
+                    [&l_Polled, l_Name] { l_Polled << l_Name; });
+            SetPercent(l_Entry->GetApplication(), 1);
+        }
+
+        m_Page->OnTimerComplete();
+        QCOMPARE(l_Polled, l_Expected);
+    }
+
+    void OnlyAnApplicationWithAnEntryOfItsOwnIsListed_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<bool>("ownEntry");
+        QTest::addColumn<bool>("joinsTheFirstEntry");
+
+        QTest::newRow("no group name") << QString() << true << false;
+        QTest::newRow("the first edition's name") << QStringLiteral("Wrath of the Lich King") << false << true;
+        QTest::newRow("a name no entry has") << QStringLiteral("No such edition") << false << false;
+        QTest::newRow("its own name") << QStringLiteral("Newcomer") << false << false;
+    }
+
+    void OnlyAnApplicationWithAnEntryOfItsOwnIsListed()
+    {
+        QFETCH(QString, group);
+        QFETCH(bool, ownEntry);
+        QFETCH(bool, joinsTheFirstEntry);
         ApplicationListWidget* l_List = m_Page->GetApplicationList();
-        QString l_FirstName = m_Shown->GetApplication()->GetName();
-        GroupedApplication l_Member(QStringLiteral("Member"), l_FirstName);
-        GroupedApplication l_Stray(QStringLiteral("Stray"), QStringLiteral("No such edition"));
+        Application* l_App = Keep(std::make_unique<GroupedApplication>(QStringLiteral("Newcomer"), group));
+        QSignalSpy l_EntryAdded(l_List, &ApplicationListWidget::EntryAdded);
 
-        l_List->AddAplication(&l_Member);
-        l_List->AddAplication(&l_Stray);
+        l_List->AddAplication(l_App);
 
-        QCOMPARE(l_List->GetApplicationWidgets().size(), std::size_t(5));
-        QCOMPARE(m_Shown->GetApplications().size(), std::size_t(2));
-        QCOMPARE(m_Shown->GetApplications().back(), static_cast<Application*>(&l_Member));
-        QCOMPARE(l_Member.m_ApplicationWidget, static_cast<void*>(m_Shown));
-        QCOMPARE(l_Stray.m_ApplicationWidget, nullptr);
+        QCOMPARE(l_List->GetApplicationWidgets().size(), std::size_t(ownEntry ? 6 : 5));
+        QCOMPARE(l_EntryAdded.count(), ownEntry ? 1 : 0);
         std::vector<Application*> const& l_Listed = m_Launcher->Window->GetApplications();
-        QCOMPARE(l_Listed.size(), std::size_t(7)); // the main window lists both anyway
-        QCOMPARE(l_Listed.back(), static_cast<Application*>(&l_Stray));
+        QCOMPARE(l_Listed.size(), std::size_t(ownEntry ? 6 : 5));
+        QCOMPARE(l_Listed.back() == l_App, ownEntry);
+
+        QCOMPARE(m_Shown->GetApplications().size(), std::size_t(joinsTheFirstEntry ? 2 : 1));
+        QCOMPARE(m_Shown->GetApplications().back() == l_App, joinsTheFirstEntry);
+        void* l_ExpectedEntry = nullptr;
+        if (ownEntry)
+            l_ExpectedEntry = l_List->GetApplicationWidgets().back();
+        else if (joinsTheFirstEntry)
+            l_ExpectedEntry = m_Shown;
+        QCOMPARE(l_App->m_ApplicationWidget, l_ExpectedEntry);
     }
 
 private:
+    Application* Keep(std::unique_ptr<Application> p_App)
+    {
+        m_Kept.push_back(std::move(p_App));
+        return m_Kept.back().get();
+    }
+
+    std::vector<std::unique_ptr<Application>> m_Kept;
     std::unique_ptr<RunningLauncher> m_Launcher;
     FrameApplicationWidget* m_Page = nullptr;
     ApplicationWidget* m_Shown = nullptr;

@@ -1,13 +1,15 @@
-#include "HostServices.h"
-#include "LauncherHome.h"
+#include "HostWindowServices.h"
 #include "Pages/ApplicationListWidget.h"
 #include "Pages/ApplicationWidget.h"
 #include "Pages/FrameApplicationWidget.h"
+#include "PluginHost.h"
+#include "RunningLauncher.h"
 #include "Windows/InputBox.h"
 #include "Windows/MessageBox.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QtTest>
@@ -16,9 +18,9 @@
 #include <atomic>
 #include <map>
 #include <set>
+#include <thread>
 
 using namespace Kestavorn::Launcher;
-using Kestavorn::HostTests::EditionPlugins;
 using Kestavorn::HostTests::RunningLauncher;
 
 namespace
@@ -75,7 +77,7 @@ private slots:
 
     void FiveEditionsLoadInTheirFixedOrder()
     {
-        RunningLauncher l_Launcher(EditionPlugins());
+        RunningLauncher l_Launcher(EditionPluginNames());
 
         QStringList const l_Expected{ "Wrath of the Lich King", "Cataclysm", "Mists of Pandaria", "Warlords of Draenor", "Legion" };
         QCOMPARE(EntryNames(*l_Launcher.Window), l_Expected);
@@ -104,7 +106,7 @@ private slots:
 
     void EachEditionHasOneWorkerThatStopsWithTheWindow()
     {
-        RunningLauncher l_Launcher(EditionPlugins());
+        RunningLauncher l_Launcher(EditionPluginNames());
         QMutex l_Mutex;
         std::map<Application*, std::set<QThread*>> l_Threads;
         std::atomic<int> l_Ran{ 0 };
@@ -145,12 +147,12 @@ private slots:
         QTest::addColumn<QStringList>("asBases");
         QTest::addColumn<QString>("logged");
 
-        QStringList l_WithoutMoP = EditionPlugins();
+        QStringList l_WithoutMoP = EditionPluginNames();
         l_WithoutMoP.removeAll(QStringLiteral("Play_MoP"));
         QTest::newRow("missing file") << l_WithoutMoP << QStringList() << "cannot load .*libPlay_MoP\\.so";
-        QStringList l_Foreign = EditionPlugins();
+        QStringList l_Foreign = EditionPluginNames();
         l_Foreign.replace(2, QStringLiteral("OtherInterface"));
-        QStringList l_AsBases = EditionPlugins();
+        QStringList l_AsBases = EditionPluginNames();
         QTest::newRow("other interface") << l_Foreign << l_AsBases << "libPlay_MoP\\.so.* is not a Kestavorn\\.Application plug-in";
     }
 
@@ -172,7 +174,7 @@ private slots:
 
     void DownloadLockIsHeldByOneEditionAtATime()
     {
-        RunningLauncher l_Launcher(EditionPlugins());
+        RunningLauncher l_Launcher(EditionPluginNames());
         Application* l_First = l_Launcher.Apps().at(0);
         Application* l_Second = l_Launcher.Apps().at(1);
 
@@ -197,7 +199,7 @@ private slots:
     void MessageFromAWorkerAppearsOnALaterTick()
     {
         QFETCH(bool, noParent);
-        RunningLauncher l_Launcher(EditionPlugins());
+        RunningLauncher l_Launcher(EditionPluginNames());
         MainWindow* l_Window = l_Launcher.Window.get();
         l_Window->resize(1000, 600);
         l_Window->show();
@@ -224,7 +226,7 @@ private slots:
 
     void InputBoxOfAnEditionOpensInsideTheMainWindow()
     {
-        RunningLauncher l_Launcher(EditionPlugins());
+        RunningLauncher l_Launcher(EditionPluginNames());
         l_Launcher.Window->show();
         Application* l_App = l_Launcher.Apps().front();
 
@@ -239,6 +241,33 @@ private slots:
         QTest::keyClick(l_Line, Qt::Key_Return);
         QCOMPARE(l_Answer, QStringLiteral("joueur"));
         QVERIFY(!l_Boxes.front()->isVisible());
+    }
+
+    /// A plug-in that opens an input box from its worker thread is stopped in debug builds,
+    /// before any widget is made off the GUI thread. The call is made in a child process.
+    void InputBoxOffTheGuiThreadStopsADebugBuild()
+    {
+#ifdef QT_NO_DEBUG
+        QSKIP("the thread check is an assertion of debug builds");
+#endif
+        if (qEnvironmentVariableIsSet("KESTAVORN_INPUT_BOX_CHILD"))
+        {
+            std::thread l_Worker([] { HostServices::ShowInputBox(QStringLiteral("Code"), [](QString) {}, false); });
+            l_Worker.join();
+            QFAIL("the input box was opened off the GUI thread");
+        }
+
+        QProcess l_Child;
+        QProcessEnvironment l_Env = QProcessEnvironment::systemEnvironment();
+        l_Env.insert(QStringLiteral("KESTAVORN_INPUT_BOX_CHILD"), QStringLiteral("1"));
+        l_Child.setProcessEnvironment(l_Env);
+        l_Child.setProcessChannelMode(QProcess::MergedChannels);
+        l_Child.start(QCoreApplication::applicationFilePath(),
+                      { QStringLiteral("-nocrashhandler"), QStringLiteral("InputBoxOffTheGuiThreadStopsADebugBuild") });
+        QVERIFY(l_Child.waitForFinished(30000));
+        QByteArray l_Output = l_Child.readAll();
+        QVERIFY2(l_Child.exitStatus() == QProcess::CrashExit, l_Output.constData());
+        QVERIFY2(l_Output.contains("ASSERT failure in HostServices::ShowInputBox"), l_Output.constData());
     }
 };
 

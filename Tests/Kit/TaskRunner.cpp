@@ -4,23 +4,16 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QMutexLocker>
 
 namespace Kestavorn::TestKit
 {
-    using Launcher::RunFrontTask;
-
     TaskRunner::TaskRunner(Launcher::Application& p_Application, bool p_StartWorker) : m_Application(p_Application)
     {
         if (!p_StartWorker)
             return;
         m_WorkerRunning = true;
         m_Worker = QThread::create([this] {
-            while (m_WorkerRunning)
-            {
-                RunFrontTask(m_Application.m_AsyncTasks, m_Application.m_AsyncTasksMutex);
-                QThread::msleep(2);
-            }
+            Launcher::ApplicationWorkerLoop(&m_Application, [this] { return m_WorkerRunning.load(); });
         });
         m_Worker->start();
     }
@@ -42,7 +35,7 @@ namespace Kestavorn::TestKit
 
     void TaskRunner::Tick()
     {
-        RunFrontTask(m_Application.m_SyncTasks, m_Application.m_SyncTasksMutex);
+        Launcher::RunNextSyncTask(&m_Application);
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
 

@@ -10,7 +10,8 @@
 namespace Kestavorn::TestKit
 {
     /// Runs an Application's queues the way the launcher does, inside a test: sync tasks on the
-    /// test's (GUI) thread, one per pass, and async tasks on a worker thread of its own.
+    /// test's (GUI) thread, one per pass, and async tasks on a worker thread of its own that
+    /// runs the launcher's worker loop until StopWorker.
     class TaskRunner
     {
     public:

@@ -1,5 +1,5 @@
 #include "FileMode.h"
-#include "ProcessList.h"
+#include "Process.h"
 #include "TestEdition.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 
 #include "FileMode.h"
 #include "InstallPath.h"
-#include "ProcessList.h"
+#include "Process.h"
 
 #include <QDebug>
 #include <QDir>

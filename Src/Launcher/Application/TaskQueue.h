@@ -35,4 +35,17 @@ namespace Kestavorn::Launcher
             l_Task();
         return true;
     }
+
+    class Application;
+
+    /// Run at most one task of the application's sync queue (on the GUI thread) or async queue
+    /// (on its worker thread); answer whether one ran.
+    bool RunNextSyncTask(Application* p_Application);
+    bool RunNextAsyncTask(Application* p_Application);
+
+    /// Body of an application's worker thread: while p_ContinueRunning answers true, one async
+    /// task, then a 10 ms pause. A task that runs when it turns false finishes; the tasks left
+    /// in the queue are not run. The launcher passes the application's ContinueRunning host
+    /// service; p_ContinueRunning is called on the worker thread.
+    void ApplicationWorkerLoop(Application* p_Application, std::function<bool()> const& p_ContinueRunning);
 }

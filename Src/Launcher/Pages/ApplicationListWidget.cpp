@@ -3,7 +3,7 @@
 #include "Application.h"
 #include "ApplicationWidget.h"
 #include "FrameApplicationWidget.h"
-#include "MainWindow.h"
+#include "HostWindowServices.h"
 #include "PluginHost.h"
 
 #include <QGridLayout>
@@ -12,12 +12,6 @@
 
 namespace Kestavorn::Launcher
 {
-    namespace
-    {
-        /// Top to bottom. The Burning Crusade plug-in shares the interface but is not offered.
-        char const* const s_EditionPlugins[] = { "Play_WTLK", "Play_Cataclysm", "Play_MoP", "Play_WoD", "Play_Legion" };
-    }
-
     ApplicationListWidget::ApplicationListWidget(FrameApplicationWidget* p_Owner) : QWidget(p_Owner), m_Owner(p_Owner)
     {
         setObjectName(QStringLiteral("ApplicationListWidget"));
@@ -37,11 +31,11 @@ namespace Kestavorn::Launcher
         // Stays the last item so that the entries stack at the top.
         m_Spacer = new QSpacerItem(1, 1, QSizePolicy::Minimum, QSizePolicy::Expanding);
         m_Applications->addItem(m_Spacer);
+    }
 
-        auto l_AddToList = [this](Application* p_Application) { AddAplication(p_Application); };
-        for (char const* l_BaseName : s_EditionPlugins)
-            LoadApplicationPlugin(QString::fromLatin1(l_BaseName), l_AddToList);
-
+    void ApplicationListWidget::LoadApplications()
+    {
+        LoadEditionPlugins(LauncherWindowServices(), [this](Application* p_Application) { AddAplication(p_Application); });
         for (ApplicationWidget* l_Entry : m_ApplicationWidgets)
             m_Owner->RegisterApplication(l_Entry);
         if (!m_ApplicationWidgets.empty())
@@ -55,9 +49,6 @@ namespace Kestavorn::Launcher
             AddEntry(p_Application);
         else
             JoinGroup(p_Application, l_GroupName);
-
-        if (MainWindow* l_MainWindow = m_Owner->GetMainWindow())
-            l_MainWindow->RegisterApplication(p_Application);
     }
 
     void ApplicationListWidget::AddEntry(Application* p_Application)
@@ -70,6 +61,7 @@ namespace Kestavorn::Launcher
         m_Applications->addWidget(l_Entry);
         m_Applications->addItem(m_Spacer);
         m_ApplicationWidgets.push_back(l_Entry);
+        emit EntryAdded(p_Application);
     }
 
     void ApplicationListWidget::JoinGroup(Application* p_Application, QString const& p_GroupName)

@@ -13,8 +13,8 @@ namespace Kestavorn::Launcher
     class ApplicationWidget;
     class FrameApplicationWidget;
 
-    /// The column of editions on the games page. Building it loads the edition plug-ins, in
-    /// a fixed order, and shows the first entry.
+    /// The column of editions on the games page. LoadApplications loads the edition plug-ins,
+    /// in the order PluginHost gives, and shows the first entry.
     class ApplicationListWidget : public QWidget
     {
         Q_OBJECT
@@ -22,12 +22,21 @@ namespace Kestavorn::Launcher
     public:
         explicit ApplicationListWidget(FrameApplicationWidget* p_Owner);
 
-        /// Takes a loaded application: its own new entry, or, when it names a group, every
-        /// existing entry whose first application has that name. The main window lists it
-        /// in both cases.
+        /// Loads the plug-ins, one entry per application, registers every entry with the
+        /// games page and selects the first. Called once, after the receivers of EntryAdded
+        /// are connected.
+        void LoadApplications();
+
+        /// Takes a loaded application: its own new entry, announced by EntryAdded, or, when
+        /// it names a group, every existing entry whose first application has that name (no
+        /// new entry, no EntryAdded).
         void AddAplication(Application* p_Application);
 
         std::list<ApplicationWidget*> const& GetApplicationWidgets() const { return m_ApplicationWidgets; }
+
+    signals:
+        /// An application got an entry of its own; the main window lists it.
+        void EntryAdded(Kestavorn::Launcher::Application* p_Application);
 
     public slots:
         void OnApplicationClicked();

@@ -28,6 +28,7 @@ namespace Kestavorn::Launcher
     {
         m_Record = *p_Record;
         ++m_UpdateCount;
+        emit Updated();
     }
 
     void ApplicationStateView::SetActive(bool p_Active)

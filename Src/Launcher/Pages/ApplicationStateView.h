@@ -28,6 +28,10 @@ namespace Kestavorn::Launcher
         int UpdateCount() const { return m_UpdateCount; }
         bool IsActive() const { return m_Active; }
 
+    signals:
+        /// Emitted at the end of each Update.
+        void Updated();
+
     private:
         Application* m_Application;
         quint32 m_Kind;

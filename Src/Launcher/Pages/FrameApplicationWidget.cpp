@@ -9,6 +9,8 @@
 #include <QSpacerItem>
 #include <QTimer>
 
+#include <utility>
+
 namespace Kestavorn::Launcher
 {
     namespace
@@ -29,6 +31,18 @@ namespace Kestavorn::Launcher
                 default:
                     return nullptr;
             }
+        }
+
+        /// The record of p_Entry in a list of registered entries, or null.
+        template <typename Registered>
+        auto FindRegistered(Registered& p_Views, ApplicationWidget* p_Entry) -> decltype(p_Views.data())
+        {
+            for (auto& l_Registered : p_Views)
+            {
+                if (l_Registered.Entry == p_Entry)
+                    return &l_Registered;
+            }
+            return nullptr;
         }
 
         QGridLayout* AddArea(QGridLayout* p_Parent, int p_Column, QString const& p_WidgetName, QString const& p_LayoutName)
@@ -54,6 +68,7 @@ namespace Kestavorn::Launcher
         BuildLayout();
 
         m_ApplicationList = new ApplicationListWidget(this);
+        connect(m_ApplicationList, &ApplicationListWidget::EntryAdded, this, &FrameApplicationWidget::EntryAdded);
         m_ApplicationListArea->addWidget(m_ApplicationList, 0, 0);
 
         m_Timer = new QTimer(this);
@@ -66,11 +81,16 @@ namespace Kestavorn::Launcher
     FrameApplicationWidget::~FrameApplicationWidget()
     {
         // The views have no parent but the one on screen; they all end with the page.
-        for (auto const& l_Entry : m_Views)
+        for (RegisteredEntry const& l_Registered : m_Views)
         {
             for (quint32 l_Kind : { Loading, InstallOrLocate, Main })
-                qDeleteAll(*ViewsOfKind(l_Entry.second, l_Kind));
+                qDeleteAll(*ViewsOfKind(l_Registered.Views, l_Kind));
         }
+    }
+
+    void FrameApplicationWidget::LoadApplications()
+    {
+        m_ApplicationList->LoadApplications();
     }
 
     void FrameApplicationWidget::BuildLayout()
@@ -91,10 +111,10 @@ namespace Kestavorn::Launcher
 
     ApplicationStateView* FrameApplicationWidget::GetView(ApplicationWidget* p_Entry, quint32 p_Kind) const
     {
-        auto l_Found = m_Views.find(p_Entry);
-        if (l_Found == m_Views.end())
+        auto const* l_Registered = FindRegistered(m_Views, p_Entry);
+        if (!l_Registered)
             return nullptr;
-        std::vector<ApplicationStateView*> const* l_Views = ViewsOfKind(l_Found->second, p_Kind);
+        std::vector<ApplicationStateView*> const* l_Views = ViewsOfKind(l_Registered->Views, p_Kind);
         std::size_t l_Index = static_cast<std::size_t>(p_Entry->GetActiveApplicationIndex());
         if (!l_Views || l_Index >= l_Views->size())
             return nullptr;
@@ -103,9 +123,9 @@ namespace Kestavorn::Launcher
 
     void FrameApplicationWidget::OnTimerComplete()
     {
-        for (auto const& l_Registered : m_Views)
+        for (RegisteredEntry const& l_Registered : m_Views)
         {
-            ApplicationWidget* l_Entry = l_Registered.first;
+            ApplicationWidget* l_Entry = l_Registered.Entry;
             ApplicationUISetting l_Record;
             if (!l_Entry->GetApplication()->TakeChangedUISetting(l_Record))
                 continue;
@@ -168,6 +188,24 @@ namespace Kestavorn::Launcher
             l_Views.InstallOrLocateViews.push_back(new ApplicationStateView(l_Application, InstallOrLocate));
             l_Views.MainViews.push_back(new ApplicationStateView(l_Application, Main));
         }
-        m_Views[p_Entry] = l_Views;
+
+        RegisteredEntry* l_Found = FindRegistered(m_Views, p_Entry);
+        if (!l_Found)
+        {
+            m_Views.push_back({ p_Entry, l_Views });
+            return;
+        }
+
+        // Registered again: new views in the same place of the poll order. The shown view may
+        // be one of the old ones, so it is replaced before they go.
+        ApplicationViews l_Old = std::exchange(l_Found->Views, l_Views);
+        if (p_Entry == m_CurrentApplicationWidget)
+        {
+            TakeOutCurrentView();
+            m_CurrentView = nullptr;
+            ShowViewOfKind(p_Entry, m_CurrentViewType);
+        }
+        for (quint32 l_Kind : { Loading, InstallOrLocate, Main })
+            qDeleteAll(*ViewsOfKind(l_Old, l_Kind));
     }
 }

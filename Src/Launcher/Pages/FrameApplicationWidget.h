@@ -4,7 +4,6 @@
 
 #include <QtGlobal>
 
-#include <map>
 #include <vector>
 
 class QGridLayout;
@@ -12,6 +11,7 @@ class QTimer;
 
 namespace Kestavorn::Launcher
 {
+    class Application;
     class ApplicationListWidget;
     class ApplicationStateView;
     class ApplicationWidget;
@@ -35,9 +35,15 @@ namespace Kestavorn::Launcher
         FrameApplicationWidget(MainWindow* p_MainWindow, QWidget* p_Parent);
         ~FrameApplicationWidget() override;
 
+        /// Fills the edition list (ApplicationListWidget::LoadApplications). Called once, after
+        /// the receivers of EntryAdded are connected.
+        void LoadApplications();
+
         /// Puts the active application's view of the entry on screen.
         void OnApplicationToggled(ApplicationWidget* p_Entry);
-        /// Creates the three views of every application of the entry.
+        /// Creates the three views of every application of the entry. A new entry is polled
+        /// after those registered before it (the list registers them top to bottom); an
+        /// entry registered again keeps its place and gets new views.
         void RegisterApplication(ApplicationWidget* p_Entry);
 
         ApplicationListWidget* GetApplicationList() const { return m_ApplicationList; }
@@ -46,12 +52,23 @@ namespace Kestavorn::Launcher
         /// The view of the given kind of the entry's active application, or null.
         ApplicationStateView* GetView(ApplicationWidget* p_Entry, quint32 p_Kind) const;
 
+    signals:
+        /// Passed on from the edition list: an application got an entry of its own.
+        void EntryAdded(Kestavorn::Launcher::Application* p_Application);
+
     public slots:
-        /// One poll: every entry whose active application changed its record since the last
-        /// poll gets one redraw, however many changes there were.
+        /// One poll, entries in list order: every entry whose active application changed its
+        /// record since the last poll gets one redraw, however many changes there were.
         void OnTimerComplete();
 
     private:
+        /// The views of one registered entry.
+        struct RegisteredEntry
+        {
+            ApplicationWidget* Entry;
+            ApplicationViews Views;
+        };
+
         void BuildLayout();
         void TakeOutCurrentView();
         void PlaceCurrentView();
@@ -64,6 +81,6 @@ namespace Kestavorn::Launcher
         ApplicationWidget* m_CurrentApplicationWidget = nullptr;
         quint32 m_CurrentViewType = 0;
         QTimer* m_Timer = nullptr;
-        std::map<ApplicationWidget*, ApplicationViews> m_Views;
+        std::vector<RegisteredEntry> m_Views; ///< in list order
     };
 }

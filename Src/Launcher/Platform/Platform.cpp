@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QUrl>
 
@@ -31,6 +32,14 @@ namespace Kestavorn::Platform
         if (!l_Override.isEmpty())
             return QDir(l_Override).absolutePath();
         return QDir(QCoreApplication::applicationDirPath()).absolutePath();
+    }
+
+    QString MissingHomeOverride()
+    {
+        QString l_Override = qEnvironmentVariable("KESTAVORN_HOME");
+        if (l_Override.isEmpty() || QFileInfo(l_Override).isDir())
+            return QString();
+        return l_Override;
     }
 
     QString PluginFileName(QString const& p_BaseName)

@@ -8,6 +8,10 @@ namespace Kestavorn::Platform
     /// KESTAVORN_HOME overrides it (tests, local runs); otherwise the program's own folder.
     QString WorkingFolder();
 
+    /// The KESTAVORN_HOME value when it is set but names no existing folder; empty otherwise.
+    /// Such a home is a mistake to report, never a folder to create.
+    QString MissingHomeOverride();
+
     /// File of an edition plug-in in the platform's own form, relative to the working folder
     /// ("Apps/libPlay_WoD.so" for "Play_WoD").
     QString PluginFileName(QString const& p_BaseName);
