@@ -7,7 +7,7 @@ function(kestavorn_add_plugin name)
         set(ARG_OUTPUT_DIR ${KESTAVORN_STAGE_DIR}/Apps)
         add_dependencies(kestavorn_editions ${name})
     endif()
-    target_link_libraries(${name} PRIVATE kestavorn_framework kestavorn_helper kestavorn_warnings ${ARG_LIBRARIES})
+    target_link_libraries(${name} PRIVATE kestavorn_framework kestavorn_helper kestavorn_strict ${ARG_LIBRARIES})
     set_target_properties(${name} PROPERTIES
         LIBRARY_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIR}
         CXX_VISIBILITY_PRESET hidden
