@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace Kestavorn::Launcher;
 using namespace Kestavorn::TestKit;
 
@@ -17,7 +19,8 @@ namespace
         Damaged,
         Missing,
         Unreadable,   ///< the right bytes, but no permission to read them
-        LinkOutside   ///< a link to a file outside the folder holding the right bytes
+        LinkOutside,  ///< a link to a file outside the folder holding the right bytes
+        Fifo          ///< a FIFO without writer, which must not stall the commit
     };
 
     QByteArray const s_New = "the downloaded content\n";
@@ -81,6 +84,8 @@ private slots:
                                              << s_Old << -1;
         QTest::newRow("download that is a link leading out") << Part::LinkOutside << s_None << 2 << false
                                                              << CommitOutcome::Unreadable << s_None << -1;
+        QTest::newRow("download that is a FIFO") << Part::Fifo << s_Old << 0 << false << CommitOutcome::Unreadable
+                                                 << s_Old << -1;
     }
 
     void Commit()
@@ -105,6 +110,8 @@ private slots:
             QVERIFY(WriteFile(l_Part, "damaged", l_PartMode));
         else if (part == Part::LinkOutside)
             QVERIFY(WriteFile(l_Outside, s_New, 0644) && QFile::link(l_Outside, l_Part));
+        else if (part == Part::Fifo)
+            QCOMPARE(::mkfifo(QFile::encodeName(l_Part).constData(), 0644), 0);
 
         ApplicationManifestFileEntry l_Entry;
         l_Entry.path = QStringLiteral("Game/file.bin");

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace Kestavorn::Launcher;
 using namespace Kestavorn::TestKit;
 
@@ -51,7 +53,8 @@ Q_DECLARE_METATYPE(Kind)
 
 /// The install folder is <root>/inst/; <root>/outside/ holds files that a refused path would
 /// reach, all with a wrong content, so that hashing one of them would have it fetched. The
-/// game language is enUS. Every entry's md5 is that of its intended content.
+/// game language is enUS. Every entry's md5 is that of its intended content. A folder and a
+/// FIFO without writer stand where two files should be: neither may stall the check.
 class FileCheckTest : public QObject
 {
     Q_OBJECT
@@ -128,6 +131,8 @@ private slots:
         QVERIFY(WriteFile(l_Outside + QStringLiteral("absolute.bin"), "wrong"));
         AddEntry(QStringLiteral("Data/folder.bin"), 0, l_Small);
         QVERIFY(QDir().mkpath(m_Install + QStringLiteral("Data/folder.bin")));
+        AddEntry(QStringLiteral("Data/fifo.bin"), 0, l_Small);
+        QCOMPARE(::mkfifo(QFile::encodeName(m_Install + QStringLiteral("Data/fifo.bin")).constData(), 0644), 0);
         AddEntry(QStringLiteral("link/secret.bin"), 0, l_Small);
         QVERIFY(WriteFile(l_Outside + QStringLiteral("secret.bin"), "wrong"));
         QVERIFY(QFile::link(l_Outside, m_Install + QStringLiteral("link")));
@@ -145,7 +150,7 @@ private slots:
         QStringList const l_BadWhenHashed = { "Data/corrupt.bin", "Data/missing.bin", "Data/truncated.bin",
                                               "Data/lower.bin" };
         QStringList const l_BadOutOfFullVerify = { "Data/remote.bin", "Data/absent.cfg", "enUS/speech.bin",
-                                                   "Data/folder.bin" };
+                                                   "Data/folder.bin", "Data/fifo.bin" };
         QStringList const l_AllBad = l_BadWhenHashed
                                    + QStringList{ "Data/full-bad.bin", "Data/full-missing.bin" }
                                    + l_BadOutOfFullVerify + QStringList{ "Data/full-absent.cfg" };
@@ -209,7 +214,8 @@ private slots:
         QTest::newRow("quick base check stopped before the list lines")
             << Kind::Base << false << int(m_Entries.size())
             << QStringList{ "Data/corrupt.bin", "Data/missing.bin", "Data/truncated.bin", "Data/lower.bin",
-                            "Data/remote.bin", "Data/absent.cfg", "enUS/speech.bin", "Data/folder.bin" };
+                            "Data/remote.bin", "Data/absent.cfg", "enUS/speech.bin", "Data/folder.bin",
+                            "Data/fifo.bin" };
         QTest::newRow("quick streamed check stopped before the first line")
             << Kind::Streamed << false << 0 << QStringList();
     }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Kestavorn::Launcher
@@ -35,44 +36,37 @@ namespace Kestavorn::Launcher
             return Result(p_Outcome, std::move(p_Detail));
         }
 
-        /// Verifies the open ".part" file and pushes its bytes to the disk, so that a crash
-        /// after the rename cannot leave a final file that was never written out. Answers the
-        /// failure, or none when the file holds the entry's bytes.
-        std::optional<CommitResult> Verify(QFile& p_Part, ApplicationManifestFileEntry const& p_Entry,
-                            KeepGoingPredicate const& p_KeepGoing)
+        /// Verifies the ".part" file and pushes its bytes to the disk, so that a crash after the
+        /// rename cannot leave a final file that was never written out. Answers the failure,
+        /// or none when the file holds the entry's bytes.
+        std::optional<CommitResult> VerifyPart(QString const& p_Part, ApplicationManifestFileEntry const& p_Entry,
+                                               KeepGoingPredicate const& p_KeepGoing)
         {
-            QString const l_Name = p_Part.fileName();
-            FileMd5 const l_Digest = Md5Reader().HashOpenFile(p_Part, p_KeepGoing);
+            // Only a regular file of our own: renaming a link into place would make the final
+            // file lead wherever the link leads.
+            ReadOnlyFile const l_File(p_Part, true);
+            if (!l_File.IsOpen())
+                return Result(CommitOutcome::Unreadable, p_Part + QStringLiteral(": ") + ErrorText(l_File.OpenError()));
+            struct stat l_Status;
+            if (::fstat(l_File.Descriptor(), &l_Status) != 0 || !S_ISREG(l_Status.st_mode))
+                return Result(CommitOutcome::Unreadable, p_Part + QStringLiteral(": no regular file"));
+
+            FileMd5 const l_Digest = Md5Reader().HashOpenFile(l_File, p_KeepGoing);
             switch (l_Digest.Outcome)
             {
             case HashOutcome::Interrupted:
-                return Result(CommitOutcome::Interrupted, l_Name + QStringLiteral(": verification stopped"));
+                return Result(CommitOutcome::Interrupted, p_Part + QStringLiteral(": verification stopped"));
             case HashOutcome::Unreadable:
-                return Result(CommitOutcome::Unreadable, l_Name + QStringLiteral(": ") + p_Part.errorString());
+                return Result(CommitOutcome::Unreadable, p_Part + QStringLiteral(": a read failed"));
             case HashOutcome::Hashed:
                 break;
             }
             if (l_Digest.Md5 != p_Entry.md5)
-                return Result(CommitOutcome::Md5Mismatch, l_Name + QStringLiteral(": MD5 ") + l_Digest.Md5
+                return Result(CommitOutcome::Md5Mismatch, p_Part + QStringLiteral(": MD5 ") + l_Digest.Md5
                                                               + QStringLiteral(" instead of ") + p_Entry.md5);
-            if (::fdatasync(p_Part.handle()) != 0)
-                return Result(CommitOutcome::FlushFailed, l_Name + QStringLiteral(": ") + ErrorText(errno));
+            if (::fdatasync(l_File.Descriptor()) != 0)
+                return Result(CommitOutcome::FlushFailed, p_Part + QStringLiteral(": ") + ErrorText(errno));
             return std::nullopt;
-        }
-
-        std::optional<CommitResult> VerifyPart(QString const& p_Part, ApplicationManifestFileEntry const& p_Entry,
-                                KeepGoingPredicate const& p_KeepGoing)
-        {
-            // Only a regular file of our own: renaming a link into place would make the final
-            // file lead wherever the link leads.
-            QFileInfo const l_Info(p_Part);
-            if (l_Info.isSymLink() || !l_Info.isFile())
-                return Result(CommitOutcome::Unreadable, p_Part + QStringLiteral(": no regular file"));
-
-            QFile l_Part(p_Part);
-            if (!l_Part.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-                return Result(CommitOutcome::Unreadable, p_Part + QStringLiteral(": ") + l_Part.errorString());
-            return Verify(l_Part, p_Entry, p_KeepGoing);
         }
     }
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QByteArray>
 #include <QCryptographicHash>
-#include <QFile>
 #include <QString>
 
 #include <functional>
@@ -17,11 +17,34 @@ namespace Kestavorn::Launcher
         return !p_KeepGoing || p_KeepGoing();
     }
 
+    /// A file opened for reading with open(2) and closed with its owner. A check opens tens of
+    /// thousands of small files: QFile would query each one's metadata twice on top of the
+    /// open, which the verification benchmark measured as a tenth of the time. Opened without
+    /// blocking, so that a FIFO planted at a file's place cannot stall a check.
+    class ReadOnlyFile
+    {
+    public:
+        /// p_NoFollow: a symbolic link at p_Path is refused instead of followed.
+        explicit ReadOnlyFile(QString const& p_Path, bool p_NoFollow = false);
+        ~ReadOnlyFile();
+        ReadOnlyFile(ReadOnlyFile const&) = delete;
+        ReadOnlyFile& operator=(ReadOnlyFile const&) = delete;
+
+        bool IsOpen() const { return m_Descriptor >= 0; }
+        int Descriptor() const { return m_Descriptor; }
+        /// The errno value of the failed open, 0 when open.
+        int OpenError() const { return m_OpenError; }
+
+    private:
+        int m_Descriptor = -1;
+        int m_OpenError = 0;
+    };
+
     /// How the hashing of one file ended.
     enum class HashOutcome
     {
         Hashed,
-        Unreadable,  ///< missing, not a readable file, or a read failed
+        Unreadable,  ///< missing, not readable as a file, or a read failed
         Interrupted  ///< the predicate turned false between two blocks
     };
 
@@ -37,16 +60,16 @@ namespace Kestavorn::Launcher
     class Md5Reader
     {
     public:
-        /// Reads of 64 KiB: the verification benchmark measured 8 KiB reads a few per cent
-        /// slower than md5sum on large files, and larger reads no faster than this.
-        static constexpr qint64 DefaultBlockSize = 64 * 1024;
+        /// The verification benchmark found no read size faster than 8 KiB on large files,
+        /// and 64 KiB reads slower on small ones.
+        static constexpr int DefaultBlockSize = 8192;
 
-        explicit Md5Reader(qint64 p_BlockSize = DefaultBlockSize);
+        explicit Md5Reader(int p_BlockSize = DefaultBlockSize);
 
         /// The MD5 of the file at p_Path; the predicate is asked after every block.
         FileMd5 HashFile(QString const& p_Path, KeepGoingPredicate const& p_KeepGoing);
-        /// The MD5 of the rest of a file opened for reading by the caller.
-        FileMd5 HashOpenFile(QFile& p_File, KeepGoingPredicate const& p_KeepGoing);
+        /// The MD5 of the rest of a file open for reading; it stays open.
+        FileMd5 HashOpenFile(ReadOnlyFile const& p_File, KeepGoingPredicate const& p_KeepGoing);
 
     private:
         QByteArray m_Buffer;
