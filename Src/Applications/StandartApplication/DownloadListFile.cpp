@@ -104,7 +104,7 @@ namespace Kestavorn::Launcher
             return QStringList();
         std::optional<QStringList> l_Lines = Read();
         if (!l_Lines)
-            qWarning().nospace() << "DownloadListFile: " << m_File << " cannot be read, left as it is";
+            qWarning().nospace() << "DownloadListFile::LinesToRewrite: " << m_File << " cannot be read, left as it is";
         return l_Lines;
     }
 }
