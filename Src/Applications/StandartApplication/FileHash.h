@@ -60,8 +60,8 @@ namespace Kestavorn::Launcher
     class Md5Reader
     {
     public:
-        /// The verification benchmark found no read size faster than 8 KiB on large files,
-        /// and 64 KiB reads slower on small ones.
+        /// The verification benchmark found 64 KiB reads no faster than 8 KiB ones, beyond its
+        /// noise of a few per cent, on large and on small files.
         static constexpr int DefaultBlockSize = 8192;
 
         explicit Md5Reader(int p_BlockSize = DefaultBlockSize);
