@@ -1,16 +1,13 @@
 #include "FileMode.h"
 #include "Process.h"
 #include "TestEdition.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <functional>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace Kestavorn::Launcher;
 using namespace Kestavorn::TestKit;
@@ -23,43 +20,6 @@ namespace
         Unreadable,
         FolderReadOnly ///< the file may be written, its folder takes no new file
     };
-
-    bool WriteFile(QString const& p_Path, QByteArray const& p_Content, unsigned p_Mode = 0644)
-    {
-        QDir().mkpath(QFileInfo(p_Path).absolutePath());
-        QFile l_File(p_Path);
-        bool l_Written = l_File.open(QIODevice::WriteOnly) && l_File.write(p_Content) == p_Content.size();
-        l_File.close();
-        return l_Written && Kestavorn::Platform::SetFileMode(p_Path, p_Mode) == 0;
-    }
-
-    QByteArray ReadFile(QString const& p_Path)
-    {
-        QFile l_File(p_Path);
-        return l_File.open(QIODevice::ReadOnly) ? l_File.readAll() : QByteArray("<missing>");
-    }
-
-    /// File modes do not bind root: run p_Work as an unprivileged user in a child process
-    /// then. Answers whether the work ran to its end.
-    bool RunUnprivileged(std::function<void()> const& p_Work)
-    {
-        if (geteuid() != 0)
-        {
-            p_Work();
-            return true;
-        }
-        pid_t l_Child = fork();
-        if (l_Child == 0)
-        {
-            if (setgid(65534) != 0 || setuid(65534) != 0)
-                _exit(2);
-            p_Work();
-            _exit(0);
-        }
-        int l_Status = 0;
-        return l_Child > 0 && waitpid(l_Child, &l_Status, 0) == l_Child && WIFEXITED(l_Status)
-            && WEXITSTATUS(l_Status) == 0;
-    }
 
     ApplicationManifestFileEntry Entry(QString const& p_Path, quint32 p_Flags)
     {
@@ -147,7 +107,11 @@ private slots:
             for (QString l_Folder : { m_Root.path(), m_Install, m_Install + QStringLiteral("WTF"),
                                       m_Install + QStringLiteral("WTF/Sub") })
                 QCOMPARE(Kestavorn::Platform::SetFileMode(l_Folder, 0777), 0);
-            QVERIFY(RunUnprivileged([&] { l_Edition.PatchWoWTextFile(l_File, key, line, create); }));
+            auto const l_Patch = [&] {
+                l_Edition.PatchWoWTextFile(l_File, key, line, create);
+                return 0;
+            };
+            QCOMPARE(RunUnprivileged(l_Patch), 0);
             QCOMPARE(Kestavorn::Platform::SetFileMode(l_File, 0644), 0);
         }
         else if (fixture == Fixture::FolderReadOnly)

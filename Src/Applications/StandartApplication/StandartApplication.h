@@ -98,8 +98,6 @@ namespace Kestavorn::Launcher
         /// The absolute path of a manifest entry's file inside the install folder, or none
         /// (logged) when its path would leave the folder.
         std::optional<QString> InstallFilePath(ApplicationManifestFileEntry const& p_Entry) const;
-        /// Applies the mode that manifest flags 1 (read-only) and 2 (executable) ask for.
-        static bool ApplyManifestFileMode(QString const& p_File, quint32 p_Flags);
 
     public slots:
         void App_OnHTTPDownloadProgressUpdate(Kestavorn::Launcher::HTTP_DownloadFileRequest* p_Request);

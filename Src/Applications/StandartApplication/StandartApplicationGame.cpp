@@ -2,7 +2,7 @@
 // file modes, starting it and telling whether it runs.
 #include "StandartApplication.h"
 
-#include "FileMode.h"
+#include "DownloadCommit.h"
 #include "InstallPath.h"
 #include "Process.h"
 
@@ -101,22 +101,6 @@ namespace Kestavorn::Launcher
             qWarning().noquote() << QStringLiteral("StandartApplication: refused manifest path \"") + p_Entry.path
                                         + QStringLiteral("\": it leaves the install folder ") + m_InstallPath;
         return l_Path;
-    }
-
-    bool StandartApplication::ApplyManifestFileMode(QString const& p_File, quint32 p_Flags)
-    {
-        // A game program must never be writable by other local users: whoever could change it
-        // would run code as the player. Read-only files only lose their write bits.
-        bool l_ReadOnly = (p_Flags & ManifestFlags::ReadOnly) != 0;
-        std::optional<unsigned> l_Mode;
-        if (p_Flags & ManifestFlags::Executable)
-            l_Mode = l_ReadOnly ? 0555u : 0755u;
-        else if (l_ReadOnly)
-            l_Mode = Platform::FileMode(p_File);
-        else
-            return true;
-
-        return l_Mode && Platform::SetFileMode(p_File, l_ReadOnly ? *l_Mode & ~0222u : *l_Mode) == 0;
     }
 
     void StandartApplication::FixPermissions()

@@ -1,7 +1,10 @@
 #include "InstallPath.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace Kestavorn::Launcher
 {
@@ -35,10 +38,31 @@ namespace Kestavorn::Launcher
             return QString();
         }
 
+        /// Whether a component of p_Path below p_Folder, down to the deepest one that exists,
+        /// is a symbolic link. One lstat per component: checks run over tens of thousands of
+        /// files, and canonicalising every path cost more than hashing a small file.
+        bool HasLinkBelow(QString const& p_Folder, QString const& p_Path)
+        {
+            int l_End = p_Folder.size();
+            do
+            {
+                l_End = p_Path.indexOf(QLatin1Char('/'), l_End + 1);
+                struct stat l_Status;
+                // Whatever is not there (or cannot be seen) holds no link yet.
+                if (::lstat(QFile::encodeName(l_End < 0 ? p_Path : p_Path.left(l_End)).constData(), &l_Status) != 0)
+                    return false;
+                if (S_ISLNK(l_Status.st_mode))
+                    return true;
+            } while (l_End >= 0);
+            return false;
+        }
+
         /// A symbolic link inside the folder may point anywhere; what already exists must
         /// still resolve inside the folder's real location.
         bool StaysInsideThroughLinks(QString const& p_Folder, QString const& p_Path)
         {
+            if (!HasLinkBelow(p_Folder, p_Path))
+                return true;
             QString l_Existing = DeepestExistingPart(p_Folder, p_Path);
             if (l_Existing.isEmpty())
                 return true;

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "ApplicationManifest.h"
+#include "FileHash.h"
+
+#include <QLatin1String>
+#include <QString>
+
+namespace Kestavorn::Launcher
+{
+    /// A file is downloaded beside its final file, under the final name plus this suffix.
+    inline constexpr QLatin1String DownloadPartSuffix(".part");
+
+    enum class CommitOutcome
+    {
+        Committed,    ///< verified, in place under its final name, modes applied
+        PathRefused,  ///< the entry's path leaves the install folder; nothing touched
+        Unreadable,   ///< the ".part" file is missing, no regular file, or unreadable; it is removed
+        Md5Mismatch,  ///< the ".part" file is removed; the previous final file is untouched
+        Interrupted,  ///< stopped while hashing; nothing touched, the ".part" file stays
+        FlushFailed,  ///< the verified bytes could not be flushed to disk; the ".part" file is removed
+        RenameFailed, ///< the ".part" file is removed; the previous final file is untouched
+        ModeFailed    ///< in place under its final name, but flag 1 or 2 could not be applied
+    };
+
+    struct CommitResult
+    {
+        CommitOutcome Outcome = CommitOutcome::Unreadable;
+        /// What happened, in English, for the log.
+        QString Detail;
+    };
+
+    /// Puts the downloaded file of an entry in place: the ".part" file beside the entry's
+    /// final file must match the entry's md5 (upper-case hexadecimal, compared exactly) before
+    /// anything happens to the final file; then it replaces the final file in one rename and
+    /// takes the modes of its flags. The bytes never reach the final name unverified, and a
+    /// failed download never costs the previous final file. The predicate is asked between
+    /// blocks while hashing. Blocking; any thread, one commit per file at a time.
+    CommitResult CommitDownloadedFile(QString const& p_InstallFolder, ApplicationManifestFileEntry const& p_Entry,
+                                      KeepGoingPredicate const& p_KeepGoing = {});
+
+    /// Gives an installed file the mode its manifest flags ask for: flag 1 (read-only) removes
+    /// the write bits, flag 2 (executable) sets 0755, 0555 with flag 1 too; no other flag
+    /// changes anything. Answers whether the mode was set (or nothing had to be).
+    bool ApplyManifestFileMode(QString const& p_File, quint32 p_Flags);
+}

@@ -1,0 +1,57 @@
+#include "FileHash.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace Kestavorn::Launcher
+{
+    ReadOnlyFile::ReadOnlyFile(QString const& p_Path, bool p_NoFollow)
+    {
+        int const l_Flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (p_NoFollow ? O_NOFOLLOW : 0);
+        do
+            m_Descriptor = ::open(QFile::encodeName(p_Path).constData(), l_Flags);
+        while (m_Descriptor < 0 && errno == EINTR);
+        m_OpenError = m_Descriptor < 0 ? errno : 0;
+    }
+
+    ReadOnlyFile::~ReadOnlyFile()
+    {
+        if (m_Descriptor >= 0)
+            ::close(m_Descriptor);
+    }
+
+    Md5Reader::Md5Reader(int p_BlockSize) : m_Buffer(p_BlockSize, Qt::Uninitialized), m_Hash(QCryptographicHash::Md5)
+    {
+    }
+
+    FileMd5 Md5Reader::HashFile(QString const& p_Path, KeepGoingPredicate const& p_KeepGoing)
+    {
+        ReadOnlyFile const l_File(p_Path);
+        if (!l_File.IsOpen())
+            return FileMd5{ HashOutcome::Unreadable, QString() };
+        return HashOpenFile(l_File, p_KeepGoing);
+    }
+
+    FileMd5 Md5Reader::HashOpenFile(ReadOnlyFile const& p_File, KeepGoingPredicate const& p_KeepGoing)
+    {
+        m_Hash.reset();
+        for (;;)
+        {
+            ssize_t const l_Read = ::read(p_File.Descriptor(), m_Buffer.data(), static_cast<size_t>(m_Buffer.size()));
+            if (l_Read < 0 && errno == EINTR)
+                continue;
+            // A folder fails here (EISDIR); a FIFO without a writer reads as empty.
+            if (l_Read < 0)
+                return FileMd5{ HashOutcome::Unreadable, QString() };
+            if (l_Read == 0)
+                break;
+            m_Hash.addData(m_Buffer.constData(), static_cast<int>(l_Read));
+            if (!ShouldGoOn(p_KeepGoing))
+                return FileMd5{ HashOutcome::Interrupted, QString() };
+        }
+        return FileMd5{ HashOutcome::Hashed, QString::fromLatin1(m_Hash.result().toHex().toUpper()) };
+    }
+}

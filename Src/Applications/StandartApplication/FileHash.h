@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QString>
+
+#include <functional>
+
+namespace Kestavorn::Launcher
+{
+    /// Whether a long file operation may go on; it carries the pass token of the work it
+    /// belongs to. An empty predicate never stops anything.
+    using KeepGoingPredicate = std::function<bool()>;
+
+    inline bool ShouldGoOn(KeepGoingPredicate const& p_KeepGoing)
+    {
+        return !p_KeepGoing || p_KeepGoing();
+    }
+
+    /// A file opened for reading with open(2) and closed with its owner. A check opens tens of
+    /// thousands of small files: QFile would query each one's metadata twice on top of the
+    /// open, which the verification benchmark measured as a tenth of the time. Opened without
+    /// blocking, so that a FIFO planted at a file's place cannot stall a check.
+    class ReadOnlyFile
+    {
+    public:
+        /// p_NoFollow: a symbolic link at p_Path is refused instead of followed.
+        explicit ReadOnlyFile(QString const& p_Path, bool p_NoFollow = false);
+        ~ReadOnlyFile();
+        ReadOnlyFile(ReadOnlyFile const&) = delete;
+        ReadOnlyFile& operator=(ReadOnlyFile const&) = delete;
+
+        bool IsOpen() const { return m_Descriptor >= 0; }
+        int Descriptor() const { return m_Descriptor; }
+        /// The errno value of the failed open, 0 when open.
+        int OpenError() const { return m_OpenError; }
+
+    private:
+        int m_Descriptor = -1;
+        int m_OpenError = 0;
+    };
+
+    /// How the hashing of one file ended.
+    enum class HashOutcome
+    {
+        Hashed,
+        Unreadable,  ///< missing, not readable as a file, or a read failed
+        Interrupted  ///< the predicate turned false between two blocks
+    };
+
+    struct FileMd5
+    {
+        HashOutcome Outcome = HashOutcome::Unreadable;
+        QString Md5; ///< 32 upper-case hexadecimal digits, when hashed
+    };
+
+    /// Hashes files by MD5 one after the other through one buffer of fixed size, so memory
+    /// never grows with the size of a file. One reader per thread; it keeps no file open
+    /// between calls.
+    class Md5Reader
+    {
+    public:
+        /// The verification benchmark found 64 KiB reads no faster than 8 KiB ones, beyond its
+        /// noise of a few per cent, on large and on small files.
+        static constexpr int DefaultBlockSize = 8192;
+
+        explicit Md5Reader(int p_BlockSize = DefaultBlockSize);
+
+        /// The MD5 of the file at p_Path; the predicate is asked after every block.
+        FileMd5 HashFile(QString const& p_Path, KeepGoingPredicate const& p_KeepGoing);
+        /// The MD5 of the rest of a file open for reading; it stays open.
+        FileMd5 HashOpenFile(ReadOnlyFile const& p_File, KeepGoingPredicate const& p_KeepGoing);
+
+    private:
+        QByteArray m_Buffer;
+        QCryptographicHash m_Hash;
+    };
+}

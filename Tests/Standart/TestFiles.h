@@ -1,0 +1,52 @@
+#pragma once
+
+#include "FileMode.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+
+#include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Files of the engine's tests: writing them with a mode, reading them back, and working as a
+// user whom file modes bind.
+namespace Kestavorn::TestKit
+{
+    inline bool WriteFile(QString const& p_Path, QByteArray const& p_Content, unsigned p_Mode = 0644)
+    {
+        QDir().mkpath(QFileInfo(p_Path).absolutePath());
+        QFile l_File(p_Path);
+        bool l_Written = l_File.open(QIODevice::WriteOnly) && l_File.write(p_Content) == p_Content.size();
+        l_File.close();
+        return l_Written && Kestavorn::Platform::SetFileMode(p_Path, p_Mode) == 0;
+    }
+
+    inline QByteArray ReadFile(QString const& p_Path)
+    {
+        QFile l_File(p_Path);
+        return l_File.open(QIODevice::ReadOnly) ? l_File.readAll() : QByteArray("<missing>");
+    }
+
+    /// File modes do not bind root: run p_Work as an unprivileged user in a child process
+    /// then. Answers p_Work's result (0 to 255), or -1 when the work did not run to its end.
+    inline int RunUnprivileged(std::function<int()> const& p_Work)
+    {
+        if (geteuid() != 0)
+            return p_Work();
+        pid_t l_Child = fork();
+        if (l_Child == 0)
+        {
+            if (setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(255);
+            _exit(p_Work());
+        }
+        int l_Status = 0;
+        if (l_Child <= 0 || waitpid(l_Child, &l_Status, 0) != l_Child || !WIFEXITED(l_Status))
+            return -1;
+        return WEXITSTATUS(l_Status) == 255 ? -1 : WEXITSTATUS(l_Status);
+    }
+}

@@ -1,0 +1,192 @@
+#include "DownloadCommit.h"
+#include "TestFiles.h"
+
+#include <QCryptographicHash>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+using namespace Kestavorn::Launcher;
+using namespace Kestavorn::TestKit;
+
+namespace
+{
+    /// What lies at the ".part" name before the commit.
+    enum class Part
+    {
+        Matching,
+        Damaged,
+        Missing,
+        Unreadable,   ///< the right bytes, but no permission to read them
+        LinkOutside,  ///< a link to a file outside the folder holding the right bytes
+        Fifo          ///< a FIFO without writer, which must not stall the commit
+    };
+
+    QByteArray const s_New = "the downloaded content\n";
+    QByteArray const s_Old = "the previous content\n";
+    QByteArray const s_None = "<missing>"; // what ReadFile answers for a missing file
+
+    QString Md5Of(QByteArray const& p_Content)
+    {
+        return QString::fromLatin1(QCryptographicHash::hash(p_Content, QCryptographicHash::Md5).toHex().toUpper());
+    }
+}
+
+Q_DECLARE_METATYPE(Part)
+Q_DECLARE_METATYPE(CommitOutcome)
+
+/// The install folder is <root>/inst/, the entry's file inst/Game/file.bin, its download
+/// inst/Game/file.bin.part (mode 0644, or 0664 for read-only entries to show the bits kept).
+class DownloadCommitTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_Root;
+    QString m_Install;
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_Root.isValid());
+        QDir(m_Root.path()).removeRecursively();
+        m_Install = m_Root.path() + QStringLiteral("/inst/");
+        QVERIFY(QDir().mkpath(m_Install + QStringLiteral("Game")));
+    }
+
+    void Commit_data()
+    {
+        QTest::addColumn<Part>("part");
+        QTest::addColumn<QByteArray>("old");      // s_None: no final file before
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<bool>("lowerCaseMd5");
+        QTest::addColumn<CommitOutcome>("outcome");
+        QTest::addColumn<QByteArray>("final");    // s_None: no final file after
+        QTest::addColumn<int>("mode");            // of the final file; -1: not checked
+
+        QTest::newRow("match replaces the previous file") << Part::Matching << s_Old << 0 << false
+                                                          << CommitOutcome::Committed << s_New << 0644;
+        QTest::newRow("match replaces a read-only previous file") << Part::Matching << s_Old << 1 << false
+                                                                  << CommitOutcome::Committed << s_New << 0444;
+        QTest::newRow("match without previous file, executable") << Part::Matching << s_None << (2 | 4) << false
+                                                                 << CommitOutcome::Committed << s_New << 0755;
+        QTest::newRow("executable and read-only") << Part::Matching << s_None << 3 << false << CommitOutcome::Committed
+                                                  << s_New << 0555;
+        QTest::newRow("mismatch keeps the previous file") << Part::Damaged << s_Old << 2 << false
+                                                          << CommitOutcome::Md5Mismatch << s_Old << 0600;
+        QTest::newRow("mismatch without previous file leaves none") << Part::Damaged << s_None << 0 << false
+                                                                    << CommitOutcome::Md5Mismatch << s_None << -1;
+        QTest::newRow("a lower-case md5 never matches") << Part::Matching << s_Old << 0 << true
+                                                        << CommitOutcome::Md5Mismatch << s_Old << -1;
+        QTest::newRow("no download") << Part::Missing << s_Old << 0 << false << CommitOutcome::Unreadable << s_Old
+                                     << -1;
+        QTest::newRow("unreadable download") << Part::Unreadable << s_Old << 0 << false << CommitOutcome::Unreadable
+                                             << s_Old << -1;
+        QTest::newRow("download that is a link leading out") << Part::LinkOutside << s_None << 2 << false
+                                                             << CommitOutcome::Unreadable << s_None << -1;
+        QTest::newRow("download that is a FIFO") << Part::Fifo << s_Old << 0 << false << CommitOutcome::Unreadable
+                                                 << s_Old << -1;
+    }
+
+    void Commit()
+    {
+        QFETCH(Part, part);
+        QFETCH(QByteArray, old);
+        QFETCH(int, flags);
+        QFETCH(bool, lowerCaseMd5);
+        QFETCH(CommitOutcome, outcome);
+        QFETCH(QByteArray, final);
+        QFETCH(int, mode);
+
+        QString const l_Final = m_Install + QStringLiteral("Game/file.bin");
+        QString const l_Part = l_Final + QStringLiteral(".part");
+        QString const l_Outside = m_Root.path() + QStringLiteral("/outside.bin");
+        if (old != s_None)
+            QVERIFY(WriteFile(l_Final, old, (flags & 1) ? 0444 : 0600));
+        unsigned const l_PartMode = (flags & 1) ? 0664 : 0644;
+        if (part == Part::Matching || part == Part::Unreadable)
+            QVERIFY(WriteFile(l_Part, s_New, part == Part::Unreadable ? 0 : l_PartMode));
+        else if (part == Part::Damaged)
+            QVERIFY(WriteFile(l_Part, "damaged", l_PartMode));
+        else if (part == Part::LinkOutside)
+            QVERIFY(WriteFile(l_Outside, s_New, 0644) && QFile::link(l_Outside, l_Part));
+        else if (part == Part::Fifo)
+            QCOMPARE(::mkfifo(QFile::encodeName(l_Part).constData(), 0644), 0);
+
+        ApplicationManifestFileEntry l_Entry;
+        l_Entry.path = QStringLiteral("Game/file.bin");
+        l_Entry.flags = quint32(flags);
+        l_Entry.md5 = lowerCaseMd5 ? Md5Of(s_New).toLower() : Md5Of(s_New);
+
+        CommitResult l_Result;
+        if (part == Part::Unreadable)
+        {
+            for (QString l_Folder : { m_Root.path(), m_Install, m_Install + QStringLiteral("Game") })
+                QCOMPARE(Kestavorn::Platform::SetFileMode(l_Folder, 0777), 0);
+            auto const l_Commit = [&] { return static_cast<int>(CommitDownloadedFile(m_Install, l_Entry).Outcome); };
+            l_Result.Outcome = static_cast<CommitOutcome>(RunUnprivileged(l_Commit));
+        }
+        else
+        {
+            l_Result = CommitDownloadedFile(m_Install, l_Entry);
+        }
+
+        QCOMPARE(l_Result.Outcome, outcome);
+        QVERIFY2(!QFileInfo::exists(l_Part) && !QFileInfo(l_Part).isSymLink(), "the download is used or removed");
+        QCOMPARE(ReadFile(l_Final), final);
+        if (mode >= 0)
+            QCOMPARE(Kestavorn::Platform::FileMode(l_Final).value_or(0xFFFF), unsigned(mode));
+        if (part == Part::LinkOutside)
+        {
+            QCOMPARE(ReadFile(l_Outside), s_New);
+            QCOMPARE(Kestavorn::Platform::FileMode(l_Outside).value_or(0xFFFF), 0644u);
+        }
+    }
+
+    void RenameFailureKeepsTheFinalName()
+    {
+        QString const l_Final = m_Install + QStringLiteral("Game/file.bin");
+        QVERIFY(WriteFile(l_Final + QStringLiteral("/inside"), s_Old));
+        QVERIFY(WriteFile(l_Final + QStringLiteral(".part"), s_New));
+        ApplicationManifestFileEntry l_Entry;
+        l_Entry.path = QStringLiteral("Game/file.bin");
+        l_Entry.md5 = Md5Of(s_New);
+
+        CommitResult const l_Result = CommitDownloadedFile(m_Install, l_Entry);
+        QCOMPARE(l_Result.Outcome, CommitOutcome::RenameFailed);
+        QVERIFY(!l_Result.Detail.isEmpty());
+        QVERIFY(!QFileInfo::exists(l_Final + QStringLiteral(".part")));
+        QCOMPARE(ReadFile(l_Final + QStringLiteral("/inside")), s_Old);
+    }
+
+    void InterruptedLeavesEverything()
+    {
+        QString const l_Final = m_Install + QStringLiteral("Game/file.bin");
+        QVERIFY(WriteFile(l_Final, s_Old));
+        QVERIFY(WriteFile(l_Final + QStringLiteral(".part"), s_New));
+        ApplicationManifestFileEntry l_Entry;
+        l_Entry.path = QStringLiteral("Game/file.bin");
+        l_Entry.md5 = Md5Of(s_New);
+
+        QCOMPARE(CommitDownloadedFile(m_Install, l_Entry, [] { return false; }).Outcome, CommitOutcome::Interrupted);
+        QCOMPARE(ReadFile(l_Final), s_Old);
+        QCOMPARE(ReadFile(l_Final + QStringLiteral(".part")), s_New);
+    }
+
+    void PathLeavingTheFolder()
+    {
+        QString const l_Victim = m_Root.path() + QStringLiteral("/victim");
+        QVERIFY(WriteFile(l_Victim, s_Old));
+        QVERIFY(WriteFile(l_Victim + QStringLiteral(".part"), s_New));
+        ApplicationManifestFileEntry l_Entry;
+        l_Entry.path = QStringLiteral("../victim");
+        l_Entry.md5 = Md5Of(s_New);
+
+        QCOMPARE(CommitDownloadedFile(m_Install, l_Entry).Outcome, CommitOutcome::PathRefused);
+        QCOMPARE(ReadFile(l_Victim), s_Old);
+        QCOMPARE(ReadFile(l_Victim + QStringLiteral(".part")), s_New);
+    }
+};
+
+QTEST_GUILESS_MAIN(DownloadCommitTest)
+#include "tst_downloadcommit.moc"

@@ -1,0 +1,227 @@
+// Times the full verification of an installed folder by the file check against md5sum -c over
+// the same files, in one process so that both see the same page cache, and prints the ratio
+// and this process's peak memory. Run by verify_install.sh, which measures md5sum's memory:
+// a spawned child's ru_maxrss includes the parent's resident memory at the exec.
+//
+//   kestavorn_bench_verify --install DIR --sums FILE [--runs N]
+//
+// FILE is md5sum's output for the files of DIR, with paths relative to DIR. The runs
+// alternate between them; medians are printed. A bare hashing loop, without the file check's
+// path gate, is timed at 8 KiB and at 64 KiB reads, to show what the read size is worth.
+
+#include "FileCheck.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+    using Kestavorn::Launcher::ApplicationManifestFileEntry;
+
+    struct Timing
+    {
+        double WallSeconds = 0;
+        double CpuSeconds = 0;
+    };
+
+    /// Peak resident set size of this process, in KiB (0 when unknown).
+    qint64 PeakResidentKiB()
+    {
+        QFile l_Status(QStringLiteral("/proc/self/status"));
+        if (!l_Status.open(QIODevice::ReadOnly | QIODevice::Text))
+            return 0;
+        for (QByteArray l_Line = l_Status.readLine(); !l_Line.isEmpty(); l_Line = l_Status.readLine())
+            if (l_Line.startsWith("VmHWM:"))
+                return l_Line.mid(6).trimmed().split(' ').first().toLongLong();
+        return 0;
+    }
+
+    double Seconds(timeval const& p_Time)
+    {
+        return static_cast<double>(p_Time.tv_sec) + static_cast<double>(p_Time.tv_usec) / 1e6;
+    }
+
+    double CpuSecondsOf(rusage const& p_Usage)
+    {
+        return Seconds(p_Usage.ru_utime) + Seconds(p_Usage.ru_stime);
+    }
+
+    /// Manifest entries from md5sum's output ("<md5>  <path>" or "<md5> *<path>").
+    std::vector<ApplicationManifestFileEntry> EntriesOf(QString const& p_Sums)
+    {
+        std::vector<ApplicationManifestFileEntry> l_Entries;
+        QFile l_File(p_Sums);
+        if (!l_File.open(QIODevice::ReadOnly))
+            return l_Entries;
+        for (QByteArray l_Line = l_File.readLine(); !l_Line.isEmpty(); l_Line = l_File.readLine())
+        {
+            l_Line.chop(l_Line.endsWith('\n') ? 1 : 0);
+            if (l_Line.size() < 35)
+                continue;
+            ApplicationManifestFileEntry l_Entry;
+            l_Entry.md5 = QString::fromLatin1(l_Line.left(32)).toUpper();
+            QString l_Path = QString::fromUtf8(l_Line.mid(34));
+            if (l_Path.startsWith(QStringLiteral("./")))
+                l_Path.remove(0, 2);
+            l_Entry.path = l_Path;
+            l_Entries.push_back(l_Entry);
+        }
+        return l_Entries;
+    }
+
+    /// Runs md5sum -c in the current folder; answers its timing, or none when it did not
+    /// report every file good.
+    std::optional<Timing> RunMd5sum(QString const& p_Sums)
+    {
+        QByteArray l_Sums = QFile::encodeName(p_Sums);
+        char l_Program[] = "md5sum";
+        char l_Check[] = "-c";
+        char l_Status[] = "--status";
+        char* l_Arguments[] = { l_Program, l_Check, l_Status, l_Sums.data(), nullptr };
+
+        QElapsedTimer l_Clock;
+        l_Clock.start();
+        pid_t l_Child = 0;
+        if (posix_spawnp(&l_Child, l_Program, nullptr, nullptr, l_Arguments, environ) != 0)
+            return std::nullopt;
+        int l_Exit = 0;
+        rusage l_Usage{};
+        if (wait4(l_Child, &l_Exit, 0, &l_Usage) != l_Child || !WIFEXITED(l_Exit) || WEXITSTATUS(l_Exit) != 0)
+            return std::nullopt;
+        return Timing{ static_cast<double>(l_Clock.nsecsElapsed()) / 1e9, CpuSecondsOf(l_Usage) };
+    }
+
+    /// Times p_Work on this process; it answers whether every file was found good.
+    std::optional<Timing> TimeHere(std::function<bool()> const& p_Work)
+    {
+        rusage l_Before{};
+        rusage l_After{};
+        getrusage(RUSAGE_SELF, &l_Before);
+        QElapsedTimer l_Clock;
+        l_Clock.start();
+        bool const l_AllGood = p_Work();
+        double const l_Wall = static_cast<double>(l_Clock.nsecsElapsed()) / 1e9;
+        getrusage(RUSAGE_SELF, &l_After);
+        if (!l_AllGood)
+            return std::nullopt;
+        return Timing{ l_Wall, CpuSecondsOf(l_After) - CpuSecondsOf(l_Before) };
+    }
+
+    bool FullVerification(QString const& p_Install, std::vector<ApplicationManifestFileEntry> const& p_Entries)
+    {
+        Kestavorn::Launcher::FileCheckInput l_Input;
+        l_Input.InstallFolder = p_Install;
+        l_Input.FullVerify = true;
+        l_Input.KeepGoing = [] { return true; };
+        Kestavorn::Launcher::FileCheckResult const l_Result = CheckBaseFiles(p_Entries, l_Input);
+        return l_Result.Completed && l_Result.ToFetch.empty();
+    }
+
+    /// Hashing alone, without the file check's path gate and bookkeeping.
+    bool HashLoop(QString const& p_Install, std::vector<ApplicationManifestFileEntry> const& p_Entries,
+                  int p_BlockSize)
+    {
+        Kestavorn::Launcher::Md5Reader l_Reader(p_BlockSize);
+        for (ApplicationManifestFileEntry const& l_Entry : p_Entries)
+        {
+            Kestavorn::Launcher::FileMd5 const l_Digest = l_Reader.HashFile(p_Install + l_Entry.path, {});
+            if (l_Digest.Md5 != l_Entry.md5)
+                return false;
+        }
+        return true;
+    }
+
+    double Median(std::vector<double> p_Values)
+    {
+        std::sort(p_Values.begin(), p_Values.end());
+        std::size_t const l_Middle = p_Values.size() / 2;
+        return p_Values.size() % 2 ? p_Values[l_Middle] : (p_Values[l_Middle - 1] + p_Values[l_Middle]) / 2;
+    }
+
+    struct Series
+    {
+        char const* Name;
+        std::function<std::optional<Timing>()> Run;
+        std::vector<double> Wall;
+        std::vector<double> Cpu;
+    };
+}
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication l_App(argc, argv);
+    QCommandLineParser l_Parser;
+    QCommandLineOption const l_InstallOption(QStringLiteral("install"), QStringLiteral("Install folder."),
+                                             QStringLiteral("DIR"));
+    QCommandLineOption const l_SumsOption(QStringLiteral("sums"), QStringLiteral("md5sum output for its files."),
+                                          QStringLiteral("FILE"));
+    QCommandLineOption const l_RunsOption(QStringLiteral("runs"), QStringLiteral("Timed runs of each."),
+                                          QStringLiteral("N"), QStringLiteral("5"));
+    l_Parser.addOptions({ l_InstallOption, l_SumsOption, l_RunsOption });
+    l_Parser.process(l_App);
+    int const l_Runs = std::max(1, l_Parser.value(l_RunsOption).toInt());
+    QString const l_Install = QDir(l_Parser.value(l_InstallOption)).absolutePath() + QLatin1Char('/');
+    QString const l_Sums = QFileInfo(l_Parser.value(l_SumsOption)).absoluteFilePath();
+    std::vector<ApplicationManifestFileEntry> const l_Entries = EntriesOf(l_Sums);
+    if (l_Entries.empty() || !QDir::setCurrent(l_Install))
+    {
+        QTextStream(stderr) << "usage: kestavorn_bench_verify --install DIR --sums FILE [--runs N]\n";
+        return 2;
+    }
+
+    std::vector<Series> l_Series = {
+        { "md5sum -c", [&] { return RunMd5sum(l_Sums); }, {}, {} },
+        { "file check", [&] { return TimeHere([&] { return FullVerification(l_Install, l_Entries); }); }, {}, {} },
+        { "hash loop, 8 KiB reads", [&] { return TimeHere([&] { return HashLoop(l_Install, l_Entries, 8192); }); },
+          {}, {} },
+        { "hash loop, 64 KiB reads", [&] { return TimeHere([&] { return HashLoop(l_Install, l_Entries, 65536); }); },
+          {}, {} },
+    };
+
+    qint64 const l_PeakBeforeKiB = PeakResidentKiB();
+    // One untimed round warms the page cache and checks that every side finds every file good.
+    for (Series& l_One : l_Series)
+    {
+        if (!l_One.Run())
+        {
+            std::fprintf(stderr, "%s did not find every file good\n", l_One.Name);
+            return 1;
+        }
+    }
+    for (int l_Round = 0; l_Round < l_Runs; ++l_Round)
+    {
+        // Alternate the order, so that neither side always runs right after the other.
+        for (std::size_t l_Step = 0; l_Step < l_Series.size(); ++l_Step)
+        {
+            Series& l_One = l_Series[l_Round % 2 ? l_Series.size() - 1 - l_Step : l_Step];
+            std::optional<Timing> const l_Timing = l_One.Run();
+            if (!l_Timing)
+                return 1;
+            l_One.Wall.push_back(l_Timing->WallSeconds);
+            l_One.Cpu.push_back(l_Timing->CpuSeconds);
+        }
+    }
+
+    std::printf("%zu files, %d runs each, medians:\n", l_Entries.size(), l_Runs);
+    double const l_Reference = Median(l_Series[0].Wall);
+    for (Series const& l_One : l_Series)
+        std::printf("  %-26s wall %7.3f s  cpu %7.3f s  ratio to md5sum %.3f\n", l_One.Name, Median(l_One.Wall),
+                    Median(l_One.Cpu), Median(l_One.Wall) / l_Reference);
+    std::printf("peak memory of this process (VmHWM): %lld KiB, %lld KiB before the first check\n",
+                static_cast<long long>(PeakResidentKiB()), static_cast<long long>(l_PeakBeforeKiB));
+    return 0;
+}

@@ -1,0 +1,68 @@
+#!/bin/sh
+# Generates two installs, about 1 GiB in 2048 files and 50000 files of 4 KiB, and times the
+# full verification of each by the file check against md5sum -c, both pinned to one core.
+# Everything generated is removed at the end.
+#
+#   bench/verify_install.sh [BUILD_DIR]      (default: build; figures need a Release build)
+#
+# Environment: RUNS (timed runs of each side, default 5), CPU (the core to pin to, default the
+# last one; empty: no pinning), WORK_DIR (default: a new temporary folder, removed at the end).
+set -eu
+
+BUILD_DIR=${1:-build}
+RUNS=${RUNS:-5}
+CPU=${CPU-$(($(nproc) - 1))}
+BENCH="$BUILD_DIR/bench/kestavorn_bench_verify"
+
+[ -x "$BENCH" ] || { echo "missing $BENCH: build the target kestavorn_bench_verify" >&2; exit 2; }
+for tool in md5sum split head find sort xargs; do
+    command -v "$tool" >/dev/null || { echo "$tool is needed" >&2; exit 2; }
+done
+[ -x /usr/bin/time ] || { echo "GNU time (/usr/bin/time) is needed for md5sum's memory" >&2; exit 2; }
+PIN=
+if [ -n "$CPU" ]; then
+    command -v taskset >/dev/null || { echo "taskset is needed to pin to one core (or set CPU=)" >&2; exit 2; }
+    PIN="taskset -c $CPU"
+fi
+
+OWN_WORK_DIR=0
+if [ -z "${WORK_DIR:-}" ]; then
+    WORK_DIR=$(mktemp -d)
+    OWN_WORK_DIR=1
+fi
+cleanup() {
+    rm -rf "$WORK_DIR/large" "$WORK_DIR/small" "$WORK_DIR/large.md5" "$WORK_DIR/small.md5"
+    [ "$OWN_WORK_DIR" = 1 ] && rm -rf "$WORK_DIR"
+    return 0
+}
+trap cleanup EXIT INT TERM
+
+# generate NAME FOLDERS FILES_PER_FOLDER FILE_SIZE: random files under NAME/Data/dNN/ and
+# their sums in NAME.md5, with paths relative to NAME.
+generate() {
+    name=$1 folders=$2 files=$3 size=$4
+    echo "generating $name: $folders folders of $files files of $size bytes"
+    i=0
+    while [ "$i" -lt "$folders" ]; do
+        folder="$WORK_DIR/$name/Data/d$i"
+        mkdir -p "$folder"
+        head -c $((files * size)) /dev/urandom | split -b "$size" -a 5 -d - "$folder/f"
+        i=$((i + 1))
+    done
+    (cd "$WORK_DIR/$name" && find Data -type f -print0 | sort -z | xargs -0 md5sum) > "$WORK_DIR/$name.md5"
+}
+
+run() {
+    name=$1
+    echo "== $name"
+    $PIN "$BENCH" --install "$WORK_DIR/$name" --sums "$WORK_DIR/$name.md5" --runs "$RUNS"
+    peak=$(cd "$WORK_DIR/$name" && /usr/bin/time -f %M md5sum -c --status "$WORK_DIR/$name.md5" 2>&1 >/dev/null)
+    echo "peak memory of md5sum (GNU time): $peak KiB"
+}
+
+generate large 16 128 524288
+run large
+rm -rf "$WORK_DIR/large" "$WORK_DIR/large.md5"
+
+generate small 50 1000 4096
+run small
