@@ -100,6 +100,10 @@ private slots:
             QVERIFY(WriteFile(l_File, before));
 
         TestEdition l_Edition;
+        auto const l_Patch = [&] {
+            l_Edition.PatchWoWTextFile(l_File, key, line, create);
+            return 0;
+        };
         if (fixture == Fixture::Unreadable)
         {
             // Writable by anyone, readable by no one, in a folder anyone may write to.
@@ -107,10 +111,6 @@ private slots:
             for (QString l_Folder : { m_Root.path(), m_Install, m_Install + QStringLiteral("WTF"),
                                       m_Install + QStringLiteral("WTF/Sub") })
                 QCOMPARE(Kestavorn::Platform::SetFileMode(l_Folder, 0777), 0);
-            auto const l_Patch = [&] {
-                l_Edition.PatchWoWTextFile(l_File, key, line, create);
-                return 0;
-            };
             QCOMPARE(RunUnprivileged(l_Patch), 0);
             QCOMPARE(Kestavorn::Platform::SetFileMode(l_File, 0644), 0);
         }
@@ -121,13 +121,13 @@ private slots:
             for (QString l_Parent : { m_Root.path(), m_Install, m_Install + QStringLiteral("WTF") })
                 QCOMPARE(Kestavorn::Platform::SetFileMode(l_Parent, 0777), 0);
             QCOMPARE(Kestavorn::Platform::SetFileMode(l_Folder, 0555), 0);
-            QVERIFY(RunUnprivileged([&] { l_Edition.PatchWoWTextFile(l_File, key, line, create); }));
+            QCOMPARE(RunUnprivileged(l_Patch), 0);
             QCOMPARE(Kestavorn::Platform::SetFileMode(l_Folder, 0755), 0);
             QCOMPARE(QDir(l_Folder).entryList(QDir::Files | QDir::Hidden), QStringList{ "Config.wtf" });
         }
         else
         {
-            l_Edition.PatchWoWTextFile(l_File, key, line, create);
+            l_Patch();
         }
 
         if (after.isNull())
