@@ -109,10 +109,16 @@ namespace Kestavorn::TestKit::Detail
     void ServerState::SetFault(QString const& p_Path, Fault const& p_Fault, int p_Times)
     {
         QMutexLocker l_Lock(&m_Mutex);
-        if (p_Times == 0)
-            m_Faults.remove(NormalizedPath(p_Path));
-        else
-            m_Faults.insert(NormalizedPath(p_Path), ArmedFault{p_Fault, p_Times});
+        m_Faults.remove(NormalizedPath(p_Path));
+        if (p_Times != 0)
+            m_Faults[NormalizedPath(p_Path)].append(ArmedFault{ p_Fault, p_Times });
+    }
+
+    void ServerState::QueueFault(QString const& p_Path, Fault const& p_Fault, int p_Times)
+    {
+        QMutexLocker l_Lock(&m_Mutex);
+        if (p_Times != 0)
+            m_Faults[NormalizedPath(p_Path)].append(ArmedFault{ p_Fault, p_Times });
     }
 
     void ServerState::ClearFaults()
@@ -127,9 +133,14 @@ namespace Kestavorn::TestKit::Detail
         auto l_Found = m_Faults.find(p_Path);
         if (l_Found == m_Faults.end())
             return {};
-        Fault const l_Fault = l_Found->Shape;
-        if (l_Found->TimesLeft > 0 && --l_Found->TimesLeft == 0)
-            m_Faults.erase(l_Found);
+        ArmedFault& l_First = l_Found->first();
+        Fault const l_Fault = l_First.Shape;
+        if (l_First.TimesLeft > 0 && --l_First.TimesLeft == 0)
+        {
+            l_Found->removeFirst();
+            if (l_Found->isEmpty())
+                m_Faults.erase(l_Found);
+        }
         return l_Fault;
     }
 
