@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 
 class QTcpServer;
 
@@ -52,6 +53,19 @@ namespace Kestavorn::TestKit
         /// Body sent as chunks, without Content-Length; cut by CloseAfterBytes, the terminating
         /// chunk never comes.
         bool Chunked = false;
+        /// The fault meets only requests whose Range header is this ("": no Range header);
+        /// unset, it meets any request. Qt sometimes sends a request cut short once more by
+        /// itself: a fault kept for one range meets such a copy too, where a plain sequence of
+        /// faults would shift.
+        std::optional<QByteArray> OnlyForRange;
+
+        /// This fault, met only by requests whose Range header is p_Range ("": none).
+        Fault ForRange(QByteArray const& p_Range) const
+        {
+            Fault l_Fault = *this;
+            l_Fault.OnlyForRange = p_Range;
+            return l_Fault;
+        }
 
         /// The usual single faults.
         static Fault AnswerStatus(int p_Status, QByteArray const& p_Body = "error page")
@@ -146,8 +160,9 @@ namespace Kestavorn::TestKit
         /// The fault applies to the next p_Times requests of the path (-1: until cleared),
         /// replacing whatever was set or queued for it.
         void SetFault(QString const& p_Path, Fault const& p_Fault, int p_Times = -1);
-        /// The fault applies to p_Times requests of the path once those set or queued before
-        /// have worn off: successive requests meet successive faults.
+        /// Adds a fault after those set or queued for the path. A request meets the first of
+        /// them that applies to it (see Fault::OnlyForRange), using up one of its p_Times
+        /// (-1: never worn off): successive requests meet successive faults.
         void QueueFault(QString const& p_Path, Fault const& p_Fault, int p_Times = 1);
         void ClearFaults();
 

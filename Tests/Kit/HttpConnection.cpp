@@ -218,7 +218,7 @@ namespace Kestavorn::TestKit::Detail
     {
         m_Answering = true;
         m_State.Record(m_Request);
-        m_Fault = m_State.TakeFault(m_Request.Path);
+        m_Fault = m_State.TakeFault(m_Request);
         if (m_Fault.Silent)
             return; // the connection stays open, unanswered, until the client gives up
         if (m_Fault.DelayMs > 0)

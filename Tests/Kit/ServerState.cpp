@@ -127,21 +127,27 @@ namespace Kestavorn::TestKit::Detail
         m_Faults.clear();
     }
 
-    Fault ServerState::TakeFault(QString const& p_Path)
+    Fault ServerState::TakeFault(RecordedRequest const& p_Request)
     {
         QMutexLocker l_Lock(&m_Mutex);
-        auto l_Found = m_Faults.find(p_Path);
+        auto l_Found = m_Faults.find(p_Request.Path);
         if (l_Found == m_Faults.end())
             return {};
-        ArmedFault& l_First = l_Found->first();
-        Fault const l_Fault = l_First.Shape;
-        if (l_First.TimesLeft > 0 && --l_First.TimesLeft == 0)
+        QByteArray const l_Range = p_Request.Header("range");
+        for (auto l_Armed = l_Found->begin(); l_Armed != l_Found->end(); ++l_Armed)
         {
-            l_Found->removeFirst();
-            if (l_Found->isEmpty())
-                m_Faults.erase(l_Found);
+            if (l_Armed->Shape.OnlyForRange && *l_Armed->Shape.OnlyForRange != l_Range)
+                continue;
+            Fault const l_Fault = l_Armed->Shape;
+            if (l_Armed->TimesLeft > 0 && --l_Armed->TimesLeft == 0)
+            {
+                l_Found->erase(l_Armed);
+                if (l_Found->isEmpty())
+                    m_Faults.erase(l_Found);
+            }
+            return l_Fault;
         }
-        return l_Fault;
+        return {};
     }
 
     void ServerState::Record(RecordedRequest const& p_Request)

@@ -45,8 +45,9 @@ namespace Kestavorn::TestKit::Detail
         void SetFault(QString const& p_Path, Fault const& p_Fault, int p_Times);
         void QueueFault(QString const& p_Path, Fault const& p_Fault, int p_Times);
         void ClearFaults();
-        /// The first fault queued for the path, using up one of its times.
-        Fault TakeFault(QString const& p_Path);
+        /// The first fault queued for the request's path that applies to it, using up one of
+        /// its times; a default Fault when none does.
+        Fault TakeFault(RecordedRequest const& p_Request);
 
         void Record(RecordedRequest const& p_Request);
         QList<RecordedRequest> Requests() const;

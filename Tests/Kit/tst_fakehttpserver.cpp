@@ -350,6 +350,15 @@ void TestFakeHttpServer::queuedFaultsMeetSuccessiveRequests()
     QCOMPARE(Get(QStringLiteral("/mem.txt")).Status, 404);
     QCOMPARE(Get(QStringLiteral("/mem.txt")).Body, s_Small);
 
+    // A fault kept for one range meets every request of that range, and only those.
+    m_Server.QueueFault(QStringLiteral("mem.txt"), Fault::AnswerStatus(500).ForRange("bytes=3-"), -1);
+    m_Server.QueueFault(QStringLiteral("mem.txt"), Fault::CloseAfter(2).ForRange(""), 1);
+    QCOMPARE(Get(QStringLiteral("/mem.txt"), "bytes=3-").Status, 500);
+    QCOMPARE(Get(QStringLiteral("/mem.txt"), "bytes=5-").Body, QByteArray("56789"));
+    QCOMPARE(Get(QStringLiteral("/mem.txt"), "bytes=3-").Status, 500);
+    QCOMPARE(Get(QStringLiteral("/mem.txt")).Body, QByteArray("01"));
+    QCOMPARE(Get(QStringLiteral("/mem.txt")).Body, s_Small);
+
     // Setting a fault drops what was queued before it.
     m_Server.QueueFault(QStringLiteral("mem.txt"), Fault::AnswerStatus(404));
     m_Server.SetFault(QStringLiteral("mem.txt"), Fault::AnswerStatus(500), 1);
