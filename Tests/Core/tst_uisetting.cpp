@@ -47,25 +47,29 @@ private slots:
 
     void CopiesNeverSeeHalfWrittenText()
     {
+        // The record is written on the GUI thread only; copies are taken from any thread.
         FakeApplication l_App;
         std::atomic<bool> l_Stop{ false };
-        std::thread l_Writer([&] {
-            for (int l_Round = 0; !l_Stop; ++l_Round)
+        std::atomic<bool> l_Torn{ false };
+        std::thread l_Reader([&] {
+            while (!l_Stop)
             {
-                QString l_Text = QString(64, QLatin1Char(l_Round % 2 ? 'a' : 'b'));
-                l_App.UpdateUISetting([&](ApplicationUISetting& p_Setting) {
-                    p_Setting.Status.InfoText = l_Text;
-                    p_Setting.Status.Version = l_Text;
-                });
+                ApplicationUISetting l_Copy = l_App.UISettingSnapshot();
+                if (l_Copy.Status.InfoText != l_Copy.Status.Version)
+                    l_Torn = true;
             }
         });
-        for (int l_Read = 0; l_Read < 20000; ++l_Read)
+        for (int l_Round = 0; l_Round < 20000; ++l_Round)
         {
-            ApplicationUISetting l_Copy = l_App.UISettingSnapshot();
-            QCOMPARE(l_Copy.Status.InfoText, l_Copy.Status.Version);
+            QString l_Text = QString(64, QLatin1Char(l_Round % 2 ? 'a' : 'b'));
+            l_App.UpdateUISetting([&](ApplicationUISetting& p_Setting) {
+                p_Setting.Status.InfoText = l_Text;
+                p_Setting.Status.Version = l_Text;
+            });
         }
         l_Stop = true;
-        l_Writer.join();
+        l_Reader.join();
+        QVERIFY(!l_Torn);
     }
 };
 

@@ -9,8 +9,10 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <atomic>
@@ -46,16 +48,34 @@ namespace
 
 
 
+    /// Quick restarts; the stall time-out stays the default one, so a slow but live transfer
+    /// on a loaded machine is never taken for a stall.
     DownloadTuning FastTuning()
     {
         DownloadTuning l_Tuning;
-        l_Tuning.StallTimeoutMs = 200;
         l_Tuning.RestartBackoffMs = 10;
         l_Tuning.MaxRestartsWithoutProgress = 5;
         l_Tuning.AbortWaitMs = 10000; // an abort that waits for it fails its test
         return l_Tuning;
     }
+
+    bool Stalls(Fault const& p_Fault)
+    {
+        return p_Fault.Silent || p_Fault.StallAfterBytes >= 0;
+    }
+
+    /// A short stall time-out only against a server that truly stalls, where it is the one
+    /// possible way out whatever the machine's speed.
+    void UseTuningFor(Fault const& p_Fault)
+    {
+        DownloadTuning l_Tuning = FastTuning();
+        if (Stalls(p_Fault))
+            l_Tuning.StallTimeoutMs = 300;
+        ApplicationAsyncHttpDownloader::SetTuning(l_Tuning);
+    }
 }
+
+Q_DECLARE_METATYPE(QList<Kestavorn::TestKit::Fault>)
 
 /// Receives the download events the way an edition does: connected by signature, queued to
 /// the GUI thread. Reads the request while handling Complete.
@@ -122,13 +142,16 @@ private:
         return m_Server.Url(s_Path).toString();
     }
 
-    void WritePart(int p_Bytes, char p_Filler = 0)
+    void WritePart(int p_Bytes)
     {
-        if (p_Bytes < 0)
-            return;
+        if (p_Bytes >= 0)
+            WritePartBytes(s_Content.left(p_Bytes));
+    }
+
+    void WritePartBytes(QByteArray const& p_Bytes)
+    {
         QDir().mkpath(QFileInfo(PartPath()).absolutePath());
-        QByteArray const l_Bytes = p_Filler ? QByteArray(p_Bytes, p_Filler) : s_Content.left(p_Bytes);
-        QVERIFY(WriteFile(PartPath(), l_Bytes));
+        QVERIFY(WriteFile(PartPath(), p_Bytes));
     }
 
     HTTP_DownloadFileRequest* Download(QString const& p_Url, bool p_Resume = true)
@@ -221,26 +244,81 @@ private slots:
 
     void RestartsThenCompletesOnce_data()
     {
-        QTest::addColumn<int>("partBytes");
-        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<QByteArray>("part"); // null: no part file
+        QTest::addColumn<QList<Fault>>("faults"); // each met by every request it applies to
         QTest::addColumn<QByteArrayList>("ranges");
+        QTest::addColumn<int>("restarts");
 
         QByteArray const l_WholeRange = "bytes=" + QByteArray::number(s_Content.size()) + '-';
+        QByteArray const l_Start = s_Content.left(1000);
+        Fault l_NoLengthCut = Fault::CloseAfter(60000);
+        l_NoLengthCut.IgnoreRange = true;
+        l_NoLengthCut.OmitContentLength = true;
+        int const l_ChunkedCuts = (s_Content.size() - 1000 - 1) / 50000;
+
+        QTest::newRow("connection closed mid-file")
+            << QByteArray() << QList<Fault>{ Fault::CloseAfter(50000).ForRange("") }
+            << QByteArrayList{ "", "bytes=50000-" } << 1;
         // A part as long as the file makes the server refuse the range (416): the download
         // starts over from zero, so the junk in it must not survive.
-        QTest::newRow("connection closed mid-file")
-            << -1 << Fault::CloseAfter(50000) << QByteArrayList{ "", "bytes=50000-" };
         QTest::newRow("range refused")
-            << s_Content.size() << Fault() << QByteArrayList{ l_WholeRange, "" };
-        QTest::newRow("answer stalls") << -1 << Fault::Delay(5000) << QByteArrayList{ "", "" };
+            << QByteArray(s_Content.size(), 'x') << QList<Fault>() << QByteArrayList{ l_WholeRange, "" } << 1;
+        // Appending an answer that starts elsewhere than asked would repeat the file's start.
+        QTest::newRow("206 from byte 0 instead of 1000")
+            << l_Start << QList<Fault>{ Fault::RangeFrom(0) } << QByteArrayList{ "bytes=1000-", "" } << 1;
+        // Qt ends a cut chunked body without an error about half the time (it depends on
+        // timing), and a cut body without a length always: only the total known tells they are
+        // short. Every ranged request is cut here, so Qt almost surely reports one cut as whole.
+        QTest::newRow("chunked bodies cut, total from Content-Range")
+            << l_Start << QList<Fault>{ Fault::ChunkedCutAfter(50000) }
+            << QByteArrayList{ "bytes=1000-", "bytes=" + QByteArray::number(1000 + l_ChunkedCuts * 50000) + '-' }
+            << l_ChunkedCuts;
+        QTest::newRow("body without length cut, total from the first answer")
+            << QByteArray()
+            << QList<Fault>{ Fault::CloseAfter(50000).ForRange(""), l_NoLengthCut.ForRange("bytes=50000-") }
+            << QByteArrayList{ "", "bytes=60000-" } << 2;
     }
 
     void RestartsThenCompletesOnce()
     {
-        QFETCH(int, partBytes);
+        QFETCH(QByteArray, part);
+        QFETCH(QList<Fault>, faults);
+        QFETCH(QByteArrayList, ranges);
+        QFETCH(int, restarts);
+        if (!part.isNull())
+            WritePartBytes(part);
+        for (Fault const& l_Fault : faults)
+            m_Server.QueueFault(s_Path, l_Fault, -1);
+
+        Download(ContentUrl());
+        WaitForEnd();
+
+        QCOMPARE(m_Watcher->Completes, 1);
+        QVERIFY(m_Watcher->Succeeded);
+        QCOMPARE(m_Watcher->Restarts, restarts);
+        // Qt may send a request cut short once more by itself before it reports the end, so
+        // only the first and the last request are the downloader's own for sure.
+        QByteArrayList const l_Asked = RangesAsked();
+        QVERIFY(l_Asked.size() >= ranges.size());
+        QCOMPARE(l_Asked.first(), ranges.first());
+        QCOMPARE(l_Asked.last(), ranges.last());
+        QCOMPARE(Md5(ReadFile(PartPath())), Md5(s_Content));
+    }
+
+    void StalledTransferRestarts_data()
+    {
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<QByteArrayList>("ranges"); // of the first two requests
+
+        QTest::newRow("no answer at all") << Fault::Silence() << QByteArrayList{ "", "" };
+        QTest::newRow("stalls mid-body") << Fault::StallAfter(50000) << QByteArrayList{ "", "bytes=50000-" };
+    }
+
+    void StalledTransferRestarts()
+    {
         QFETCH(Fault, fault);
         QFETCH(QByteArrayList, ranges);
-        WritePart(partBytes, 'x');
+        UseTuningFor(fault);
         m_Server.SetFault(s_Path, fault, 1);
 
         Download(ContentUrl());
@@ -248,13 +326,10 @@ private slots:
 
         QCOMPARE(m_Watcher->Completes, 1);
         QVERIFY(m_Watcher->Succeeded);
-        QCOMPARE(m_Watcher->Restarts, 1);
-        // Qt may send a request cut short once more by itself before it reports the end, so
-        // only the first and the last request are the downloader's own for sure.
-        QByteArrayList const l_Asked = RangesAsked();
-        QVERIFY(l_Asked.size() >= ranges.size());
-        QCOMPARE(l_Asked.first(), ranges.first());
-        QCOMPARE(l_Asked.last(), ranges.last());
+        // The short time-out also applies to the live transfer after the stall: on a slow
+        // machine it may restart again, which only adds restarts.
+        QVERIFY(m_Watcher->Restarts >= 1);
+        QCOMPARE(RangesAsked().mid(0, 2), ranges);
         QCOMPARE(Md5(ReadFile(PartPath())), Md5(s_Content));
     }
 
@@ -276,8 +351,17 @@ private slots:
                                             << QStringList{ "Http Error 1" } << 0 << true;
         QTest::newRow("closed before any byte, always") << "" << Fault::CloseAfter(0) << Failure::TooManyRestarts << 206
                                                         << QStringList() << 5 << true;
-        QTest::newRow("headers never come") << "" << Fault::Delay(5000) << Failure::TooManyRestarts << 0
+        QTest::newRow("headers never come") << "" << Fault::Silence() << Failure::TooManyRestarts << 0
                                             << QStringList() << 5 << true;
+        // Each restart empties the file again, so bytes arrive but the file never grows.
+        Fault l_RangeIgnoredCut = Fault::CloseAfter(50000);
+        l_RangeIgnoredCut.IgnoreRange = true;
+        QTest::newRow("range ignored, closed mid-body every time") << "" << l_RangeIgnoredCut
+                                                                   << Failure::TooManyRestarts << 200 << QStringList()
+                                                                   << 5 << false;
+        QTest::newRow("not resumable, closed mid-body every time") << "no resume" << Fault::CloseAfter(50000)
+                                                                   << Failure::TooManyRestarts << 200 << QStringList()
+                                                                   << 5 << false;
         QTest::newRow("target is a folder") << "folder" << Fault() << Failure::LocalFile << 0
                                             << QStringList() << 0 << false;
         QTest::newRow("target lost mid-file") << "lost" << Fault::CloseAfter(50000) << Failure::LocalFile << 206
@@ -293,6 +377,7 @@ private slots:
         QFETCH(QStringList, messages);
         QFETCH(int, restarts);
         QFETCH(bool, partUntouched);
+        UseTuningFor(fault);
         WritePart(1000);
         m_Server.SetFault(s_Path, fault);
         if (setup == QLatin1String("folder"))
@@ -310,7 +395,8 @@ private slots:
                 QDir().mkpath(PartPath());
             }, Qt::DirectConnection);
 
-        Download(setup == QLatin1String("refused") ? RefusingUrl(s_Path) : ContentUrl());
+        Download(setup == QLatin1String("refused") ? RefusingUrl(s_Path) : ContentUrl(),
+                 setup != QLatin1String("no resume"));
         WaitForEnd();
 
         QCOMPARE(m_Watcher->Completes, 1);
@@ -325,6 +411,36 @@ private slots:
             QVERIFY(m_Server.Requests().isEmpty());
     }
 
+    void CompleteReceiverMayRunANestedLoop()
+    {
+        // A receiver that shows a modal box: its loop runs until something later happens, here
+        // the end of a second download, by which time every event the first download's end
+        // posted has been handled. The request must still be readable afterwards.
+        bool l_NestedDone = false;
+        bool l_ReadAfterLoop = false;
+        m_Watcher->OnComplete = [this, &l_NestedDone, &l_ReadAfterLoop](HTTP_DownloadFileRequest* p_Request) {
+            if (m_Watcher->Completes != 1)
+                return; // the second download's end, inside the loop below
+            QEventLoop l_Loop;
+            connect(m_App.get(), &Application::OnHTTPDownloadProgressComplete, &l_Loop, &QEventLoop::quit);
+            QTimer::singleShot(15000, &l_Loop, &QEventLoop::quit); // a bound for a broken build only
+            m_App->DownloadFile(ContentUrl(), m_Dir->filePath(QStringLiteral("second.bin")), true);
+            l_Loop.exec();
+            l_NestedDone = m_Watcher->Completes == 2;
+            l_ReadAfterLoop = p_Request->Succeeded && p_Request->LocalPath == PartPath()
+                              && p_Request->OnDiskBytes == quint64(s_Content.size());
+        };
+
+        Download(ContentUrl());
+        QVERIFY(m_Runner->RunUntil([this] { return m_Watcher->Completes == 2; }, 30000));
+        m_Runner->RunFor(100);
+
+        QVERIFY(l_NestedDone);
+        QVERIFY(l_ReadAfterLoop);
+        QCOMPARE(m_Watcher->Completes, 2);
+        QCOMPARE(Md5(ReadFile(m_Dir->filePath(QStringLiteral("second.bin")))), Md5(s_Content));
+    }
+
     void AbortWhileRunningEndsPromptly_data()
     {
         QTest::addColumn<bool>("resume");
@@ -333,7 +449,7 @@ private slots:
 
         // A silent server gives the transfer no signal at which to notice an abort; after a
         // lost connection the download sits waiting for its restart with no reply at all.
-        QTest::newRow("resumable, waiting for the answer") << true << Fault::Delay(30000) << 1000;
+        QTest::newRow("resumable, waiting for the answer") << true << Fault::Silence() << 1000;
         QTest::newRow("resumable, waiting to restart") << true << Fault::CloseAfter(50000) << 51000;
         QTest::newRow("not resumable, waiting to restart") << false << Fault::CloseAfter(50000) << -1;
     }

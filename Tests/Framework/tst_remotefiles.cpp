@@ -3,7 +3,6 @@
 #include "FakeApplication.h"
 #include "FrameworkTestSupport.h"
 
-#include <QMutexLocker>
 #include <QtTest>
 
 #include <optional>
@@ -18,10 +17,8 @@ namespace
     class ProbedApplication : public FakeApplication
     {
     public:
-        std::size_t RunningRequests()
+        std::size_t RunningRequests() const
         {
-            QMutexLocker l_Content(&m_ContentRequestsMutex);
-            QMutexLocker l_Size(&m_SizeRequestsMutex);
             return m_ContentRequests.size() + m_SizeRequests.size();
         }
     };
@@ -52,7 +49,7 @@ private:
     FakeHttpServer m_Server;
     ProbedApplication m_App;
 
-    ContentAnswer FetchContent(QString const& p_Url)
+    ContentAnswer FetchContent(QString const& p_Url, qint64 p_MaxBytes = Application::s_DefaultMaxContentBytes)
     {
         ContentAnswer l_Answer;
         m_App.GetRemoteFileContent(
@@ -66,7 +63,8 @@ private:
             [&l_Answer](int p_Code) {
                 l_Answer.ErrorBeforeDone = l_Answer.ErrorBeforeDone && l_Answer.DoneCalls == 0;
                 l_Answer.Errors << p_Code;
-            });
+            },
+            p_MaxBytes);
         WaitForOneAnswer(l_Answer.DoneCalls);
         return l_Answer;
     }
@@ -103,6 +101,7 @@ private slots:
 
     void cleanup()
     {
+        Application::SetRemoteFileTuning(RemoteFileTuning());
         QCOMPARE(m_App.RunningRequests(), std::size_t(0));
     }
 
@@ -145,6 +144,65 @@ private slots:
         QVERIFY(!l_Answer.GotBody);
         QCOMPARE(l_Answer.Errors, errors);
         QVERIFY(l_Answer.ErrorBeforeDone);
+    }
+
+    void ContentIsBoundedInSize_data()
+    {
+        QTest::addColumn<qint64>("maxBytes");
+        QTest::addColumn<bool>("gotBody");
+
+        QTest::newRow("exactly the cap") << qint64(s_Body.size()) << true;
+        QTest::newRow("one byte over the cap") << qint64(s_Body.size() - 1) << false;
+        QTest::newRow("far over the cap") << qint64(1000) << false;
+    }
+
+    void ContentIsBoundedInSize()
+    {
+        QFETCH(qint64, maxBytes);
+        QFETCH(bool, gotBody);
+
+        ContentAnswer const l_Answer = FetchContent(m_Server.Url(QStringLiteral("/body.bin")).toString(), maxBytes);
+
+        QCOMPARE(l_Answer.DoneCalls, 1);
+        QCOMPARE(l_Answer.GotBody, gotBody);
+        QVERIFY(l_Answer.Errors.isEmpty());
+        if (gotBody)
+            QVERIFY(l_Answer.Body == s_Body);
+    }
+
+    /// A server that stops sending leaves the time-out as the only way out: each request ends
+    /// once, through its failure path.
+    void SilenceEndsTheRequest_data()
+    {
+        QTest::addColumn<bool>("sizeProbe");
+        QTest::addColumn<Fault>("fault");
+
+        QTest::newRow("content, no answer") << false << Fault::Silence();
+        QTest::newRow("content, stalls mid-body") << false << Fault::StallAfter(1000);
+        QTest::newRow("size, no answer") << true << Fault::Silence();
+    }
+
+    void SilenceEndsTheRequest()
+    {
+        QFETCH(bool, sizeProbe);
+        QFETCH(Fault, fault);
+        RemoteFileTuning l_Tuning;
+        l_Tuning.StallTimeoutMs = 200;
+        Application::SetRemoteFileTuning(l_Tuning);
+        m_Server.SetFault(QStringLiteral("/body.bin"), fault);
+        QString const l_Url = m_Server.Url(QStringLiteral("/body.bin")).toString();
+
+        if (sizeProbe)
+        {
+            SizeAnswer const l_Answer = ProbeSize(l_Url);
+            QCOMPARE(l_Answer.Calls, 1);
+            QVERIFY(!l_Answer.Size.has_value());
+            return;
+        }
+        ContentAnswer const l_Answer = FetchContent(l_Url);
+        QCOMPARE(l_Answer.DoneCalls, 1);
+        QVERIFY(!l_Answer.GotBody);
+        QVERIFY(l_Answer.Errors.isEmpty());
     }
 
     void SizeProbeAnswersOnce_data()

@@ -136,6 +136,11 @@ namespace Kestavorn::TestKit
         m_State->SetFault(p_Path, p_Fault, p_Times);
     }
 
+    void FakeHttpServer::QueueFault(QString const& p_Path, Fault const& p_Fault, int p_Times)
+    {
+        m_State->QueueFault(p_Path, p_Fault, p_Times);
+    }
+
     void FakeHttpServer::ClearFaults()
     {
         m_State->ClearFaults();

@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 
 class QTcpServer;
 
@@ -35,16 +36,36 @@ namespace Kestavorn::TestKit
         QJsonObject JsonBody() const;
     };
 
-    /// How the server misbehaves on one path. A default Fault behaves; fields combine.
+    /// How the server misbehaves on one path. A default Fault behaves; fields combine. A new
+    /// fault is a new field (off by default) read where the answer is shaped, plus a builder.
     struct Fault
     {
         int Status = 0;                 ///< answer this status with StatusBody instead of the real answer (0: off)
         QByteArray StatusBody;
-        qint64 CloseAfterBytes = -1;    ///< announce the full length, close after this many body bytes (-1: off)
+        qint64 CloseAfterBytes = -1;    ///< close after this many body bytes; a length sent stays the full one (-1: off)
+        qint64 StallAfterBytes = -1;    ///< send this many body bytes, then nothing, the connection kept open (-1: off)
+        bool Silent = false;            ///< read the request, never answer, keep the connection open
         int DelayMs = 0;                ///< wait before answering
         bool CorruptBytes = false;      ///< every body byte inverted, length kept
         bool IgnoreRange = false;       ///< 200 with the whole body even when a range is asked
+        qint64 RangeAnsweredFrom = -1;  ///< a ranged request gets a 206 from this byte, whatever it asked (-1: off)
         bool OmitContentLength = false; ///< body delimited by the connection close
+        /// Body sent as chunks, without Content-Length; cut by CloseAfterBytes, the terminating
+        /// chunk never comes.
+        bool Chunked = false;
+        /// The fault meets only requests whose Range header is this ("": no Range header);
+        /// unset, it meets any request. Qt sometimes sends a request cut short once more by
+        /// itself: a fault kept for one range meets such a copy too, where a plain sequence of
+        /// faults would shift.
+        std::optional<QByteArray> OnlyForRange;
+
+        /// This fault, met only by requests whose Range header is p_Range ("": none).
+        Fault ForRange(QByteArray const& p_Range) const
+        {
+            Fault l_Fault = *this;
+            l_Fault.OnlyForRange = p_Range;
+            return l_Fault;
+        }
 
         /// The usual single faults.
         static Fault AnswerStatus(int p_Status, QByteArray const& p_Body = "error page")
@@ -66,6 +87,40 @@ namespace Kestavorn::TestKit
         {
             Fault l_Fault;
             l_Fault.DelayMs = p_DelayMs;
+            return l_Fault;
+        }
+
+        /// Accepts the connection and the request, and never answers.
+        static Fault Silence()
+        {
+            Fault l_Fault;
+            l_Fault.Silent = true;
+            return l_Fault;
+        }
+
+        /// Headers and p_Bytes of body, then nothing; the connection stays open.
+        static Fault StallAfter(qint64 p_Bytes)
+        {
+            Fault l_Fault;
+            l_Fault.StallAfterBytes = p_Bytes;
+            return l_Fault;
+        }
+
+        /// A chunked body closed after p_Bytes, before its terminating chunk (-1: not cut).
+        static Fault ChunkedCutAfter(qint64 p_Bytes)
+        {
+            Fault l_Fault;
+            l_Fault.Chunked = true;
+            l_Fault.CloseAfterBytes = p_Bytes;
+            return l_Fault;
+        }
+
+        /// A ranged request answered 206 from p_Start (Content-Range telling so) instead of
+        /// from the byte it asked for.
+        static Fault RangeFrom(qint64 p_Start)
+        {
+            Fault l_Fault;
+            l_Fault.RangeAnsweredFrom = p_Start;
             return l_Fault;
         }
     };
@@ -102,8 +157,13 @@ namespace Kestavorn::TestKit
         /// Answers the method with these exact bytes and HTTP status instead of a JSON-RPC reply.
         void SetRpcRawReply(QString const& p_Method, QByteArray const& p_Body, int p_Status = 200);
 
-        /// The fault applies to the next p_Times requests of the path (-1: until cleared).
+        /// The fault applies to the next p_Times requests of the path (-1: until cleared),
+        /// replacing whatever was set or queued for it.
         void SetFault(QString const& p_Path, Fault const& p_Fault, int p_Times = -1);
+        /// Adds a fault after those set or queued for the path. A request meets the first of
+        /// them that applies to it (see Fault::OnlyForRange), using up one of its p_Times
+        /// (-1: never worn off): successive requests meet successive faults.
+        void QueueFault(QString const& p_Path, Fault const& p_Fault, int p_Times = 1);
         void ClearFaults();
 
         QList<RecordedRequest> Requests() const;

@@ -88,7 +88,8 @@ namespace Kestavorn::TestKit::Detail
             return l_Request;
         }
 
-        /// N of a "bytes=N-" header; nullopt for anything else, which is then ignored.
+        /// N of a "bytes=N-" header; nullopt for anything else, which is then ignored. The one
+        /// place that reads a Range header, so that other range forms are added here.
         std::optional<qint64> RangeStart(QByteArray const& p_Header)
         {
             if (!p_Header.startsWith("bytes=") || !p_Header.endsWith('-'))
@@ -217,7 +218,9 @@ namespace Kestavorn::TestKit::Detail
     {
         m_Answering = true;
         m_State.Record(m_Request);
-        m_Fault = m_State.TakeFault(m_Request.Path);
+        m_Fault = m_State.TakeFault(m_Request);
+        if (m_Fault.Silent)
+            return; // the connection stays open, unanswered, until the client gives up
         if (m_Fault.DelayMs > 0)
             QTimer::singleShot(m_Fault.DelayMs, Qt::PreciseTimer, this, &HttpConnection::Answer);
         else
@@ -242,8 +245,9 @@ namespace Kestavorn::TestKit::Detail
         std::unique_ptr<QIODevice> l_File = m_State.OpenFile(m_Request.Path);
         if (!l_File)
             return TextResponse(404, "Not Found\n");
-        std::optional<qint64> const l_Range =
-            m_Fault.IgnoreRange ? std::nullopt : RangeStart(m_Request.Header("range"));
+        std::optional<qint64> l_Range = m_Fault.IgnoreRange ? std::nullopt : RangeStart(m_Request.Header("range"));
+        if (l_Range && m_Fault.RangeAnsweredFrom >= 0)
+            l_Range = m_Fault.RangeAnsweredFrom;
         return FileResponse(std::move(l_File), l_Range);
     }
 
@@ -253,8 +257,17 @@ namespace Kestavorn::TestKit::Detail
         m_Socket->write(ResponseHead(p_Response));
         m_Body = std::move(p_Response.Body);
         m_BodyLeft = m_Request.Method == "HEAD" ? 0 : p_Response.Length;
-        if (m_Fault.CloseAfterBytes >= 0)
-            m_BodyLeft = qMin(m_BodyLeft, m_Fault.CloseAfterBytes);
+        m_BodyEnd = BodyEnd::Whole;
+        if (m_Fault.CloseAfterBytes >= 0 && m_Fault.CloseAfterBytes < m_BodyLeft)
+        {
+            m_BodyLeft = m_Fault.CloseAfterBytes;
+            m_BodyEnd = BodyEnd::Close;
+        }
+        if (m_Fault.StallAfterBytes >= 0 && m_Fault.StallAfterBytes < m_BodyLeft)
+        {
+            m_BodyLeft = m_Fault.StallAfterBytes;
+            m_BodyEnd = BodyEnd::Stall;
+        }
         connect(m_Socket, &QTcpSocket::bytesWritten, this, &HttpConnection::Pump);
         Pump();
     }
@@ -266,7 +279,9 @@ namespace Kestavorn::TestKit::Detail
         l_Head += "Content-Type: " + p_Response.ContentType + "\r\n";
         if (!p_Response.ContentRange.isEmpty())
             l_Head += "Content-Range: " + p_Response.ContentRange + "\r\n";
-        if (!m_Fault.OmitContentLength)
+        if (m_Fault.Chunked)
+            l_Head += "Transfer-Encoding: chunked\r\n";
+        else if (!m_Fault.OmitContentLength)
             l_Head += "Content-Length: " + QByteArray::number(p_Response.Length) + "\r\n";
         return l_Head + "Connection: close\r\n\r\n";
     }
@@ -283,11 +298,31 @@ namespace Kestavorn::TestKit::Detail
             }
             if (m_Fault.CorruptBytes)
                 Invert(l_Chunk);
-            m_Socket->write(l_Chunk);
+            WriteBody(l_Chunk);
             m_BodyLeft -= l_Chunk.size();
         }
         if (m_BodyLeft == 0)
-            Finish();
+            EndBody();
+    }
+
+    void HttpConnection::WriteBody(QByteArray const& p_Bytes)
+    {
+        if (m_Fault.Chunked)
+            m_Socket->write(QByteArray::number(p_Bytes.size(), 16) + "\r\n" + p_Bytes + "\r\n");
+        else
+            m_Socket->write(p_Bytes);
+    }
+
+    void HttpConnection::EndBody()
+    {
+        if (m_BodyEnd == BodyEnd::Stall)
+        {
+            disconnect(m_Socket, &QTcpSocket::bytesWritten, this, &HttpConnection::Pump);
+            return; // open until the client gives up
+        }
+        if (m_BodyEnd == BodyEnd::Whole && m_Fault.Chunked && m_Request.Method != "HEAD" && !m_Finished)
+            m_Socket->write("0\r\n\r\n");
+        Finish();
     }
 
     void HttpConnection::Finish()

@@ -33,7 +33,17 @@ namespace Kestavorn::TestKit::Detail
         void Send(HttpResponse p_Response);
         QByteArray ResponseHead(HttpResponse const& p_Response) const;
         void Pump();
+        void WriteBody(QByteArray const& p_Bytes);
+        void EndBody();
         void Finish();
+
+        /// How the body being sent ends.
+        enum class BodyEnd
+        {
+            Whole, ///< all of it, then the close
+            Close, ///< cut by a close (a chunked body loses its terminating chunk)
+            Stall  ///< cut, and the connection kept open
+        };
 
         QTcpSocket* m_Socket;
         ServerState& m_State;
@@ -46,5 +56,6 @@ namespace Kestavorn::TestKit::Detail
         Fault m_Fault;
         std::unique_ptr<QIODevice> m_Body;
         qint64 m_BodyLeft = 0;
+        BodyEnd m_BodyEnd = BodyEnd::Whole;
     };
 }

@@ -109,10 +109,16 @@ namespace Kestavorn::TestKit::Detail
     void ServerState::SetFault(QString const& p_Path, Fault const& p_Fault, int p_Times)
     {
         QMutexLocker l_Lock(&m_Mutex);
-        if (p_Times == 0)
-            m_Faults.remove(NormalizedPath(p_Path));
-        else
-            m_Faults.insert(NormalizedPath(p_Path), ArmedFault{p_Fault, p_Times});
+        m_Faults.remove(NormalizedPath(p_Path));
+        if (p_Times != 0)
+            m_Faults[NormalizedPath(p_Path)].append(ArmedFault{ p_Fault, p_Times });
+    }
+
+    void ServerState::QueueFault(QString const& p_Path, Fault const& p_Fault, int p_Times)
+    {
+        QMutexLocker l_Lock(&m_Mutex);
+        if (p_Times != 0)
+            m_Faults[NormalizedPath(p_Path)].append(ArmedFault{ p_Fault, p_Times });
     }
 
     void ServerState::ClearFaults()
@@ -121,16 +127,27 @@ namespace Kestavorn::TestKit::Detail
         m_Faults.clear();
     }
 
-    Fault ServerState::TakeFault(QString const& p_Path)
+    Fault ServerState::TakeFault(RecordedRequest const& p_Request)
     {
         QMutexLocker l_Lock(&m_Mutex);
-        auto l_Found = m_Faults.find(p_Path);
+        auto l_Found = m_Faults.find(p_Request.Path);
         if (l_Found == m_Faults.end())
             return {};
-        Fault const l_Fault = l_Found->Shape;
-        if (l_Found->TimesLeft > 0 && --l_Found->TimesLeft == 0)
-            m_Faults.erase(l_Found);
-        return l_Fault;
+        QByteArray const l_Range = p_Request.Header("range");
+        for (auto l_Armed = l_Found->begin(); l_Armed != l_Found->end(); ++l_Armed)
+        {
+            if (l_Armed->Shape.OnlyForRange && *l_Armed->Shape.OnlyForRange != l_Range)
+                continue;
+            Fault const l_Fault = l_Armed->Shape;
+            if (l_Armed->TimesLeft > 0 && --l_Armed->TimesLeft == 0)
+            {
+                l_Found->erase(l_Armed);
+                if (l_Found->isEmpty())
+                    m_Faults.erase(l_Found);
+            }
+            return l_Fault;
+        }
+        return {};
     }
 
     void ServerState::Record(RecordedRequest const& p_Request)

@@ -43,9 +43,11 @@ namespace Kestavorn::TestKit::Detail
         std::optional<RpcAnswer> FindRpcAnswer(QString const& p_Method) const;
 
         void SetFault(QString const& p_Path, Fault const& p_Fault, int p_Times);
+        void QueueFault(QString const& p_Path, Fault const& p_Fault, int p_Times);
         void ClearFaults();
-        /// The fault for one request of the path, using up one of its times.
-        Fault TakeFault(QString const& p_Path);
+        /// The first fault queued for the request's path that applies to it, using up one of
+        /// its times; a default Fault when none does.
+        Fault TakeFault(RecordedRequest const& p_Request);
 
         void Record(RecordedRequest const& p_Request);
         QList<RecordedRequest> Requests() const;
@@ -66,7 +68,7 @@ namespace Kestavorn::TestKit::Detail
         QHash<QString, QByteArray> m_Files;
         QString m_RpcPath = QStringLiteral("/api");
         QHash<QString, RpcAnswer> m_RpcAnswers;
-        QHash<QString, ArmedFault> m_Faults;
+        QHash<QString, QList<ArmedFault>> m_Faults; ///< per path, in the order they apply
         QList<RecordedRequest> m_Requests;
     };
 

@@ -50,6 +50,47 @@ namespace
         return l_Document.isNull() ? p_Json : l_Document.toJson(QJsonDocument::Compact);
     }
 
+    /// The head and the decoded body of a raw chunked answer; Complete tells whether the
+    /// terminating chunk arrived.
+    struct Dechunked
+    {
+        QByteArray Head;
+        QByteArray Body;
+        bool Complete = false;
+        bool WellFormed = true;
+    };
+
+    Dechunked Dechunk(QByteArray const& p_Answer)
+    {
+        Dechunked l_Result;
+        int const l_HeadEnd = p_Answer.indexOf("\r\n\r\n");
+        if (l_HeadEnd < 0)
+            return Dechunked{ p_Answer, {}, false, false };
+        l_Result.Head = p_Answer.left(l_HeadEnd + 2);
+        int l_At = l_HeadEnd + 4;
+        while (l_At < p_Answer.size())
+        {
+            int const l_LineEnd = p_Answer.indexOf("\r\n", l_At);
+            bool l_Ok = false;
+            int const l_Size = l_LineEnd < 0 ? -1 : p_Answer.mid(l_At, l_LineEnd - l_At).toInt(&l_Ok, 16);
+            if (!l_Ok || l_LineEnd + 2 + l_Size + 2 > p_Answer.size()
+                || p_Answer.mid(l_LineEnd + 2 + l_Size, 2) != "\r\n")
+            {
+                l_Result.WellFormed = false;
+                return l_Result;
+            }
+            if (l_Size == 0)
+            {
+                l_Result.Complete = l_LineEnd + 4 == p_Answer.size();
+                l_Result.WellFormed = l_Result.Complete;
+                return l_Result;
+            }
+            l_Result.Body += p_Answer.mid(l_LineEnd + 2, l_Size);
+            l_At = l_LineEnd + 2 + l_Size + 2;
+        }
+        return l_Result;
+    }
+
     // Several chunks of the server's streaming, so offsets and early closes cross chunk borders.
     QByteArray const s_Big = Pattern(3 * 1024 * 1024 + 123);
     QByteArray const s_Small = "0123456789";
@@ -67,6 +108,11 @@ private slots:
     void faults_data();
     void faults();
     void faultWearsOffAfterItsTimes();
+    void queuedFaultsMeetSuccessiveRequests();
+    void chunkedFraming_data();
+    void chunkedFraming();
+    void stallAndSilenceKeepTheConnectionOpen_data();
+    void stallAndSilenceKeepTheConnectionOpen();
     void pathsLeavingTheFolderAreRefused_data();
     void pathsLeavingTheFolderAreRefused();
     void rpc_data();
@@ -77,6 +123,7 @@ private:
     Fetched Run(QNetworkReply* p_Reply);
     Fetched Get(QString const& p_Path, QByteArray const& p_Range = {}, QByteArray const& p_Verb = "GET");
     QByteArray RawExchange(QByteArray const& p_Request);
+    static QByteArray RawGet(QByteArray const& p_Target, QByteArray const& p_Range = {});
 
     QTemporaryDir m_Dir;
     FakeHttpServer m_Server;
@@ -125,6 +172,14 @@ Fetched TestFakeHttpServer::Get(QString const& p_Path, QByteArray const& p_Range
     if (!p_Range.isEmpty())
         l_Request.setRawHeader("Range", p_Range);
     return Run(p_Verb == "HEAD" ? m_Network.head(l_Request) : m_Network.get(l_Request));
+}
+
+QByteArray TestFakeHttpServer::RawGet(QByteArray const& p_Target, QByteArray const& p_Range)
+{
+    QByteArray l_Request = "GET " + p_Target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    if (!p_Range.isEmpty())
+        l_Request += "Range: " + p_Range + "\r\n";
+    return l_Request + "\r\n";
 }
 
 QByteArray TestFakeHttpServer::RawExchange(QByteArray const& p_Request)
@@ -197,6 +252,7 @@ void TestFakeHttpServer::faults_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("closedEarly");
     QTest::addColumn<bool>("hasLength");
+    QTest::addColumn<QByteArray>("contentRange");
 
     Fault l_Status;
     l_Status.Status = 500;
@@ -214,17 +270,36 @@ void TestFakeHttpServer::faults_data()
     Fault l_Delay;
     l_Delay.DelayMs = 150;
 
-    QTest::newRow("status") << "/mem.txt" << l_Status << QByteArray() << 500 << QByteArray("boom") << false << true;
+    QByteArray const l_BigRange = "bytes 0-" + QByteArray::number(s_Big.size() - 1) + '/' + QByteArray::number(s_Big.size());
+    QTest::newRow("status") << "/mem.txt" << l_Status << QByteArray() << 500 << QByteArray("boom") << false << true
+                            << QByteArray();
     QTest::newRow("status on missing") << "/none" << l_Status << QByteArray() << 500 << QByteArray("boom") << false
-                                       << true;
-    QTest::newRow("close after 4") << "/mem.txt" << l_Close << QByteArray() << 200 << QByteArray("0123") << true << true;
+                                       << true << QByteArray();
+    QTest::newRow("close after 4") << "/mem.txt" << l_Close << QByteArray() << 200 << QByteArray("0123") << true << true
+                                   << QByteArray();
     QTest::newRow("close mid range") << "/big.bin" << l_CloseBig << QByteArray("bytes=100-") << 206
-                                     << s_Big.mid(100, 1500000) << true << true;
-    QTest::newRow("corrupt") << "/big.bin" << l_Corrupt << QByteArray() << 200 << Inverted(s_Big) << false << true;
+                                     << s_Big.mid(100, 1500000) << true << true
+                                     << "bytes 100-" + QByteArray::number(s_Big.size() - 1) + '/'
+                                            + QByteArray::number(s_Big.size());
+    QTest::newRow("corrupt") << "/big.bin" << l_Corrupt << QByteArray() << 200 << Inverted(s_Big) << false << true
+                             << QByteArray();
     QTest::newRow("ignore range") << "/mem.txt" << l_IgnoreRange << QByteArray("bytes=3-") << 200 << s_Small << false
-                                  << true;
-    QTest::newRow("no length") << "/big.bin" << l_NoLength << QByteArray() << 200 << s_Big << false << false;
-    QTest::newRow("delay") << "/mem.txt" << l_Delay << QByteArray() << 200 << s_Small << false << true;
+                                  << true << QByteArray();
+    QTest::newRow("no length") << "/big.bin" << l_NoLength << QByteArray() << 200 << s_Big << false << false
+                               << QByteArray();
+    QTest::newRow("delay") << "/mem.txt" << l_Delay << QByteArray() << 200 << s_Small << false << true << QByteArray();
+    QTest::newRow("range answered from 0") << "/mem.txt" << Fault::RangeFrom(0) << QByteArray("bytes=3-") << 206
+                                           << s_Small << false << true << QByteArray("bytes 0-9/10");
+    QTest::newRow("range answered from 0, big") << "/big.bin" << Fault::RangeFrom(0) << QByteArray("bytes=1000-")
+                                                << 206 << s_Big << false << true << l_BigRange;
+    QTest::newRow("range answered from 0, no range asked") << "/mem.txt" << Fault::RangeFrom(0) << QByteArray() << 200
+                                                           << s_Small << false << true << QByteArray();
+    Fault l_Chunked;
+    l_Chunked.Chunked = true;
+    QTest::newRow("chunked") << "/big.bin" << l_Chunked << QByteArray() << 200 << s_Big << false
+                             << false << QByteArray();
+    QTest::newRow("chunked, cut") << "/big.bin" << Fault::ChunkedCutAfter(1500000) << QByteArray() << 200
+                                  << s_Big.left(1500000) << true << false << QByteArray();
 }
 
 void TestFakeHttpServer::faults()
@@ -236,6 +311,7 @@ void TestFakeHttpServer::faults()
     QFETCH(QByteArray, body);
     QFETCH(bool, closedEarly);
     QFETCH(bool, hasLength);
+    QFETCH(QByteArray, contentRange);
 
     m_Server.SetFault(path, fault);
     QElapsedTimer l_Clock;
@@ -245,6 +321,7 @@ void TestFakeHttpServer::faults()
     QCOMPARE(l_Fetched.Status, status);
     QVERIFY(l_Fetched.Body == body);
     QCOMPARE(!l_Fetched.ContentLength.isEmpty(), hasLength);
+    QCOMPARE(l_Fetched.ContentRange, contentRange);
     // The reply's error is not checked: Qt 5.15 finishes some truncated replies without one.
     if (hasLength)
         QCOMPARE(l_Fetched.ContentLength.toLongLong() > body.size(), closedEarly);
@@ -260,6 +337,111 @@ void TestFakeHttpServer::faultWearsOffAfterItsTimes()
     Fetched const l_Third = Get(QStringLiteral("/mem.txt"));
     QCOMPARE(l_Third.Status, 200);
     QCOMPARE(l_Third.Body, s_Small);
+}
+
+void TestFakeHttpServer::queuedFaultsMeetSuccessiveRequests()
+{
+    m_Server.SetFault(QStringLiteral("mem.txt"), Fault::AnswerStatus(503), 1);
+    m_Server.QueueFault(QStringLiteral("mem.txt"), Fault::CloseAfter(4), 2);
+    m_Server.QueueFault(QStringLiteral("mem.txt"), Fault::AnswerStatus(404));
+    QCOMPARE(Get(QStringLiteral("/mem.txt")).Status, 503);
+    QCOMPARE(Get(QStringLiteral("/mem.txt")).Body, QByteArray("0123"));
+    QCOMPARE(Get(QStringLiteral("/mem.txt")).Body, QByteArray("0123"));
+    QCOMPARE(Get(QStringLiteral("/mem.txt")).Status, 404);
+    QCOMPARE(Get(QStringLiteral("/mem.txt")).Body, s_Small);
+
+    // A fault kept for one range meets every request of that range, and only those.
+    m_Server.QueueFault(QStringLiteral("mem.txt"), Fault::AnswerStatus(500).ForRange("bytes=3-"), -1);
+    m_Server.QueueFault(QStringLiteral("mem.txt"), Fault::CloseAfter(2).ForRange(""), 1);
+    QCOMPARE(Get(QStringLiteral("/mem.txt"), "bytes=3-").Status, 500);
+    QCOMPARE(Get(QStringLiteral("/mem.txt"), "bytes=5-").Body, QByteArray("56789"));
+    QCOMPARE(Get(QStringLiteral("/mem.txt"), "bytes=3-").Status, 500);
+    QCOMPARE(Get(QStringLiteral("/mem.txt")).Body, QByteArray("01"));
+    QCOMPARE(Get(QStringLiteral("/mem.txt")).Body, s_Small);
+
+    // Setting a fault drops what was queued before it.
+    m_Server.QueueFault(QStringLiteral("mem.txt"), Fault::AnswerStatus(404));
+    m_Server.SetFault(QStringLiteral("mem.txt"), Fault::AnswerStatus(500), 1);
+    QCOMPARE(Get(QStringLiteral("/mem.txt")).Status, 500);
+    QCOMPARE(Get(QStringLiteral("/mem.txt")).Status, 200);
+}
+
+void TestFakeHttpServer::chunkedFraming_data()
+{
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<QByteArray>("range");
+    QTest::addColumn<qint64>("cutAfter");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("contentRange");
+    QTest::addColumn<bool>("complete");
+
+    QByteArray const l_BigLast = QByteArray::number(s_Big.size() - 1);
+    QByteArray const l_Big = QByteArray::number(s_Big.size());
+    QTest::newRow("whole") << QByteArray("/mem.txt") << QByteArray() << qint64(-1) << s_Small << QByteArray() << true;
+    QTest::newRow("whole, several chunks") << QByteArray("/big.bin") << QByteArray() << qint64(-1) << s_Big
+                                           << QByteArray() << true;
+    QTest::newRow("cut after 4") << QByteArray("/mem.txt") << QByteArray() << qint64(4) << QByteArray("0123")
+                                 << QByteArray() << false;
+    QTest::newRow("cut before any byte") << QByteArray("/mem.txt") << QByteArray() << qint64(0) << QByteArray()
+                                         << QByteArray() << false;
+    QTest::newRow("ranged, cut across chunks") << QByteArray("/big.bin") << QByteArray("bytes=10-") << qint64(600000)
+                                               << s_Big.mid(10, 600000) << "bytes 10-" + l_BigLast + '/' + l_Big
+                                               << false;
+}
+
+void TestFakeHttpServer::chunkedFraming()
+{
+    QFETCH(QByteArray, target);
+    QFETCH(QByteArray, range);
+    QFETCH(qint64, cutAfter);
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, contentRange);
+    QFETCH(bool, complete);
+    m_Server.SetFault(QString::fromLatin1(target), Fault::ChunkedCutAfter(cutAfter));
+
+    Dechunked const l_Answer = Dechunk(RawExchange(RawGet(target, range)));
+
+    QVERIFY(l_Answer.WellFormed);
+    QVERIFY(l_Answer.Head.contains("\r\nTransfer-Encoding: chunked\r\n"));
+    QVERIFY(!l_Answer.Head.contains("Content-Length"));
+    QCOMPARE(l_Answer.Head.contains("\r\nContent-Range: " + contentRange + "\r\n"), !contentRange.isEmpty());
+    QVERIFY(l_Answer.Body == body);
+    QCOMPARE(l_Answer.Complete, complete);
+}
+
+void TestFakeHttpServer::stallAndSilenceKeepTheConnectionOpen_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<QByteArray>("answer"); // all that ever arrives
+
+    QByteArray const l_Head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: 10\r\n"
+                              "Connection: close\r\n\r\n";
+    QTest::newRow("silence") << Fault::Silence() << QByteArray();
+    QTest::newRow("stall before the body") << Fault::StallAfter(0) << l_Head;
+    QTest::newRow("stall after 4") << Fault::StallAfter(4) << l_Head + "0123";
+}
+
+void TestFakeHttpServer::stallAndSilenceKeepTheConnectionOpen()
+{
+    QFETCH(Fault, fault);
+    QFETCH(QByteArray, answer);
+    m_Server.SetFault(QStringLiteral("mem.txt"), fault);
+
+    QTcpSocket l_Socket;
+    l_Socket.connectToHost(QHostAddress::LocalHost, m_Server.Port());
+    QVERIFY(l_Socket.waitForConnected(5000));
+    l_Socket.write(RawGet("/mem.txt"));
+    QVERIFY(m_Server.WaitForRequests(1));
+    QByteArray l_Received;
+    QTRY_VERIFY_WITH_TIMEOUT((l_Received += l_Socket.readAll()).size() >= answer.size(), 10000);
+
+    // The server thread answers in order: once a later exchange is over, anything the faulty
+    // answer still had to send would have been sent.
+    QVERIFY(RawExchange(RawGet("/inside.txt")).startsWith("HTTP/1.1 200 OK"));
+    QCoreApplication::processEvents();
+    l_Received += l_Socket.readAll();
+    QCOMPARE(l_Received, answer);
+    QCOMPARE(l_Socket.state(), QAbstractSocket::ConnectedState);
 }
 
 void TestFakeHttpServer::pathsLeavingTheFolderAreRefused_data()

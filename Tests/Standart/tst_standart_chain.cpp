@@ -76,6 +76,7 @@ private slots:
 
     void cleanup()
     {
+        Application::SetRemoteFileTuning(RemoteFileTuning());
         m_Server.reset();
     }
 
@@ -119,6 +120,12 @@ private slots:
         QTest::newRow("version 404")
             << l_Version << s_Manifest << QByteArray("a.test") << false << "/wow_test/version.json"
             << ErrorPage(l_Version) << s_ConfigurationFailure << l_VersionOnly << QStringList();
+        QTest::newRow("version host silent")
+            << l_Version << s_Manifest << QByteArray("a.test") << false << "/wow_test/version.json"
+            << Fault::Silence() << s_ConfigurationFailure << l_VersionOnly << QStringList();
+        QTest::newRow("manifest host stalls mid-body")
+            << l_Version << s_Manifest << QByteArray("a.test") << false << "/wow_test/builds/b1/info.json"
+            << Fault::StallAfter(10) << s_BuildFailure << l_UpToManifest << QStringList();
         QTest::newRow("manifest not JSON")
             << l_Version << QByteArray("nope") << QByteArray("a.test") << false << "" << Fault() << s_BuildFailure
             << l_UpToManifest << QStringList();
@@ -154,6 +161,13 @@ private slots:
         ServeUpdateHost(version, manifest, hosts);
         if (!failingPath.isEmpty())
             m_Server->SetFault(failingPath, fault);
+        if (fault.Silent || fault.StallAfterBytes >= 0)
+        {
+            // Only against a server that truly stops: there the time-out is the one way out.
+            RemoteFileTuning l_Tuning;
+            l_Tuning.StallTimeoutMs = 200;
+            Application::SetRemoteFileTuning(l_Tuning);
+        }
         FakeHost().DevMode = devMode;
 
         TestEdition l_Edition;

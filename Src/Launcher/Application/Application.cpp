@@ -1,7 +1,9 @@
 #include "Application.h"
 
+#include <QCoreApplication>
 #include <QMutexLocker>
 #include <QNetworkAccessManager>
+#include <QThread>
 
 namespace Kestavorn::Launcher
 {
@@ -27,6 +29,7 @@ namespace Kestavorn::Launcher
 
     void Application::UpdateUISetting(std::function<void(ApplicationUISetting&)> const& p_Change)
     {
+        Q_ASSERT(QThread::currentThread() == qApp->thread());
         QMutexLocker l_Lock(&m_UISettingMutex);
         p_Change(m_UISetting);
         m_UISettingChanged = true;

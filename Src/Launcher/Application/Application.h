@@ -3,6 +3,7 @@
 #include "ApplicationManifest.h"
 #include "ApplicationUISetting.h"
 #include "CallSettings.h"
+#include "Completion.h"
 #include "LauncherLocale.h"
 
 #include <QElapsedTimer>
@@ -48,6 +49,9 @@ namespace Kestavorn::Launcher
         QNetworkReply* Reply = nullptr;
         QByteArray Data;
         std::function<void(int)> OnError;
+        qint64 MaxBytes = 0;
+        /// The one end of the request: its first Finish calls Callback, with the body or null.
+        Completion<QByteArray*> End;
     };
 
     /// One running size probe of GetRemoteFileSize; deleted right after its callback.
@@ -56,6 +60,15 @@ namespace Kestavorn::Launcher
         QString Url;
         std::function<void(QString, std::optional<quint64>)> Callback;
         QNetworkReply* Reply = nullptr;
+        /// The one end of the probe: its first Finish calls Callback.
+        Completion<std::optional<quint64>> End;
+    };
+
+    /// Limits of the in-memory requests (GetRemoteFileContent, GetRemoteFileSize); one set for
+    /// the process, read when a request starts.
+    struct RemoteFileTuning
+    {
+        int StallTimeoutMs = 30000; ///< nothing of the answer for this long ends the request as failed
     };
 
     /// The one class through which the launcher and a game plug-in meet. The launcher fills
@@ -94,10 +107,11 @@ namespace Kestavorn::Launcher
 
     protected:
         QNetworkAccessManager* m_NetworkManager = nullptr;
+        /// The running requests by their reply, so that the reply slots find their record. GUI
+        /// thread only, like everything of these requests; whether a request has ended is its
+        /// record's End, not its presence here.
         std::map<QNetworkReply*, HTTP_GetRemotefileContentRequest*> m_ContentRequests;
-        QRecursiveMutex m_ContentRequestsMutex;
         std::map<QNetworkReply*, HTTP_GetRemotefileContentSizeRequest*> m_SizeRequests;
-        QRecursiveMutex m_SizeRequestsMutex;
 
     public:
         std::queue<std::function<void()>> m_AsyncTasks;
@@ -106,8 +120,8 @@ namespace Kestavorn::Launcher
         QMutex m_SyncTasksMutex;
 
     protected:
-        /// Written on the worker thread and on the GUI thread, copied by the launcher on the
-        /// GUI thread: every access goes through m_UISettingMutex (see UpdateUISetting).
+        /// Written on the GUI thread (UpdateUISetting), read from any thread (UISettingSnapshot)
+        /// and copied by the launcher's poll: every access goes through m_UISettingMutex.
         ApplicationUISetting m_UISetting;
         QElapsedTimer m_DownloadRateClock;
 
@@ -123,6 +137,8 @@ namespace Kestavorn::Launcher
         QString const& GetName() const { return m_Name; }
 
         /// Changes the UI record under its lock and marks it changed for the launcher's poll.
+        /// GUI thread only (asserted in debug builds): work on other threads queues its change
+        /// with EnqueueSync.
         void UpdateUISetting(std::function<void(ApplicationUISetting&)> const& p_Change);
         /// A consistent copy of the UI record.
         ApplicationUISetting UISettingSnapshot() const;
@@ -130,28 +146,40 @@ namespace Kestavorn::Launcher
         /// flag, copies the record into p_Copy and answers true.
         bool TakeChangedUISetting(ApplicationUISetting& p_Copy);
 
-        /// GETs a small file into memory. Call on this object's thread (the GUI thread); the
+        /// Largest body GetRemoteFileContent reads into memory unless told otherwise.
+        static constexpr qint64 s_DefaultMaxContentBytes = 8 * 1024 * 1024;
+
+        /// GETs a small file into memory. Call on the GUI thread (asserted in debug builds); the
         /// callbacks run there too, with no lock held, so they may start new requests.
         /// p_OnDone runs exactly once per request: with the whole body when the server answered
         /// 200 and the transfer ended cleanly, and with a null pointer for every failure (any
-        /// other status, refused or lost connection, time-out...). The body pointer is valid
-        /// only while p_OnDone runs. p_OnError runs before p_OnDone, and only for a connection
-        /// closed by the server (2, QNetworkReply::RemoteHostClosedError) or an unknown-content
-        /// answer (299, QNetworkReply::UnknownContentError: a 4xx without a code of its own).
+        /// other status, refused or lost connection, a body larger than p_MaxBytes, nothing of
+        /// the answer for the tuning's StallTimeoutMs...). The body pointer is valid only while
+        /// p_OnDone runs. p_OnError runs before p_OnDone, and only for a connection closed by
+        /// the server (2, QNetworkReply::RemoteHostClosedError) or an unknown-content answer
+        /// (299, QNetworkReply::UnknownContentError: a 4xx without a code of its own). It only
+        /// informs: the request does not abort its reply there, as Qt ends the reply by itself
+        /// after these errors and an abort would only report a second error; the failure
+        /// reaches p_OnDone as a null body either way.
         /// The returned record is deleted after p_OnDone; callers need not keep it.
         HTTP_GetRemotefileContentRequest* GetRemoteFileContent(QString p_Url,
             std::function<void(QString, QByteArray*)> p_OnDone,
-            std::function<void(int)> p_OnError = [](int) {});
+            std::function<void(int)> p_OnError = [](int) {},
+            qint64 p_MaxBytes = s_DefaultMaxContentBytes);
         /// Learns a file's size from the headers of a GET, cut off as soon as a 200's headers
-        /// have arrived. Call on the GUI thread. p_OnSize runs exactly once, on the GUI thread: with the Content-Length
-        /// when the server answered 200 (0 when it sent no length), and with std::nullopt when
-        /// the probe failed (no answer at all, or any other status).
+        /// have arrived. Call on the GUI thread (asserted in debug builds). p_OnSize runs exactly
+        /// once, on the GUI thread: with the Content-Length when the server answered 200 (0 when
+        /// it sent no length), and with std::nullopt when the probe failed (no answer at all,
+        /// nothing of it for the tuning's StallTimeoutMs, or any other status).
         void GetRemoteFileSize(QString p_Url, std::function<void(QString, std::optional<quint64>)> p_OnSize);
+        static void SetRemoteFileTuning(RemoteFileTuning const& p_Tuning);
+        static RemoteFileTuning CurrentRemoteFileTuning();
         /// Downloads p_Url into p_LocalPath on a thread of its own (see
         /// ApplicationAsyncHttpDownloader.h for the request's fields and the end of a download).
-        /// Any thread. Every download ends in exactly one OnHTTPDownloadProgressComplete; the
-        /// returned request stays valid until the receivers of that signal on this object's
-        /// thread have returned, and is deleted by this object's thread afterwards.
+        /// Any thread. Every download ends in exactly one OnHTTPDownloadProgressComplete, emitted
+        /// on this object's thread; the returned request stays valid until the receivers of that
+        /// signal on this thread have returned (nested event loops included), and is deleted by
+        /// this thread afterwards.
         HTTP_DownloadFileRequest* DownloadFile(QString p_Url, QString p_LocalPath, bool p_Resume);
 
         virtual void Init() = 0;
@@ -175,9 +203,14 @@ namespace Kestavorn::Launcher
         virtual int GetCustomIconAnimationFramerate() { return 0; }
 
     signals:
-        // Emitted on the download's thread. Receivers on the GUI thread get them queued (the
-        // request type is registered by DownloadFile); a receiver of Complete may read the
-        // request until it returns, but must not run a nested event loop meanwhile.
+        // Update and Restarted are emitted on the download's thread: receivers on the GUI thread
+        // get them queued (the request type is registered by DownloadFile) and read a request
+        // that the download thread may be writing. Complete is emitted on this object's thread,
+        // once the download thread no longer touches the request; a receiver there may read the
+        // request until it returns, even after running a nested event loop. The request is gone
+        // once Complete has been handled: a receiver of Update or Restarted that runs a nested
+        // event loop (in which Complete may be handled) must not read it afterwards, nor may a
+        // receiver of Complete on another thread.
         void OnHTTPDownloadProgressUpdate(Kestavorn::Launcher::HTTP_DownloadFileRequest* p_Request);
         void OnHTTPDownloadProgressComplete(Kestavorn::Launcher::HTTP_DownloadFileRequest* p_Request);
         void OnHTTPDownloadRestarted(Kestavorn::Launcher::HTTP_DownloadFileRequest* p_Request);
@@ -190,6 +223,10 @@ namespace Kestavorn::Launcher
         void HTTP_GetContent_OnReadyRead();
         void HTTP_GetContent_DownloadFinished();
         void HTTP_GetContentSize_MedaDataChanged();
+
+    private:
+        QNetworkReply* SendRemoteFileRequest(QString const& p_Url);
+        void OnContentError(QNetworkReply* p_Reply, int p_Error);
     };
 }
 

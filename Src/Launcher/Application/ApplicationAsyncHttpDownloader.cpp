@@ -63,7 +63,8 @@ namespace Kestavorn::Launcher
             QThread::msleep(1);
     }
 
-    ApplicationAsyncHttpDownloader::ApplicationAsyncHttpDownloader() : QThread(nullptr)
+    ApplicationAsyncHttpDownloader::ApplicationAsyncHttpDownloader(QThread* p_OwnerThread)
+        : QThread(nullptr), m_OwnerThread(p_OwnerThread)
     {
     }
 
@@ -117,10 +118,6 @@ namespace Kestavorn::Launcher
     {
         Log(QStringLiteral("ApplicationAsyncHttpDownloader::run"));
         m_NetworkManager = new QNetworkAccessManager(this);
-        m_StallTimer = new QTimer(this);
-        m_StallTimer->setSingleShot(true);
-        m_StallTimer->setInterval(m_Tuning.StallTimeoutMs);
-        connect(m_StallTimer, &QTimer::timeout, this, &ApplicationAsyncHttpDownloader::OnStalled);
         m_RestartTimer = new QTimer(this);
         m_RestartTimer->setSingleShot(true);
         connect(m_RestartTimer, &QTimer::timeout, this, &ApplicationAsyncHttpDownloader::RunRestart);
@@ -129,7 +126,7 @@ namespace Kestavorn::Launcher
         {
             QEventLoop l_Loop;
             connect(this, &ApplicationAsyncHttpDownloader::CloseThread, &l_Loop, &QEventLoop::quit);
-            if (!m_Ended)
+            if (!m_End.IsFinished())
                 l_Loop.exec();
             Log(QStringLiteral("ApplicationAsyncHttpDownloader::run end"));
         }
@@ -139,19 +136,22 @@ namespace Kestavorn::Launcher
             EndDownload(m_Request->AbortRequested ? FailureType::Aborted : FailureType::LocalFile);
         }
 
-        // Torn down here, on the thread they belong to; the replies go with their manager.
-        delete m_StallTimer;
+        // Torn down here, on the thread they belong to; the replies and their watches go with
+        // their manager.
         delete m_RestartTimer;
         delete m_NetworkManager;
-        m_StallTimer = m_RestartTimer = nullptr;
+        m_RestartTimer = nullptr;
         m_NetworkManager = nullptr;
+        DeliverEnd();
+    }
 
-        // Posted after Complete, so it reaches the owner's thread after the queued Complete.
-        if (m_EnqueueFunction)
-            m_EnqueueFunction([this] {
-                wait();
-                delete this;
-            });
+    void ApplicationAsyncHttpDownloader::DeliverEnd()
+    {
+        // From here on this object belongs to the owner's thread. That thread emits Complete and
+        // deletes this object (and the request) only after Complete's receivers there have
+        // returned; a task posted beside Complete would run inside their nested event loops.
+        moveToThread(m_OwnerThread);
+        emit AsyncOnHTTPDownloadProgressComplete(m_Request);
     }
 
     bool ApplicationAsyncHttpDownloader::StartDownload()
@@ -174,12 +174,14 @@ namespace Kestavorn::Launcher
         l_File.close();
 
         m_Ranged = l_OnDisk > 0;
+        m_RangeStart = l_OnDisk;
         if (m_Ranged)
         {
             Log(QStringLiteral("ApplicationAsyncHttpDownloader::StartDownload Resuming download at byte ")
                 + QString::number(l_OnDisk) + QStringLiteral(" for file ") + Quoted(m_LocalPath));
             l_Request.setRawHeader("Range", "bytes=" + QByteArray::number(l_OnDisk) + '-');
         }
+        m_LongestFile = qMax(m_LongestFile, l_OnDisk);
         m_Request->OnDiskBytes = l_OnDisk;
         m_Request->CurrentBytes = l_OnDisk;
         m_Request->LastSampleBytes = l_OnDisk;
@@ -188,11 +190,11 @@ namespace Kestavorn::Launcher
         m_Request->HttpStatus = 0;
         m_AnswerChecked = false;
         m_AnswerAccepted = false;
-        m_BytesWrittenByReply = 0;
         m_ReplyFailure = FailureType::None;
 
         QNetworkReply* const l_Reply = m_NetworkManager->get(l_Request);
         l_Reply->setReadBufferSize(s_ReadBufferBytes);
+        HttpAnswer::WatchForSilence(l_Reply, m_Tuning.StallTimeoutMs, [this] { OnStalled(); });
         connect(l_Reply, &QNetworkReply::readyRead, this, &ApplicationAsyncHttpDownloader::HTTP_OnReadyRead,
                 Qt::DirectConnection);
         connect(l_Reply, &QNetworkReply::metaDataChanged, this, &ApplicationAsyncHttpDownloader::HTTP_MedaDataChanged,
@@ -204,7 +206,6 @@ namespace Kestavorn::Launcher
         connect(l_Reply, &QNetworkReply::errorOccurred, this, &ApplicationAsyncHttpDownloader::HTTP_OnError,
                 Qt::DirectConnection);
         m_Request->Reply = l_Reply;
-        m_StallTimer->start();
 
         Log(QStringLiteral("ApplicationAsyncHttpDownloader::StartDownload end"));
         return true;
@@ -224,21 +225,60 @@ namespace Kestavorn::Launcher
             return false;
         m_AnswerChecked = true;
         m_Request->HttpStatus = l_Status;
-        m_AnswerAccepted = HttpAnswer::IsContentStatus(l_Status, m_Ranged);
-        if (m_AnswerAccepted && m_Ranged && l_Status == 200)
+        if (!HttpAnswer::IsContentStatus(l_Status, m_Ranged))
+            return false;
+        if (l_Status == 206 && !StartsWhereAsked())
         {
-            // The server ignored the range and sends the whole file: appending it to the
-            // partial one would corrupt it, so the file starts over.
-            Log(QStringLiteral("ApplicationAsyncHttpDownloader::HTTP_MedaDataChanged range ignored, rewriting file ")
-                + Quoted(m_LocalPath));
-            QFile l_File(m_LocalPath);
-            if (!l_File.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                m_ReplyFailure = FailureType::LocalFile;
-            m_Request->OnDiskBytes = 0;
-            m_Request->CurrentBytes = 0;
-            m_Request->LastSampleBytes = 0;
+            RefuseMisplacedRange();
+            return false;
         }
-        return m_AnswerAccepted;
+        if (l_Status == 200 && m_Ranged)
+            RestartFileFromAnswer();
+        m_AnswerAccepted = true;
+        NoteFileTotal(l_Status);
+        return true;
+    }
+
+    bool ApplicationAsyncHttpDownloader::StartsWhereAsked() const
+    {
+        std::optional<HttpAnswer::ContentRange> const l_Range = HttpAnswer::ContentRangeOf(m_Request->Reply);
+        return l_Range && l_Range->First == m_RangeStart;
+    }
+
+    void ApplicationAsyncHttpDownloader::RefuseMisplacedRange()
+    {
+        // Appended, a body that starts elsewhere than the bytes on disk end would repeat or skip
+        // part of the file. The server cannot be trusted with ranges: ask for the whole file.
+        Log(QStringLiteral("ApplicationAsyncHttpDownloader::HTTP_MedaDataChanged range answered from elsewhere than byte ")
+            + QString::number(m_RangeStart) + QStringLiteral(", downloading again from the start ") + Quoted(m_LocalPath));
+        PlanRestart([this] { FreshRestart(); });
+        m_Request->Reply->abort();
+    }
+
+    void ApplicationAsyncHttpDownloader::RestartFileFromAnswer()
+    {
+        // The server ignored the range and sends the whole file: appending it to the partial
+        // one would corrupt it, so the file starts over.
+        Log(QStringLiteral("ApplicationAsyncHttpDownloader::HTTP_MedaDataChanged range ignored, rewriting file ")
+            + Quoted(m_LocalPath));
+        QFile l_File(m_LocalPath);
+        if (!l_File.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            m_ReplyFailure = FailureType::LocalFile;
+        m_Request->OnDiskBytes = 0;
+        m_Request->CurrentBytes = 0;
+        m_Request->LastSampleBytes = 0;
+    }
+
+    void ApplicationAsyncHttpDownloader::NoteFileTotal(int p_Status)
+    {
+        std::optional<HttpAnswer::ContentRange> const l_Range =
+            p_Status == 206 ? HttpAnswer::ContentRangeOf(m_Request->Reply) : std::nullopt;
+        std::optional<quint64> const l_Length = HttpAnswer::AnnouncedLengthOf(m_Request->Reply);
+        if (l_Range && l_Range->Total)
+            m_FileTotal = l_Range->Total;
+        else if (l_Length)
+            m_FileTotal = (p_Status == 206 ? m_RangeStart : 0) + *l_Length;
+        // Otherwise (chunked, or ended by the close) the total an earlier answer gave stands.
     }
 
     bool ApplicationAsyncHttpDownloader::AppendChunk(QByteArray const& p_Chunk)
@@ -248,7 +288,6 @@ namespace Kestavorn::Launcher
             return false;
         bool const l_Written = l_File.write(p_Chunk) == p_Chunk.size() && l_File.flush();
         m_Request->OnDiskBytes = static_cast<quint64>(l_File.size());
-        m_BytesWrittenByReply += static_cast<quint64>(p_Chunk.size());
         return l_Written;
     }
 
@@ -270,7 +309,6 @@ namespace Kestavorn::Launcher
             return;
         QNetworkReply* const l_Reply = m_Request->Reply;
         QByteArray const l_Chunk = l_Reply->readAll();
-        m_StallTimer->start();
         // The body of an answer that is not the file (an error page) is read and dropped.
         if (!AcceptAnswer() || m_ReplyFailure != FailureType::None)
             return;
@@ -321,13 +359,11 @@ namespace Kestavorn::Launcher
         {
         case QNetworkReply::RemoteHostClosedError:
             Log(QStringLiteral("ApplicationAsyncHttpDownloader::HTTP_OnError QNetworkReply::RemoteHostClosedError"));
-            m_Request->RestartPending = true;
-            m_Request->RestartFunction = [this] { ContinueRestart(); };
+            PlanRestart([this] { ContinueRestart(); });
             break;
         case QNetworkReply::UnknownContentError:
             Log(QStringLiteral("ApplicationAsyncHttpDownloader::HTTP_OnError QNetworkReply::UnknownContentError"));
-            m_Request->RestartPending = true;
-            m_Request->RestartFunction = [this] { FreshRestart(); };
+            PlanRestart([this] { FreshRestart(); });
             break;
         case QNetworkReply::OperationCanceledError:
             break;
@@ -361,16 +397,23 @@ namespace Kestavorn::Launcher
         Log(QStringLiteral("ApplicationAsyncHttpDownloader::HTTP_DownloadFinished << ") + FlagText(m_Request->AbortRequested)
             + QStringLiteral(" << ") + FlagText(m_Request->Resume) + QStringLiteral(" << ")
             + FlagText(m_Request->RestartPending));
-        m_StallTimer->stop();
         AcceptAnswer(); // an answer without a body ends before any readyRead
         FailureType const l_Failure = FailureOfEndedReply();
-        if (l_Failure == FailureType::None && HttpAnswer::IsShorterThanAnnounced(m_Request->Reply, m_BytesWrittenByReply))
+        quint64 const l_OnDisk = m_Request->OnDiskBytes;
+        if (l_Failure == FailureType::None && m_FileTotal && l_OnDisk != *m_FileTotal)
         {
-            // Cut short by the server, though Qt saw no error: the same case as a closed connection.
-            Log(QStringLiteral("ApplicationAsyncHttpDownloader::HTTP_DownloadFinished body cut short"));
-            m_Request->ErrorCode = QNetworkReply::RemoteHostClosedError;
-            m_Request->RestartPending = true;
-            m_Request->RestartFunction = [this] { ContinueRestart(); };
+            // Qt ends a body without a length that the server cut short (chunked, or ended by
+            // the close) as if it were whole: only the file's known total tells.
+            Log(QStringLiteral("ApplicationAsyncHttpDownloader::HTTP_DownloadFinished file holds ")
+                + QString::number(l_OnDisk) + QStringLiteral(" of ") + QString::number(*m_FileTotal)
+                + QStringLiteral(" bytes ") + Quoted(m_LocalPath));
+            if (l_OnDisk < *m_FileTotal)
+            {
+                m_Request->ErrorCode = QNetworkReply::RemoteHostClosedError;
+                PlanRestart([this] { ContinueRestart(); });
+            }
+            else
+                PlanRestart([this] { FreshRestart(); });
         }
         bool const l_Restart = m_Request->RestartPending && l_Failure != FailureType::Aborted
                                && m_ReplyFailure == FailureType::None;
@@ -393,15 +436,24 @@ namespace Kestavorn::Launcher
             return;
         Log(QStringLiteral("ApplicationAsyncHttpDownloader::OnStalled no data for ") + QString::number(m_Tuning.StallTimeoutMs)
             + QStringLiteral(" ms from ") + Quoted(HttpAnswer::LoggableUrl(m_Url)));
-        m_Request->RestartPending = true;
-        m_Request->RestartFunction = [this] { ContinueRestart(); };
+        PlanRestart([this] { ContinueRestart(); });
         m_Request->Reply->abort();
+    }
+
+    void ApplicationAsyncHttpDownloader::PlanRestart(std::function<void()> p_Restart)
+    {
+        m_Request->RestartPending = true;
+        m_Request->RestartFunction = std::move(p_Restart);
     }
 
     void ApplicationAsyncHttpDownloader::ScheduleRestart()
     {
-        if (m_BytesWrittenByReply > 0)
+        quint64 const l_OnDisk = m_Request->OnDiskBytes;
+        if (l_OnDisk > m_LongestFile)
+        {
+            m_LongestFile = l_OnDisk;
             m_RestartsWithoutProgress = 0;
+        }
         ++m_RestartsWithoutProgress;
         if (m_RestartsWithoutProgress > m_Tuning.MaxRestartsWithoutProgress)
         {
@@ -455,7 +507,9 @@ namespace Kestavorn::Launcher
 
     void ApplicationAsyncHttpDownloader::AbortTransfer()
     {
-        if (m_Ended)
+        // Also reached on the owner's thread by an abort queued just before the end moved this
+        // object there: the end has been decided by then.
+        if (m_End.IsFinished())
             return;
         if (m_Request->Reply)
         {
@@ -469,16 +523,16 @@ namespace Kestavorn::Launcher
 
     void ApplicationAsyncHttpDownloader::EndDownload(FailureType p_Failure)
     {
-        if (m_Ended)
-            return;
-        m_Ended = true;
-        m_StallTimer->stop();
+        m_End.Finish(p_Failure);
+    }
+
+    void ApplicationAsyncHttpDownloader::Conclude(FailureType p_Failure)
+    {
         m_RestartTimer->stop();
         if (p_Failure == FailureType::Aborted && !m_Resume)
             QFile::remove(m_LocalPath);
         m_Request->Failure = p_Failure;
         m_Request->Succeeded = p_Failure == FailureType::None;
-        emit AsyncOnHTTPDownloadProgressComplete(m_Request);
         m_Request->Finished = true;
         emit CloseThread();
     }

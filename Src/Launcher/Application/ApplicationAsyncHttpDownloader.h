@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Completion.h"
+
 #include <QElapsedTimer>
 #include <QMetaType>
 #include <QNetworkReply>
@@ -8,6 +10,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 class QNetworkAccessManager;
 class QTimer;
@@ -20,9 +23,10 @@ namespace Kestavorn::Launcher
     ///
     /// The counters and the two flags are atomics: the owner's GUI thread reads them while the
     /// download thread writes them. The outcome (Succeeded, Failure, ErrorCode, HttpStatus) is
-    /// written once, before OnHTTPDownloadProgressComplete is emitted, and is what a receiver of
-    /// Complete reads. The request is deleted by the owner's thread after the receivers of
-    /// Complete there have returned.
+    /// written once, before Finished is set and before OnHTTPDownloadProgressComplete is
+    /// emitted, and is what a receiver of Complete reads. Complete is emitted on the owner's
+    /// thread, and the request is deleted there only after every receiver of Complete on that
+    /// thread has returned, nested event loops included (a modal box in a receiver is safe).
     class HTTP_DownloadFileRequest
     {
     public:
@@ -33,8 +37,13 @@ namespace Kestavorn::Launcher
             Aborted,         ///< Abort() was called
             HttpStatus,      ///< the server answered, but not with the file (404, 500, a redirect...)
             Network,         ///< no usable answer: refused, host not found, time-out...
-            LocalFile,       ///< the target file could not be opened or written
-            TooManyRestarts  ///< lost connections, refused ranges or stalls, too many in a row without progress
+            /// The target file could not be opened or written. A chunk that cannot be written
+            /// ends the download here at once, instead of being dropped for the MD5 check to
+            /// find later: the file on disk would no longer be what the server sent.
+            LocalFile,
+            /// Lost connections, refused or misplaced ranges, cut bodies or stalls, too many in
+            /// a row without the file growing past its longest length so far.
+            TooManyRestarts
         };
 
         QString Url;
@@ -52,7 +61,8 @@ namespace Kestavorn::Launcher
         bool RestartPending = false;            ///< download thread only
         bool Resume = false;
         std::function<void()> RestartFunction = [] {}; ///< download thread only
-        std::atomic<bool> Finished{ false };    ///< the download has ended; set after Complete is emitted
+        /// The download has ended and its outcome is final; Complete follows on the owner's thread.
+        std::atomic<bool> Finished{ false };
 
         bool Succeeded = false;                 ///< the whole file is in LocalPath
         FailureType Failure = FailureType::None;
@@ -75,21 +85,37 @@ namespace Kestavorn::Launcher
     {
         int StallTimeoutMs = 30000;            ///< no byte for this long restarts the transfer
         int RestartBackoffMs = 200;            ///< wait before restart n is n times this
-        int MaxRestartsWithoutProgress = 5;    ///< one more restart without any byte written ends the download
+        /// One more restart than this, without the file growing past its longest length so
+        /// far, ends the download. Bytes that arrive only to be written again after the file
+        /// was emptied (a server ignoring the range, a download that does not resume) are no
+        /// progress.
+        int MaxRestartsWithoutProgress = 5;
         int AbortWaitMs = 2000;                ///< longest wait of Abort() for the download's end
     };
 
     /// Downloads one file on a thread of its own, with resume from the bytes on disk, bounded
     /// restarts after lost connections, refused ranges and stalls, and a bounded read buffer.
     /// Created by Application::DownloadFile only.
+    ///
+    /// A file is reported whole only when it is: a 206 is appended only when its Content-Range
+    /// starts at the byte asked for (any other start empties the file and asks for all of it
+    /// again), and where the file's total is known (Content-Length, the total of Content-Range,
+    /// or an earlier answer for the same file) the finished file must have that size, whatever
+    /// Qt says of a body without a length that the server cut short.
+    ///
+    /// Every download ends exactly once (complete, fail, abort), through one Completion. The end
+    /// is then delivered to the owner: this object moves itself to the owner's thread, emits
+    /// AsyncOnHTTPDownloadProgressComplete there (queued), and the owner deletes it once its
+    /// receivers of Complete have returned. Progress and restarts are emitted on the download
+    /// thread.
     class ApplicationAsyncHttpDownloader : public QThread
     {
         Q_OBJECT
 
     public:
         void (*ShowMessageBoxFunction)(QString p_Text, bool p_NoParent) = nullptr;
-        /// Posts a task to the owning Application's thread; it carries the end task that
-        /// deletes this object.
+        /// Posts a task to the owning Application's async queue. The download's own end does
+        /// not go through it: see the class comment.
         std::function<void(std::function<void()>)> m_EnqueueFunction;
         QNetworkAccessManager* m_NetworkManager = nullptr;
         HTTP_DownloadFileRequest* m_Request = nullptr;
@@ -97,7 +123,8 @@ namespace Kestavorn::Launcher
         QString m_LocalPath;
         bool m_Resume = false;
 
-        ApplicationAsyncHttpDownloader();
+        /// p_OwnerThread: the thread of the object that receives Complete and deletes this one.
+        explicit ApplicationAsyncHttpDownloader(QThread* p_OwnerThread);
         ~ApplicationAsyncHttpDownloader() override;
 
         HTTP_DownloadFileRequest* Start(QString p_Url, QString p_Path, bool p_Resume);
@@ -125,31 +152,42 @@ namespace Kestavorn::Launcher
 
     private:
         friend class HTTP_DownloadFileRequest;
+        using FailureType = HTTP_DownloadFileRequest::FailureType;
 
         bool IsCurrentReply() const;
         bool AcceptAnswer();
+        bool StartsWhereAsked() const;
+        void RefuseMisplacedRange();
+        void RestartFileFromAnswer();
+        void NoteFileTotal(int p_Status);
         bool AppendChunk(QByteArray const& p_Chunk);
         void SampleSpeed();
         void OnStalled();
+        void PlanRestart(std::function<void()> p_Restart);
         void ScheduleRestart();
         void ContinueRestart();
         void FreshRestart();
         void RunRestart();
         void AbortTransfer();
         void AbortIfRequested();
-        void EndDownload(HTTP_DownloadFileRequest::FailureType p_Failure);
-        HTTP_DownloadFileRequest::FailureType FailureOfEndedReply() const;
+        void EndDownload(FailureType p_Failure);
+        void Conclude(FailureType p_Failure);
+        void DeliverEnd();
+        FailureType FailureOfEndedReply() const;
 
+        QThread* const m_OwnerThread;
         DownloadTuning m_Tuning;
-        QTimer* m_StallTimer = nullptr;
         QTimer* m_RestartTimer = nullptr;
         int m_RestartsWithoutProgress = 0;
-        quint64 m_BytesWrittenByReply = 0;
-        bool m_Ranged = false;            ///< the current reply asked for "bytes=N-"
-        bool m_AnswerChecked = false;     ///< the current reply's status was looked at
-        bool m_AnswerAccepted = false;    ///< ... and it carries the file: its body is written
-        HTTP_DownloadFileRequest::FailureType m_ReplyFailure = HTTP_DownloadFileRequest::FailureType::None;
-        bool m_Ended = false;
+        quint64 m_LongestFile = 0;          ///< the most the file has held during this download
+        std::optional<quint64> m_FileTotal; ///< the file's whole size, once an answer told it
+        bool m_Ranged = false;              ///< the current reply asked for "bytes=m_RangeStart-"
+        quint64 m_RangeStart = 0;
+        bool m_AnswerChecked = false;       ///< the current reply's status was looked at
+        bool m_AnswerAccepted = false;      ///< ... and it carries the file: its body is written
+        FailureType m_ReplyFailure = FailureType::None;
+        /// The one end of the download: the first EndDownload decides the outcome.
+        Completion<FailureType> m_End{ [this](FailureType p_Failure) { Conclude(p_Failure); } };
     };
 }
 

@@ -4,11 +4,13 @@
 #include "ApplicationAsyncHttpDownloader.h"
 #include "HttpAnswer.h"
 
+#include <QCoreApplication>
+#include <QMutex>
 #include <QMutexLocker>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
+#include <QThread>
 
 #include <memory>
 
@@ -16,23 +18,34 @@ namespace Kestavorn::Launcher
 {
     namespace
     {
-        /// Removes and returns the record of p_Reply; null when the reply is not (or no longer)
-        /// in the map, so that a late signal of a finished request does nothing.
+        QMutex s_TuningMutex;
+        RemoteFileTuning s_Tuning;
+
+        /// The running request of p_Reply; null once it has ended, so that a late signal of a
+        /// finished request does nothing.
         template <typename Record>
-        std::unique_ptr<Record> TakeRecord(std::map<QNetworkReply*, Record*>& p_Map, QRecursiveMutex& p_Mutex,
-                                           QNetworkReply* p_Reply)
+        Record* FindRecord(std::map<QNetworkReply*, Record*> const& p_Running, QNetworkReply* p_Reply)
         {
-            QMutexLocker l_Lock(&p_Mutex);
-            auto const l_Found = p_Map.find(p_Reply);
-            if (l_Found == p_Map.end())
-                return nullptr;
-            std::unique_ptr<Record> l_Record(l_Found->second);
-            p_Map.erase(l_Found);
-            return l_Record;
+            auto const l_Found = p_Running.find(p_Reply);
+            return l_Found == p_Running.end() ? nullptr : l_Found->second;
+        }
+
+        /// Ends a request with p_Outcome unless it has ended already: its callback runs, then
+        /// the record is forgotten and deleted and its reply, if still running, is aborted.
+        template <typename Record, typename Outcome>
+        void EndRequest(std::map<QNetworkReply*, Record*>& p_Running, Record* p_Record, Outcome p_Outcome)
+        {
+            if (!p_Record->End.Finish(std::move(p_Outcome)))
+                return;
+            std::unique_ptr<Record> const l_Ended(p_Record);
+            p_Running.erase(p_Record->Reply);
+            // Its signals find no record from here on; a size probe's body is not wanted.
+            p_Record->Reply->abort();
+            p_Record->Reply->deleteLater();
         }
 
         /// The two failures that callers hear of through onError, before the failed onDone.
-        bool IsOnErrorCode(QNetworkReply::NetworkError p_Error)
+        bool IsOnErrorCode(int p_Error)
         {
             return p_Error == QNetworkReply::RemoteHostClosedError || p_Error == QNetworkReply::UnknownContentError;
         }
@@ -43,71 +56,123 @@ namespace Kestavorn::Launcher
             return p_Reply->error() == QNetworkReply::NoError
                    && HttpAnswer::IsContentStatus(HttpAnswer::StatusOf(p_Reply), false);
         }
+
+        /// Appends what the reply has; false once the body is larger than the record allows.
+        bool TakeBody(HTTP_GetRemotefileContentRequest& p_Record, QNetworkReply* p_Reply)
+        {
+            if (p_Reply->isOpen())
+                p_Record.Data.append(p_Reply->readAll());
+            return p_Record.Data.size() <= p_Record.MaxBytes;
+        }
+    }
+
+    void Application::SetRemoteFileTuning(RemoteFileTuning const& p_Tuning)
+    {
+        QMutexLocker l_Lock(&s_TuningMutex);
+        s_Tuning = p_Tuning;
+    }
+
+    RemoteFileTuning Application::CurrentRemoteFileTuning()
+    {
+        QMutexLocker l_Lock(&s_TuningMutex);
+        return s_Tuning;
+    }
+
+    QNetworkReply* Application::SendRemoteFileRequest(QString const& p_Url)
+    {
+        QNetworkReply* const l_Reply = m_NetworkManager->get(QNetworkRequest(QUrl(p_Url)));
+        int const l_TimeoutMs = CurrentRemoteFileTuning().StallTimeoutMs;
+        // Its end goes through the failure path of the request like any other broken transfer.
+        HttpAnswer::WatchForSilence(l_Reply, l_TimeoutMs, [l_Reply, l_TimeoutMs, p_Url] {
+            qWarning().noquote() << QStringLiteral("Application::SendRemoteFileRequest no data for ")
+                                        + QString::number(l_TimeoutMs) + QStringLiteral(" ms from ")
+                                        + HttpAnswer::LoggableUrl(p_Url);
+            l_Reply->abort();
+        });
+        return l_Reply;
     }
 
     HTTP_GetRemotefileContentRequest* Application::GetRemoteFileContent(QString p_Url,
                                                                         std::function<void(QString, QByteArray*)> p_OnDone,
-                                                                        std::function<void(int)> p_OnError)
+                                                                        std::function<void(int)> p_OnError,
+                                                                        qint64 p_MaxBytes)
     {
-        auto* l_Record = new HTTP_GetRemotefileContentRequest{ p_Url, std::move(p_OnDone), nullptr, QByteArray(), p_OnError };
+        Q_ASSERT(QThread::currentThread() == qApp->thread());
+        auto* l_Record = new HTTP_GetRemotefileContentRequest();
+        l_Record->Url = p_Url;
+        l_Record->Callback = std::move(p_OnDone);
+        l_Record->OnError = std::move(p_OnError);
+        l_Record->MaxBytes = p_MaxBytes;
+        l_Record->End.SetHandler([l_Record](QByteArray* p_Body) {
+            if (l_Record->Callback)
+                l_Record->Callback(l_Record->Url, p_Body);
+        });
 
-        QMutexLocker l_Lock(&m_ContentRequestsMutex);
-        QNetworkReply* l_Reply = m_NetworkManager->get(QNetworkRequest(QUrl(p_Url)));
+        QNetworkReply* const l_Reply = SendRemoteFileRequest(p_Url);
         connect(l_Reply, &QNetworkReply::readyRead, this, &Application::HTTP_GetContent_OnReadyRead);
         connect(l_Reply, &QNetworkReply::finished, this, &Application::HTTP_GetContent_DownloadFinished);
-        // Qt ends the reply right after these errors by itself; aborting it from here would
-        // only make it report a second error.
-        connect(l_Reply, &QNetworkReply::errorOccurred, l_Reply,
-                [l_OnError = std::move(p_OnError)](QNetworkReply::NetworkError p_Error) {
-                    if (IsOnErrorCode(p_Error) && l_OnError)
-                        l_OnError(p_Error);
-                });
+        connect(l_Reply, &QNetworkReply::errorOccurred, this,
+                [this, l_Reply](QNetworkReply::NetworkError p_Error) { OnContentError(l_Reply, p_Error); });
         l_Record->Reply = l_Reply;
         m_ContentRequests[l_Reply] = l_Record;
         return l_Record;
     }
 
+    void Application::OnContentError(QNetworkReply* p_Reply, int p_Error)
+    {
+        // Only tells the caller: Qt ends the reply right after these errors by itself, and
+        // aborting it from here would only make it report a second error.
+        HTTP_GetRemotefileContentRequest* const l_Record = FindRecord(m_ContentRequests, p_Reply);
+        if (l_Record && !l_Record->End.IsFinished() && IsOnErrorCode(p_Error) && l_Record->OnError)
+            l_Record->OnError(p_Error);
+    }
+
     void Application::HTTP_GetContent_OnReadyRead()
     {
         auto* l_Reply = qobject_cast<QNetworkReply*>(sender());
-        QMutexLocker l_Lock(&m_ContentRequestsMutex);
-        auto const l_Found = m_ContentRequests.find(l_Reply);
-        if (l_Found != m_ContentRequests.end())
-            l_Found->second->Data.append(l_Reply->readAll());
+        HTTP_GetRemotefileContentRequest* const l_Record = FindRecord(m_ContentRequests, l_Reply);
+        if (!l_Record || l_Record->End.IsFinished())
+            return;
+        if (!TakeBody(*l_Record, l_Reply))
+        {
+            qWarning().noquote() << QStringLiteral("Application::HTTP_GetContent_OnReadyRead body larger than ")
+                                        + QString::number(l_Record->MaxBytes) + QStringLiteral(" bytes from ")
+                                        + HttpAnswer::LoggableUrl(l_Record->Url);
+            l_Reply->abort(); // its end reports the failure
+        }
     }
 
     void Application::HTTP_GetContent_DownloadFinished()
     {
         auto* l_Reply = qobject_cast<QNetworkReply*>(sender());
-        std::unique_ptr<HTTP_GetRemotefileContentRequest> const l_Record =
-            TakeRecord(m_ContentRequests, m_ContentRequestsMutex, l_Reply);
+        HTTP_GetRemotefileContentRequest* const l_Record = FindRecord(m_ContentRequests, l_Reply);
         if (!l_Record)
             return;
-        if (l_Reply->isOpen())
-            l_Record->Data.append(l_Reply->readAll());
-        bool l_Complete = IsCleanContentAnswer(l_Reply);
-        if (l_Complete && HttpAnswer::IsShorterThanAnnounced(l_Reply, static_cast<quint64>(l_Record->Data.size())))
+        bool l_Whole = TakeBody(*l_Record, l_Reply) && IsCleanContentAnswer(l_Reply);
+        if (l_Whole && HttpAnswer::IsShorterThanAnnounced(l_Reply, static_cast<quint64>(l_Record->Data.size())))
         {
             // Cut short by the server, though Qt saw no error: the same case as a closed connection.
-            l_Complete = false;
-            if (l_Record->OnError)
-                l_Record->OnError(QNetworkReply::RemoteHostClosedError);
+            l_Whole = false;
+            OnContentError(l_Reply, QNetworkReply::RemoteHostClosedError);
         }
-        l_Reply->deleteLater();
-        if (l_Record->Callback)
-            l_Record->Callback(l_Record->Url, l_Complete ? &l_Record->Data : nullptr);
+        EndRequest(m_ContentRequests, l_Record, l_Whole ? &l_Record->Data : nullptr);
     }
 
     void Application::GetRemoteFileSize(QString p_Url, std::function<void(QString, std::optional<quint64>)> p_OnSize)
     {
-        auto* l_Record = new HTTP_GetRemotefileContentSizeRequest{ p_Url, std::move(p_OnSize), nullptr };
+        Q_ASSERT(QThread::currentThread() == qApp->thread());
+        auto* l_Record = new HTTP_GetRemotefileContentSizeRequest();
+        l_Record->Url = p_Url;
+        l_Record->Callback = std::move(p_OnSize);
+        l_Record->End.SetHandler([l_Record](std::optional<quint64> p_Size) {
+            if (l_Record->Callback)
+                l_Record->Callback(l_Record->Url, p_Size);
+        });
 
-        QMutexLocker l_Lock(&m_SizeRequestsMutex);
-        QNetworkReply* l_Reply = m_NetworkManager->get(QNetworkRequest(QUrl(p_Url)));
+        QNetworkReply* const l_Reply = SendRemoteFileRequest(p_Url);
         connect(l_Reply, &QNetworkReply::metaDataChanged, this, &Application::HTTP_GetContentSize_MedaDataChanged);
         // A probe that fails before any header never changes its meta-data: its end answers.
         connect(l_Reply, &QNetworkReply::finished, this, &Application::HTTP_GetContentSize_MedaDataChanged);
-        connect(l_Reply, &QNetworkReply::finished, l_Reply, &QObject::deleteLater);
         l_Record->Reply = l_Reply;
         m_SizeRequests[l_Reply] = l_Record;
     }
@@ -115,40 +180,36 @@ namespace Kestavorn::Launcher
     void Application::HTTP_GetContentSize_MedaDataChanged()
     {
         auto* l_Reply = qobject_cast<QNetworkReply*>(sender());
-        std::unique_ptr<HTTP_GetRemotefileContentSizeRequest> const l_Record =
-            TakeRecord(m_SizeRequests, m_SizeRequestsMutex, l_Reply);
+        HTTP_GetRemotefileContentSizeRequest* const l_Record = FindRecord(m_SizeRequests, l_Reply);
         if (!l_Record)
             return;
         std::optional<quint64> l_Size;
         if (HttpAnswer::IsContentStatus(HttpAnswer::StatusOf(l_Reply), false))
-        {
             l_Size = HttpAnswer::ContentLengthOf(l_Reply);
-            // The file itself is not wanted. The end of the reply comes back here and finds no
-            // record; an error answer is short and ends by itself.
-            l_Reply->abort();
-        }
-        if (l_Record->Callback)
-            l_Record->Callback(l_Record->Url, l_Size);
+        EndRequest(m_SizeRequests, l_Record, l_Size);
     }
 
     HTTP_DownloadFileRequest* Application::DownloadFile(QString p_Url, QString p_LocalPath, bool p_Resume)
     {
         qRegisterMetaType<HTTP_DownloadFileRequest*>();
-        auto* l_Downloader = new ApplicationAsyncHttpDownloader();
+        auto* l_Downloader = new ApplicationAsyncHttpDownloader(thread());
         l_Downloader->moveToThread(l_Downloader);
         l_Downloader->ShowMessageBoxFunction = ShowMessageBoxFunction;
-        // The downloader is deleted on this object's thread by an event posted after its
-        // Complete was emitted, so the queued Complete reaches its receivers here first.
-        l_Downloader->m_EnqueueFunction = [l_Owner = QPointer<Application>(this)](std::function<void()> p_Task) {
-            if (l_Owner)
-                QMetaObject::invokeMethod(l_Owner, std::move(p_Task), Qt::QueuedConnection);
-        };
+        l_Downloader->m_EnqueueFunction = [this](std::function<void()> p_Task) { EnqueueAsync(std::move(p_Task)); };
         connect(l_Downloader, &ApplicationAsyncHttpDownloader::AsyncOnHTTPDownloadProgressUpdate, this,
                 &Application::AppInt_OnHTTPDownloadProgressUpdate, Qt::DirectConnection);
-        connect(l_Downloader, &ApplicationAsyncHttpDownloader::AsyncOnHTTPDownloadProgressComplete, this,
-                &Application::AppInt_OnHTTPDownloadProgressComplete, Qt::DirectConnection);
         connect(l_Downloader, &ApplicationAsyncHttpDownloader::AsyncOnHTTPDownloadRestarted, this,
                 &Application::AppInt_OnHTTPDownloadRestarted, Qt::DirectConnection);
+        // Delivered on this object's thread once the download thread is done with the request.
+        // deleteLater() posted after the emit has returned is not run by an event loop nested
+        // in a receiver, so the request outlives every receiver of Complete here.
+        connect(
+            l_Downloader, &ApplicationAsyncHttpDownloader::AsyncOnHTTPDownloadProgressComplete, this,
+            [this, l_Downloader](HTTP_DownloadFileRequest* p_Request) {
+                AppInt_OnHTTPDownloadProgressComplete(p_Request);
+                l_Downloader->deleteLater();
+            },
+            Qt::QueuedConnection);
         m_DownloadRateClock.start();
         return l_Downloader->Start(p_Url, p_LocalPath, p_Resume);
     }

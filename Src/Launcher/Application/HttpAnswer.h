@@ -3,7 +3,11 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
+
+#include <functional>
+#include <optional>
 
 // Reading an HTTP answer the same way in the in-memory requests and in the file downloader.
 namespace Kestavorn::Launcher::HttpAnswer
@@ -21,10 +25,19 @@ namespace Kestavorn::Launcher::HttpAnswer
         return p_Status == 200 || (p_Ranged && p_Status == 206);
     }
 
+    /// Content-Length of the answer; none when the server sent none (chunked, or ended by the close).
+    inline std::optional<quint64> AnnouncedLengthOf(QNetworkReply const* p_Reply)
+    {
+        QVariant const l_Length = p_Reply->header(QNetworkRequest::ContentLengthHeader);
+        if (!l_Length.isValid())
+            return std::nullopt;
+        return l_Length.toULongLong();
+    }
+
     /// Content-Length of the answer, 0 when the server sent none.
     inline quint64 ContentLengthOf(QNetworkReply const* p_Reply)
     {
-        return p_Reply->header(QNetworkRequest::ContentLengthHeader).toULongLong();
+        return AnnouncedLengthOf(p_Reply).value_or(0);
     }
 
     /// Whether the answer announced more body than p_Received bytes. Qt may end an answer cut
@@ -32,8 +45,62 @@ namespace Kestavorn::Launcher::HttpAnswer
     /// clean end alone does not prove the body whole.
     inline bool IsShorterThanAnnounced(QNetworkReply const* p_Reply, quint64 p_Received)
     {
-        QVariant const l_Length = p_Reply->header(QNetworkRequest::ContentLengthHeader);
-        return l_Length.isValid() && p_Received < l_Length.toULongLong();
+        std::optional<quint64> const l_Length = AnnouncedLengthOf(p_Reply);
+        return l_Length && p_Received < *l_Length;
+    }
+
+    /// The bytes a 206 answer carries, from its Content-Range "bytes FIRST-LAST/TOTAL" (TOTAL
+    /// may be "*").
+    struct ContentRange
+    {
+        quint64 First = 0;
+        quint64 Last = 0;
+        std::optional<quint64> Total;
+    };
+
+    /// The answer's Content-Range; none when it is missing or malformed. A 206 is not proof
+    /// that the body starts where it was asked to: only this says where it starts.
+    inline std::optional<ContentRange> ContentRangeOf(QNetworkReply const* p_Reply)
+    {
+        QByteArray const l_Header = p_Reply->rawHeader("Content-Range").trimmed();
+        if (!l_Header.startsWith("bytes "))
+            return std::nullopt;
+        QList<QByteArray> const l_SpanAndTotal = l_Header.mid(6).split('/');
+        QList<QByteArray> const l_Span = l_SpanAndTotal.value(0).split('-');
+        if (l_SpanAndTotal.size() != 2 || l_Span.size() != 2)
+            return std::nullopt;
+        ContentRange l_Range;
+        bool l_FirstOk = false;
+        bool l_LastOk = false;
+        l_Range.First = l_Span.at(0).toULongLong(&l_FirstOk);
+        l_Range.Last = l_Span.at(1).toULongLong(&l_LastOk);
+        if (!l_FirstOk || !l_LastOk || l_Range.Last < l_Range.First)
+            return std::nullopt;
+        if (l_SpanAndTotal.at(1) != "*")
+        {
+            bool l_TotalOk = false;
+            l_Range.Total = l_SpanAndTotal.at(1).toULongLong(&l_TotalOk);
+            if (!l_TotalOk || *l_Range.Total <= l_Range.Last)
+                return std::nullopt;
+        }
+        return l_Range;
+    }
+
+    /// Runs p_OnSilence (on the reply's thread) once nothing of the answer, header or body, has
+    /// arrived for p_TimeoutMs; neither QNetworkRequest nor QNetworkReply bounds a wait by
+    /// itself. The watch ends with the reply. Call it before connecting the reply's other
+    /// slots, so that the clock restarts before any of them can end the reply.
+    inline void WatchForSilence(QNetworkReply* p_Reply, int p_TimeoutMs, std::function<void()> p_OnSilence)
+    {
+        auto* l_Timer = new QTimer(p_Reply);
+        l_Timer->setSingleShot(true);
+        l_Timer->setInterval(p_TimeoutMs);
+        QObject::connect(l_Timer, &QTimer::timeout, p_Reply, std::move(p_OnSilence));
+        auto const l_Restart = [l_Timer] { l_Timer->start(); };
+        QObject::connect(p_Reply, &QNetworkReply::metaDataChanged, l_Timer, l_Restart);
+        QObject::connect(p_Reply, &QNetworkReply::readyRead, l_Timer, l_Restart);
+        QObject::connect(p_Reply, &QNetworkReply::finished, l_Timer, &QTimer::stop);
+        l_Timer->start();
     }
 
     /// The URL as it may appear in the log: a user name or password in it is left out.
