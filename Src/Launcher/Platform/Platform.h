@@ -29,6 +29,12 @@ namespace Kestavorn::Platform
     QString ForumsUrl();        ///< KESTAVORN_FORUMS_URL
     QString OrganisationDomain();
 
+    /// Folder of the game maker's shared module cache, into which an edition installs the
+    /// game's authentication modules; ends with "/". A per-user data folder, never one shared
+    /// with other users of the machine; KESTAVORN_MODULE_CACHE overrides it (tests, local
+    /// runs). Empty when the system names no data folder for this user.
+    QString ModuleCacheFolder();
+
     /// Whether a plain-HTTP URL may be used: only towards the loopback test service.
     /// Everything else must speak HTTPS so the account's credentials never travel in clear.
     bool IsAllowedServiceUrl(QString const& p_Url);
