@@ -121,8 +121,7 @@ namespace Kestavorn::Launcher
             std::optional<QString> const l_Path = AuthModules::PathIn(l_Cache, l_Name);
             if (!l_Path)
             {
-                qWarning().noquote() << QStringLiteral("WoWWoD::InstallAuthModules: refused module name \"") + l_Name
-                                            + QLatin1Char('"');
+                qWarning() << "WoWWoD::InstallAuthModules: refused module name" << l_Name;
                 continue;
             }
             if (AuthModules::IsPresent(*l_Path))
@@ -178,8 +177,7 @@ namespace Kestavorn::Launcher
             return;
         if (!IsLanguageCode(p_Code))
         {
-            qWarning().noquote() << QStringLiteral("WoWWoD::SetAppLocale: refused language code \"") + p_Code
-                                        + QLatin1Char('"');
+            qWarning() << "WoWWoD::SetAppLocale: refused language code" << p_Code;
             return;
         }
         SetSetting(EditionSetting::InstallLocale, p_Code);
