@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <optional>
 #include <utility>
@@ -136,6 +137,7 @@ namespace Kestavorn::Launcher
 
     void AutoSignInFile::WatchGame()
     {
+        Q_ASSERT(QThread::currentThread() == thread());
         if (m_Written.isEmpty())
             return;
         m_SeenRunning = false;
@@ -145,6 +147,7 @@ namespace Kestavorn::Launcher
 
     void AutoSignInFile::Discard(QString const& p_Output)
     {
+        Q_ASSERT(QThread::currentThread() == thread());
         m_Poll.stop();
         RemoveIfPresent(p_Output);
         RemoveWritten();
