@@ -57,9 +57,14 @@ if [ ${#missing[@]} -ne 0 ]; then
     [ -n "$port" ] || { echo "the demo service did not start" >&2; exit 1; }
     for name in "${missing[@]}"; do
         export "$name=http://127.0.0.1:$port/${paths[$name]}"
+        # The demo's authentication modules stay out of the player's own module cache.
+        if [ "$name" = KESTAVORN_UPDATE_URL ] && [ -z "${KESTAVORN_MODULE_CACHE:-}" ]; then
+            export KESTAVORN_MODULE_CACHE=$KESTAVORN_HOME/ModuleCache
+        fi
     done
     service="http://127.0.0.1:$port: demo answers of the web API at /api, the files of
-                  ${demo#"$root"/}/ at /update and /web (kill with the launcher)"
+                  ${demo#"$root"/}/ at /update and /web, and a small generated Warlords of
+                  Draenor edition (update host /update, content host /) (kill with the launcher)"
 fi
 
 editions=$(find -L "$KESTAVORN_HOME/Apps" -maxdepth 1 -name 'libPlay_*.so' 2>/dev/null | wc -l)

@@ -1,10 +1,14 @@
-// Stand-alone fake web service for running the launcher by hand: serves a folder and answers
-// the web API with a demo catalogue. Prints "PORT <n>" once listening and runs until killed.
+// Stand-alone fake web service for running the launcher by hand: serves a folder, answers
+// the web API with a demo catalogue and serves a small demo edition (DemoEdition.h) from
+// memory. Prints "PORT <n>" once listening and everything is served, and runs until killed.
 
+#include "AuthModules.h"
+#include "DemoEdition.h"
 #include "FakeHttpServer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QTextStream>
@@ -45,6 +49,21 @@ namespace
         }
     }
 
+    /// The module names of the edition plug-in's list, the malformed ones left out.
+    QStringList DemoModuleNames()
+    {
+        QFile l_List(QStringLiteral(":/demo/auth_modules.txt"));
+        QStringList l_Names;
+        if (!l_List.open(QIODevice::ReadOnly))
+            return l_Names;
+        for (QString const& l_Name : Kestavorn::Launcher::AuthModules::NamesOf(l_List.readAll()))
+        {
+            if (Kestavorn::Launcher::AuthModules::IsValidName(l_Name))
+                l_Names << l_Name;
+        }
+        return l_Names;
+    }
+
     int Fail(QString const& p_Message)
     {
         QTextStream(stderr) << p_Message << '\n';
@@ -78,6 +97,8 @@ int main(int argc, char* argv[])
         l_Server.ServeFolder(l_Root);
     if (!l_Server.Start(static_cast<quint16>(l_Port)))
         return Fail(QStringLiteral("Cannot listen on port %1").arg(l_Port));
+    // The content host list names the service itself, so the edition is made once the port is known.
+    Kestavorn::TestKit::ServeDemoWoDEdition(l_Server, l_Server.Port(), DemoModuleNames());
 
     std::printf("PORT %u\n", static_cast<unsigned>(l_Server.Port()));
     std::fflush(stdout);

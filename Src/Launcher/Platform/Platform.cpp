@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <unistd.h>
@@ -80,6 +81,19 @@ namespace Kestavorn::Platform
     QString OrganisationDomain()
     {
         return QStringLiteral("kestavorn.com");
+    }
+
+    QString ModuleCacheFolder()
+    {
+        QString l_Folder = qEnvironmentVariable("KESTAVORN_MODULE_CACHE");
+        if (l_Folder.isEmpty())
+        {
+            QString const l_Data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+            if (l_Data.isEmpty())
+                return QString();
+            l_Folder = l_Data + QStringLiteral("/Kestavorn/ModuleCache");
+        }
+        return WithoutTrailingSlash(QDir(l_Folder).absolutePath()) + QLatin1Char('/');
     }
 
     bool IsAllowedServiceUrl(QString const& p_Url)

@@ -29,6 +29,12 @@ namespace Kestavorn::Platform
     QString ForumsUrl();        ///< KESTAVORN_FORUMS_URL
     QString OrganisationDomain();
 
+    /// The module cache of the game maker's client, into which an edition installs the game's
+    /// authentication modules; ends with "/". A folder among this user's own data, never one
+    /// that other users of the machine may write to; KESTAVORN_MODULE_CACHE overrides it
+    /// (tests, local runs). Empty when the system names no data folder for this user.
+    QString ModuleCacheFolder();
+
     /// Whether a plain-HTTP URL may be used: only towards the loopback test service.
     /// Everything else must speak HTTPS so the account's credentials never travel in clear.
     bool IsAllowedServiceUrl(QString const& p_Url);

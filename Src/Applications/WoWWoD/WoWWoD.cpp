@@ -1,0 +1,243 @@
+#include "WoWWoD.h"
+
+#include "AuthModules.h"
+#include "CaseInsensitivePath.h"
+#include "ClientCache.h"
+#include "Platform.h"
+
+#include <QDebug>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace Kestavorn::Launcher
+{
+    namespace
+    {
+        QString const s_LoginFile = QStringLiteral("Interface/GlueXMl/AccountLogin.xml");
+        QString const s_LoginTemplate = QStringLiteral("Interface/GlueXMl/AccountLogin.xml.origin");
+        QString const s_SettingsFile = QStringLiteral("WTF/Kestavorn.wtf");
+        QString const s_LoginPlaceholder = QStringLiteral("{kestavorn_autolog_login}");
+        QString const s_PasswordPlaceholder = QStringLiteral("{kestavorn_autolog_password}");
+
+        /// The notice of the first start, in the launcher's language where the edition has it.
+        QString FirstStartNotice(int p_LocaleId)
+        {
+            switch (p_LocaleId)
+            {
+                case Locales::French:
+                    return QString::fromUtf8("Téléchargement des données initiales du jeu,\n votre expérience de jeu "
+                                             "peut être dégradée jusqu'au téléchargement complet du jeu.");
+                case Locales::Spanish:
+                    return QString::fromUtf8("Descargando el contenido inicial del juego.\n Tu experiencia de juego "
+                                             "puede verse afectada hasta que finalice la descarga completa del juego");
+                default:
+                    return QStringLiteral("Downloading game initial content,\n you might experience lags until the "
+                                          "complete download of the game.");
+            }
+        }
+
+        bool IsLanguageCode(QString const& p_Code)
+        {
+            static QRegularExpression const s_Form(QStringLiteral("\\A[A-Za-z]{4}\\z"));
+            return s_Form.match(p_Code).hasMatch();
+        }
+    }
+
+    WoWWoD::WoWWoD() : WoWWoD(AuthModules::ShippedNames())
+    {
+    }
+
+    WoWWoD::WoWWoD(QStringList p_ModuleNames)
+        : StandartApplication(QStringLiteral("Warlords of Draenor"), QStringLiteral("wow_wod")),
+          m_ModuleNames(std::move(p_ModuleNames)), m_AutoSignIn([this] { return IsGameRunning(); })
+    {
+    }
+
+    void WoWWoD::Init()
+    {
+        StandartApplication::Init();
+        if (IsInstalled())
+            SetSetting(EditionSetting::IsCASCEnabled, false);
+        // The launcher may have ended before the game it started: the file is not needed now.
+        if (std::optional<QString> const l_LoginFile = ClientFile(s_LoginFile))
+            m_AutoSignIn.Discard(*l_LoginFile);
+        InstallAuthModules();
+    }
+
+    void WoWWoD::Uninit()
+    {
+        StandartApplication::Uninit();
+    }
+
+    QString WoWWoD::GetRessource(ApplicationRessource::Type p_Type)
+    {
+        switch (p_Type)
+        {
+            case ApplicationRessource::BackgroundImage:
+                return QStringLiteral(":/play_wod/background.jpg");
+            case ApplicationRessource::BackgroundColor:
+                return QStringLiteral("#09111C");
+            case ApplicationRessource::BackgroundPosition:
+                return QStringLiteral("top right");
+            case ApplicationRessource::Icon:
+                return QStringLiteral(":/play_wod/icon_wod.png");
+            case ApplicationRessource::IconActive:
+                return QStringLiteral(":/play_wod/icon_wod_active.png");
+            case ApplicationRessource::NewsCategoryIds:
+                return QStringLiteral("4,10,15");
+            case ApplicationRessource::SlideCategory:
+                return QStringLiteral("5");
+            case ApplicationRessource::GroupName:
+                return QString();
+            case ApplicationRessource::NewsPlaceholder:
+                return Platform::WebSite() + QStringLiteral("/assets/img/placeholders/news_dev_wod.png");
+        }
+        return QString();
+    }
+
+    bool WoWWoD::IsCASCApp()
+    {
+        return true;
+    }
+
+    void WoWWoD::EnableCASC()
+    {
+    }
+
+    // Authentication modules. A module is written only from a whole, successful answer, so a
+    // failed request leaves nothing behind and is tried again at the next start-up.
+
+    void WoWWoD::InstallAuthModules()
+    {
+        QString const l_Cache = Platform::ModuleCacheFolder();
+        if (l_Cache.isEmpty())
+        {
+            qWarning() << "WoWWoD::InstallAuthModules: no module cache folder for this user";
+            return;
+        }
+
+        for (QString const& l_Name : m_ModuleNames)
+        {
+            std::optional<QString> const l_Path = AuthModules::PathIn(l_Cache, l_Name);
+            if (!l_Path)
+            {
+                qWarning() << "WoWWoD::InstallAuthModules: refused module name" << l_Name;
+                continue;
+            }
+            if (AuthModules::IsPresent(*l_Path))
+            {
+                AuthModules::FixMode(*l_Path);
+                continue;
+            }
+            qWarning().noquote() << QStringLiteral("Installing bnet module ") + l_Name;
+            GetRemoteFileContent(UpdateRoot() + QStringLiteral("bnet/") + l_Name,
+                                 [this, l_Name, l_Path = *l_Path](QString, QByteArray* p_Body) {
+                                     OnAuthModule(l_Name, l_Path, p_Body);
+                                 });
+        }
+    }
+
+    void WoWWoD::OnAuthModule(QString const& p_Name, QString const& p_Path, QByteArray const* p_Body)
+    {
+        QString l_Failure;
+        if (!p_Body || p_Body->isEmpty())
+            l_Failure = QStringLiteral("the request failed");
+        else if (p_Body->size() > AuthModules::MaxModuleSize)
+            l_Failure = QStringLiteral("the answer is larger than a module may be");
+        else if (!AuthModules::Write(p_Path, *p_Body))
+            l_Failure = QStringLiteral("it cannot be written to ") + p_Path;
+        if (!l_Failure.isEmpty())
+            qWarning().noquote() << QStringLiteral("WoWWoD: bnet module ") + p_Name + QStringLiteral(" not installed: ")
+                                        + l_Failure;
+    }
+
+    // The client's files.
+
+    std::optional<QString> WoWWoD::ClientFile(QString const& p_RelativePath)
+    {
+        return ResolveCaseInsensitivePath(GetInstallationPath(), p_RelativePath);
+    }
+
+    void WoWWoD::WriteSetting(QString const& p_Key, QString const& p_Value)
+    {
+        if (std::optional<QString> const l_File = ClientFile(s_SettingsFile))
+            PatchWoWTextFile(*l_File, p_Key, QStringLiteral("SET ") + p_Key + QStringLiteral(" \"") + p_Value
+                                                 + QLatin1Char('"'), true);
+    }
+
+    void WoWWoD::OnInstall()
+    {
+        WriteSetting(QStringLiteral("gxWindow"), QStringLiteral("1"));
+        WriteSetting(QStringLiteral("gxMaximize"), QStringLiteral("0"));
+    }
+
+    void WoWWoD::SetAppLocale(QString p_Code)
+    {
+        if (!IsInstalled())
+            return;
+        if (!IsLanguageCode(p_Code))
+        {
+            qWarning() << "WoWWoD::SetAppLocale: refused language code" << p_Code;
+            return;
+        }
+        SetSetting(EditionSetting::InstallLocale, p_Code);
+        WriteSetting(QStringLiteral("textLocale"), p_Code);
+        WriteSetting(QStringLiteral("audioLocale"), p_Code);
+        WriteSetting(QStringLiteral("playIntroMovie"), QStringLiteral("6"));
+    }
+
+    void WoWWoD::AfterOnManifestReceived()
+    {
+        if (IsInstalled())
+            SetAppLocale(GetAppLocale());
+    }
+
+    // Game start.
+
+    void WoWWoD::RemoveClientCacheBeforeStart()
+    {
+        CacheRemoval const l_Removal = RemoveClientCache(m_InstallPath);
+        if (l_Removal == CacheRemoval::RefusedFolder)
+            qWarning().noquote() << QStringLiteral("WoWWoD::Start: the client's cache is not removed from ")
+                                        + m_InstallPath + QStringLiteral(": not a game folder of its own");
+        else if (l_Removal == CacheRemoval::Failed)
+            qWarning().noquote() << QStringLiteral("WoWWoD::Start: the client's cache in ") + m_InstallPath
+                                        + QStringLiteral(" could not be wholly removed");
+    }
+
+    bool WoWWoD::Start(QString p_Login, QString p_Password)
+    {
+        std::optional<QString> const l_LoginFile = ClientFile(s_LoginFile);
+        m_AutoSignIn.Discard(l_LoginFile.value_or(QString()));
+        // A game already running has signed in; a second one is not signed in automatically.
+        if (IsGameRunning())
+        {
+            p_Login.clear();
+            p_Password.clear();
+        }
+        RemoveClientCacheBeforeStart();
+
+        std::optional<QString> const l_Template = ClientFile(s_LoginTemplate);
+        bool const l_SignIn = l_LoginFile && l_Template && QFileInfo(*l_Template).isFile() && !p_Login.isEmpty()
+                              && !p_Password.isEmpty();
+        if (l_SignIn
+            && !m_AutoSignIn.Write(*l_Template, *l_LoginFile,
+                                   { { s_LoginPlaceholder, p_Login }, { s_PasswordPlaceholder, p_Password } },
+                                   AutoSignInFile::Escaping::Xml))
+            return StandartApplication::Start(p_Login, p_Password);
+
+        bool const l_FirstStart = GetSetting(EditionSetting::FirstStart, true).toBool();
+        if (l_FirstStart)
+        {
+            SetSetting(EditionSetting::FirstStart, false);
+            ShowMessageBoxFunction(FirstStartNotice(GetLauncherLocaleFunction().Id), true);
+        }
+
+        bool const l_Started = StandartApplication::Start(p_Login, p_Password);
+        if (l_SignIn && l_Started)
+            m_AutoSignIn.WatchGame();
+        else if (l_SignIn)
+            m_AutoSignIn.Discard(*l_LoginFile);
+        return l_Started && !l_FirstStart;
+    }
+}

@@ -1,0 +1,126 @@
+#include "AuthModules.h"
+
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QtTest>
+
+namespace
+{
+    struct Answer
+    {
+        int Status = 0;
+        QByteArray Body;
+    };
+}
+
+/// The stand-alone demo service as scripts/run.sh starts it: its demo edition is whole and
+/// consistent from the version file down to every file's MD5.
+class FakeServiceTest : public QObject
+{
+    Q_OBJECT
+
+    QProcess m_Service;
+    QString m_Base;
+    QNetworkAccessManager m_Network;
+
+    Answer Get(QString const& p_Url)
+    {
+        QNetworkReply* l_Reply = m_Network.get(QNetworkRequest(QUrl(p_Url)));
+        l_Reply->setParent(this);
+        QSignalSpy l_Finished(l_Reply, &QNetworkReply::finished);
+        Answer l_Answer;
+        if (l_Reply->isFinished() || l_Finished.wait(20000))
+        {
+            l_Answer.Status = l_Reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            l_Answer.Body = l_Reply->readAll();
+        }
+        delete l_Reply;
+        return l_Answer;
+    }
+
+    QJsonObject GetJson(QString const& p_Url)
+    {
+        Answer const l_Answer = Get(p_Url);
+        return l_Answer.Status == 200 ? QJsonDocument::fromJson(l_Answer.Body).object() : QJsonObject();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_Service.start(QStringLiteral(KESTAVORN_FAKE_SERVICE), { QStringLiteral("--port"), QStringLiteral("0") });
+        QVERIFY(m_Service.waitForStarted());
+        QRegularExpression const l_PortLine(QStringLiteral("^PORT (\\d+)$"), QRegularExpression::MultilineOption);
+        QTRY_VERIFY_WITH_TIMEOUT(l_PortLine.match(QString::fromUtf8(m_Service.peek(256))).hasMatch(), 20000);
+        QString const l_Port = l_PortLine.match(QString::fromUtf8(m_Service.readAll())).captured(1);
+        m_Base = QStringLiteral("http://127.0.0.1:") + l_Port;
+    }
+
+    void cleanupTestCase()
+    {
+        m_Service.kill();
+        m_Service.waitForFinished();
+    }
+
+    void DemoEditionIsConsistent()
+    {
+        QString const l_Update = m_Base + QStringLiteral("/update/");
+        QString const l_Build = GetJson(l_Update + QStringLiteral("wow_wod/version.json")).value(QStringLiteral("build")).toString();
+        QVERIFY(!l_Build.isEmpty());
+        QJsonObject const l_Manifest =
+            GetJson(l_Update + QStringLiteral("wow_wod/builds/") + l_Build + QStringLiteral("/info.json"));
+
+        QStringList l_Tags;
+        for (QJsonValue const& l_Locale : l_Manifest.value(QStringLiteral("available_locales")).toArray())
+            l_Tags << l_Locale.toObject().value(QStringLiteral("tag")).toString();
+        QCOMPARE(l_Tags, (QStringList{ "enUS", "frFR" }));
+
+        Answer const l_Hosts = Get(l_Update + QStringLiteral("cdns.info"));
+        QCOMPARE(l_Hosts.Status, 200);
+        QCOMPARE(QStringLiteral("http://") + QString::fromUtf8(l_Hosts.Body), m_Base);
+
+        QJsonArray l_Files = l_Manifest.value(QStringLiteral("content")).toObject().value(QStringLiteral("base_mac")).toArray();
+        int const l_BaseCount = l_Files.size();
+        for (QJsonValue const& l_File : l_Manifest.value(QStringLiteral("streamed_content")).toArray())
+            l_Files.append(l_File);
+        QVERIFY(l_BaseCount >= 5 && l_Files.size() > l_BaseCount);
+
+        QList<int> l_Flags;
+        for (QJsonValue const& l_Value : l_Files)
+        {
+            QJsonObject const l_File = l_Value.toObject();
+            int const l_FileFlags = l_File.value(QStringLiteral("flags")).toInt();
+            l_Flags << l_FileFlags;
+            // Flag 64: from the update host; otherwise from the content host the list names.
+            QString const l_Host = (l_FileFlags & 64) ? l_Update : m_Base + QLatin1Char('/');
+            Answer const l_Content = Get(l_Host + QStringLiteral("wow_wod/") + l_File.value(QStringLiteral("location")).toString());
+            QCOMPARE(l_Content.Status, 200);
+            QCOMPARE(QString::fromLatin1(QCryptographicHash::hash(l_Content.Body, QCryptographicHash::Md5).toHex().toUpper()),
+                     l_File.value(QStringLiteral("md5")).toString());
+        }
+        for (int l_Flag : { 1, 2 | 4, 32, 64, 128 })
+            QVERIFY2(l_Flags.contains(l_Flag), qPrintable(QString::number(l_Flag)));
+    }
+
+    void TheEditionsModulesAreServed()
+    {
+        QFile l_List(QStringLiteral(KESTAVORN_WOD_MODULE_LIST));
+        QVERIFY(l_List.open(QIODevice::ReadOnly));
+        QStringList const l_Names = Kestavorn::Launcher::AuthModules::NamesOf(l_List.readAll());
+        QCOMPARE(l_Names.size(), 12);
+        for (QString const& l_Name : l_Names)
+        {
+            Answer const l_Module = Get(m_Base + QStringLiteral("/update/bnet/") + l_Name);
+            QCOMPARE(l_Module.Status, 200);
+            QVERIFY(!l_Module.Body.isEmpty());
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(FakeServiceTest)
+#include "tst_fakeservice.moc"
