@@ -30,7 +30,6 @@ namespace
 
         int PendingRequests()
         {
-            QMutexLocker l_Lock(&m_ContentRequestsMutex);
             return int(m_ContentRequests.size());
         }
 

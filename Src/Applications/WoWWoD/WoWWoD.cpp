@@ -133,17 +133,17 @@ namespace Kestavorn::Launcher
             GetRemoteFileContent(UpdateRoot() + QStringLiteral("bnet/") + l_Name,
                                  [this, l_Name, l_Path = *l_Path](QString, QByteArray* p_Body) {
                                      OnAuthModule(l_Name, l_Path, p_Body);
-                                 });
+                                 },
+                                 [](int) {}, AuthModules::MaxModuleSize);
         }
     }
 
     void WoWWoD::OnAuthModule(QString const& p_Name, QString const& p_Path, QByteArray const* p_Body)
     {
         QString l_Failure;
+        // A body over the module bound arrives as a failed request.
         if (!p_Body || p_Body->isEmpty())
-            l_Failure = QStringLiteral("the request failed");
-        else if (p_Body->size() > AuthModules::MaxModuleSize)
-            l_Failure = QStringLiteral("the answer is larger than a module may be");
+            l_Failure = QStringLiteral("the request failed or was larger than a module may be");
         else if (!AuthModules::Write(p_Path, *p_Body))
             l_Failure = QStringLiteral("it cannot be written to ") + p_Path;
         if (!l_Failure.isEmpty())
