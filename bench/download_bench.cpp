@@ -7,6 +7,7 @@
 
 #include "ApplicationAsyncHttpDownloader.h"
 #include "FakeApplication.h"
+#include "PeakMemory.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -19,18 +20,6 @@
 namespace
 {
     using Kestavorn::Launcher::HTTP_DownloadFileRequest;
-
-    /// Peak resident set size of this process, in KiB (0 when unknown).
-    qint64 PeakResidentKiB()
-    {
-        QFile l_Status(QStringLiteral("/proc/self/status"));
-        if (!l_Status.open(QIODevice::ReadOnly | QIODevice::Text))
-            return 0;
-        for (QByteArray l_Line = l_Status.readLine(); !l_Line.isEmpty(); l_Line = l_Status.readLine())
-            if (l_Line.startsWith("VmHWM:"))
-                return l_Line.mid(6).trimmed().split(' ').first().toLongLong();
-        return 0;
-    }
 
     /// A GUI-thread receiver like an edition's: every progress event reads the request.
     class Receiver : public QObject

@@ -10,6 +10,7 @@
 // path gate, is timed at 8 KiB and at 64 KiB reads, to show what the read size is worth.
 
 #include "FileCheck.h"
+#include "PeakMemory.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -37,18 +38,6 @@ namespace
         double WallSeconds = 0;
         double CpuSeconds = 0;
     };
-
-    /// Peak resident set size of this process, in KiB (0 when unknown).
-    qint64 PeakResidentKiB()
-    {
-        QFile l_Status(QStringLiteral("/proc/self/status"));
-        if (!l_Status.open(QIODevice::ReadOnly | QIODevice::Text))
-            return 0;
-        for (QByteArray l_Line = l_Status.readLine(); !l_Line.isEmpty(); l_Line = l_Status.readLine())
-            if (l_Line.startsWith("VmHWM:"))
-                return l_Line.mid(6).trimmed().split(' ').first().toLongLong();
-        return 0;
-    }
 
     double Seconds(timeval const& p_Time)
     {

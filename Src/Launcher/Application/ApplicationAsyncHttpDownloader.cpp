@@ -1,6 +1,7 @@
 #include "ApplicationAsyncHttpDownloader.h"
 
 #include "HttpAnswer.h"
+#include "LockedValue.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -24,8 +25,7 @@ namespace Kestavorn::Launcher
         // it; 1 MiB keeps memory flat at full loopback speed.
         constexpr qint64 s_ReadBufferBytes = 1024 * 1024;
 
-        QMutex s_TuningMutex;
-        DownloadTuning s_Tuning;
+        LockedValue<DownloadTuning> s_Tuning;
 
         void Log(QString const& p_Line)
         {
@@ -76,14 +76,12 @@ namespace Kestavorn::Launcher
 
     void ApplicationAsyncHttpDownloader::SetTuning(DownloadTuning const& p_Tuning)
     {
-        QMutexLocker l_Lock(&s_TuningMutex);
-        s_Tuning = p_Tuning;
+        s_Tuning.Set(p_Tuning);
     }
 
     DownloadTuning ApplicationAsyncHttpDownloader::Tuning()
     {
-        QMutexLocker l_Lock(&s_TuningMutex);
-        return s_Tuning;
+        return s_Tuning.Get();
     }
 
     HTTP_DownloadFileRequest* ApplicationAsyncHttpDownloader::Start(QString p_Url, QString p_Path, bool p_Resume)

@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "ApplicationAsyncHttpDownloader.h"
 #include "HttpAnswer.h"
+#include "LockedValue.h"
 
 #include <QCoreApplication>
 #include <QMutex>
@@ -18,8 +19,7 @@ namespace Kestavorn::Launcher
 {
     namespace
     {
-        QMutex s_TuningMutex;
-        RemoteFileTuning s_Tuning;
+        LockedValue<RemoteFileTuning> s_Tuning;
 
         /// The running request of p_Reply; null once it has ended, so that a late signal of a
         /// finished request does nothing.
@@ -68,14 +68,12 @@ namespace Kestavorn::Launcher
 
     void Application::SetRemoteFileTuning(RemoteFileTuning const& p_Tuning)
     {
-        QMutexLocker l_Lock(&s_TuningMutex);
-        s_Tuning = p_Tuning;
+        s_Tuning.Set(p_Tuning);
     }
 
     RemoteFileTuning Application::CurrentRemoteFileTuning()
     {
-        QMutexLocker l_Lock(&s_TuningMutex);
-        return s_Tuning;
+        return s_Tuning.Get();
     }
 
     QNetworkReply* Application::SendRemoteFileRequest(QString const& p_Url)
