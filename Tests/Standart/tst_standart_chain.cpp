@@ -179,9 +179,10 @@ private slots:
             l_BaseUrls << QStringLiteral("http://") + l_Host + QLatin1Char('/');
         QVERIFY2(l_BaseUrls.contains(l_Edition.m_BaseUrl), qPrintable(l_Edition.m_BaseUrl));
 
-        // A first pass on an edition that is not installed: full verification, install view.
+        // A first pass on an edition that is not installed: full verification, install view;
+        // the pass writes ".ManifestBuilt" false again, so the next start verifies in full too.
         QCOMPARE(FakeHost().Settings.keys(), QStringList{ "wow_test.ManifestBuilt" });
-        QCOMPARE(FakeHost().Settings.value(QStringLiteral("wow_test.ManifestBuilt")), QVariant(true));
+        QCOMPARE(FakeHost().Settings.value(QStringLiteral("wow_test.ManifestBuilt")), QVariant(false));
         QVERIFY(l_Edition.m_FullVerify);
         QCOMPARE(l_Edition.UISettingSnapshot().View, quint32(InstallOrLocate));
     }
