@@ -209,10 +209,10 @@ namespace Kestavorn::TestKit
     }
 
     /// Runs the start-up chain until the first pass has begun.
-    inline bool StartEdition(TestEdition& p_Edition, TaskRunner& p_Runner)
+    inline bool StartEdition(TestEdition& p_Edition, TaskRunner& p_Runner, int p_SizeProbeTimeoutMs = 3000)
     {
         // Short enough for a test, long enough for a loaded machine.
-        p_Edition.SetWaitTimes(3000, 20);
+        p_Edition.SetWaitTimes(p_SizeProbeTimeoutMs, 20);
         p_Edition.Init();
         return p_Runner.RunUntil([&] { return p_Edition.ManifestPasses > 0; }, 30000);
     }

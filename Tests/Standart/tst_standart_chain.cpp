@@ -15,7 +15,9 @@ using namespace Kestavorn::TestKit;
 
 namespace
 {
-    QByteArray const s_Manifest = R"({"build_str":"7.1.5","content":{"base_mac":[{"path":"Game/Wow.exe","flags":6}]}})";
+    // The MD5 of an empty file: an installed empty game program needs nothing fetched.
+    QByteArray const s_Manifest =
+        R"({"build_str":"7.1.5","content":{"base_mac":[{"path":"Game/Wow.exe","flags":6,"md5":"D41D8CD98F00B204E9800998ECF8427E"}]}})";
     QString const s_ConfigurationFailure = QStringLiteral("Failed to get Test Edition remote configuration.");
     QString const s_BuildFailure = QStringLiteral("Failed to get Test Edition remote build infos.");
 
