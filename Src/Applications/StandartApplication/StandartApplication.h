@@ -181,7 +181,7 @@ namespace Kestavorn::Launcher
         void OnContentHosts(QByteArray const* p_Body);
         void ShowRemoteConfigurationFailure();
 
-        // Passes and the download lock.
+        // Passes and the download lock (StandartApplication.cpp).
         void BeginPass();
         void EndPass();
         /// Whether this pass now holds the download lock: taken in one atomic host call.
@@ -204,16 +204,14 @@ namespace Kestavorn::Launcher
         QString ListFilePath(QLatin1String p_Name) const;
         /// Replaces a list file for a live pass; false when the pass ended or the write failed.
         bool WriteListOfPass(PassToken const& p_Pass, QString const& p_File, QStringList const& p_Lines);
-        /// Ends the pass and removes the given download lists from the install folder.
-        void RemoveDownloadLists(std::vector<QLatin1String> const& p_Names);
 
         // Downloads (StandartApplicationDownload.cpp).
         void BeginDownloadList(std::vector<ApplicationManifestFileEntry> p_Entries, bool p_Base);
+        /// Runs the next step the current list lacks: wait, size probes or transfers.
         void ContinueDownloads();
         void WaitForDownloadSlot();
         void AskWhetherGameRuns(bool p_AfterPause);
         void OnDownloadSlotAnswer(bool p_GameRunning);
-        bool GameRunsIn(QString const& p_Folder, QString* p_Candidate) const;
         void StartSizeProbes();
         void ProbeSize(quint32 p_Index);
         void OnSizeAnswer(quint32 p_Index, std::optional<quint64> p_Size);
@@ -228,6 +226,14 @@ namespace Kestavorn::Launcher
         void FailPass(ApplicationManifestFileEntry const& p_Entry);
         void DiscardPartFile(ApplicationManifestFileEntry const& p_Entry);
         QString DrawBaseUrlFor(ApplicationManifestFileEntry const& p_Entry) const;
+
+        // Maintenance (StandartApplicationMaintenance.cpp).
+        /// Ends the pass and removes the given download lists from the install folder.
+        void RemoveDownloadLists(std::vector<QLatin1String> const& p_Names);
+
+        // The game (StandartApplicationGame.cpp).
+        /// Whether the game runs from p_Folder; any thread.
+        bool GameRunsIn(QString const& p_Folder, QString* p_Candidate) const;
 
         PassGeneration m_Passes;
         /// The running pass; stale once it ended.
