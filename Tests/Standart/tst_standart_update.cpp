@@ -297,6 +297,9 @@ private slots:
         QString const l_Plain = QStringLiteral("Data/plain.dat");
         QString const l_Path = UpdateService::FilePath(s_Key, FileOf(m_Files, l_Plain));
         PrepareInstalledGame({ { l_Plain, Damage::Corrupt } });
+        // A listed file keeps its line until it is in place.
+        QByteArray const l_Listed = "Data/plain.dat\n";
+        QVERIFY(WriteFile(ListFile(DownloadListFile::BaseListName), l_Listed));
         if (times != 0)
             m_Service->ContentHost.SetFault(l_Path, fault, times);
         if (refusingHost)
@@ -314,8 +317,10 @@ private slots:
         if (succeeds)
         {
             VerifyCompleteInstall(l_Edition);
+            QCOMPARE(ReadFile(ListFile(DownloadListFile::BaseListName)), QByteArray());
             return;
         }
+        QCOMPARE(ReadFile(ListFile(DownloadListFile::BaseListName)), l_Listed);
 
         // A failure the player sees, the old file kept, and the edition free for a repair.
         QCOMPARE(l_Edition.HandOvers.load(), 0);
