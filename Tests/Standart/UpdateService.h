@@ -171,8 +171,8 @@ namespace Kestavorn::TestKit
     {
         for (EditionFile const& l_File : p_Files)
         {
-            unsigned const l_Mode = (l_File.Flags & 2) ? ((l_File.Flags & 1) ? 0555 : 0755)
-                                                        : ((l_File.Flags & 1) ? 0444 : 0644);
+            unsigned const l_Mode =
+                (l_File.Flags & 2) ? ((l_File.Flags & 1) ? 0555 : 0755) : ((l_File.Flags & 1) ? 0444 : 0644);
             if (!l_File.IsOtherLanguage() && !WriteFile(p_Install + l_File.Path, l_File.Content, l_Mode))
                 return false;
         }
@@ -225,7 +225,7 @@ namespace Kestavorn::TestKit
             [&] {
                 Launcher::ApplicationUISetting const l_Setting = p_Edition.UISettingSnapshot();
                 return p_Edition.HandOvers >= p_HandOvers
-                       || (!l_Setting.Status.IsBusy && !l_Setting.Status.InfoText.isEmpty());
+                    || (!l_Setting.Status.IsBusy && !l_Setting.Status.InfoText.isEmpty());
             },
             60000);
     }

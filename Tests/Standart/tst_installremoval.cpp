@@ -43,11 +43,21 @@ class InstallRemovalTest : public QObject
         QVERIFY(QDir().mkpath(QFileInfo(At(l_Path)).path()));
         switch (p_Line.at(0).toLatin1())
         {
-        case 'f': QVERIFY(WriteFile(At(l_Path), "x", 0444)); break;
-        case 'd': QVERIFY(QDir().mkpath(At(l_Path))); break;
-        case 'l': QVERIFY(QFile::link(At(l_Target), At(l_Path))); break;
-        case 'h': QCOMPARE(::link(QFile::encodeName(At(l_Target)).constData(), QFile::encodeName(At(l_Path)).constData()), 0); break;
-        default: QFAIL(qPrintable(p_Line));
+            case 'f':
+                QVERIFY(WriteFile(At(l_Path), "x", 0444));
+                break;
+            case 'd':
+                QVERIFY(QDir().mkpath(At(l_Path)));
+                break;
+            case 'l':
+                QVERIFY(QFile::link(At(l_Target), At(l_Path)));
+                break;
+            case 'h':
+                QCOMPARE(::link(QFile::encodeName(At(l_Target)).constData(), QFile::encodeName(At(l_Path)).constData()),
+                         0);
+                break;
+            default:
+                QFAIL(qPrintable(p_Line));
         }
     }
 
@@ -101,7 +111,8 @@ private slots:
         for (QString const& l_Line : setUp)
             SetUp(l_Line);
 
-        std::vector<RemovalFailure> const l_Failures = RemoveInstalledFiles(At(QStringLiteral("inst/")), EntriesOf(entries));
+        std::vector<RemovalFailure> const l_Failures =
+            RemoveInstalledFiles(At(QStringLiteral("inst/")), EntriesOf(entries));
 
         QCOMPARE(l_Failures.size(), std::size_t(0));
         QVERIFY(QFileInfo(At(QStringLiteral("inst"))).isDir());
@@ -128,8 +139,9 @@ private slots:
         int const l_Reported = RunUnprivileged([&] {
             std::vector<RemovalFailure> const l_Failures =
                 RemoveInstalledFiles(At(QStringLiteral("inst/")), EntriesOf({ QStringLiteral("Locked/file") }));
-            bool const l_Named = l_Failures.size() == 1 && l_Failures.front().Path == At(QStringLiteral("inst/Locked/file"))
-                                 && !l_Failures.front().Error.isEmpty();
+            bool const l_Named = l_Failures.size() == 1
+                && l_Failures.front().Path == At(QStringLiteral("inst/Locked/file"))
+                && !l_Failures.front().Error.isEmpty();
             return l_Named ? 1 : 0;
         });
         QCOMPARE(Kestavorn::Platform::SetFileMode(At(QStringLiteral("inst/Locked")), 0755), 0);

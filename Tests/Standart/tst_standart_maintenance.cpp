@@ -184,8 +184,8 @@ private slots:
         QCOMPARE(m_Service->RequestedFiles(s_Key, m_Files), QStringList{ l_Full });
         QCOMPARE(ReadFile(m_Install + l_Full), s_Damaged);
         QVERIFY(!QFileInfo::exists(m_Install + QStringLiteral("Stream/a.dat")));
-        for (QLatin1String l_List : { DownloadListFile::BaseListName, DownloadListFile::StreamedListName,
-                                      DownloadListFile::CASCListName })
+        for (QLatin1String l_List :
+             { DownloadListFile::BaseListName, DownloadListFile::StreamedListName, DownloadListFile::CASCListName })
             QVERIFY2(!QFileInfo::exists(m_Install + l_List), l_List.data());
         QVERIFY(!FakeHost().Settings.contains(s_Key + QStringLiteral(".FullVerifyPending")));
         QVERIFY(!IsBusy(l_Edition));
@@ -300,8 +300,8 @@ private slots:
             l_FirstRunner.Tick();
             l_SecondRunner.Tick();
             QVERIFY2(!(l_Downloading(l_First) && l_Downloading(l_Second)), "both editions download at once");
-            l_OneWaitedForTheOther |= (l_Downloading(l_First) && l_Waiting(l_Second))
-                                      || (l_Downloading(l_Second) && l_Waiting(l_First));
+            l_OneWaitedForTheOther |=
+                (l_Downloading(l_First) && l_Waiting(l_Second)) || (l_Downloading(l_Second) && l_Waiting(l_First));
             QThread::msleep(1);
         }
         QCOMPARE(l_First.HandOvers.load(), 1);

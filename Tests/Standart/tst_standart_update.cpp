@@ -19,9 +19,9 @@ namespace
     /// What a test does to an installed file.
     enum class Damage
     {
-        Corrupt,  ///< other bytes
+        Corrupt, ///< other bytes
         Remove,
-        Truncate  ///< the first half of the right bytes
+        Truncate ///< the first half of the right bytes
     };
 
     using DamageMap = QMap<QString, Damage>;
@@ -48,20 +48,20 @@ class StandartUpdateTest : public QObject
         QString const l_File = InstallFile(p_Path);
         switch (p_Damage)
         {
-        case Damage::Corrupt:
-            QFile::remove(l_File);
-            QVERIFY(WriteFile(l_File, s_Damaged));
-            break;
-        case Damage::Remove:
-            QVERIFY(QFile::remove(l_File));
-            break;
-        case Damage::Truncate:
-        {
-            QByteArray const l_Content = FileOf(m_Files, p_Path).Content;
-            QFile::remove(l_File);
-            QVERIFY(WriteFile(l_File, l_Content.left(l_Content.size() / 2)));
-            break;
-        }
+            case Damage::Corrupt:
+                QFile::remove(l_File);
+                QVERIFY(WriteFile(l_File, s_Damaged));
+                break;
+            case Damage::Remove:
+                QVERIFY(QFile::remove(l_File));
+                break;
+            case Damage::Truncate:
+            {
+                QByteArray const l_Content = FileOf(m_Files, p_Path).Content;
+                QFile::remove(l_File);
+                QVERIFY(WriteFile(l_File, l_Content.left(l_Content.size() / 2)));
+                break;
+            }
         }
     }
 
@@ -145,7 +145,8 @@ private slots:
         QVERIFY(!m_Service->UpdateHost.Requests().isEmpty());
         QVERIFY2(!m_Service->RequestsOf(UpdateService::FilePath(s_Key, l_FromUpdateHost)).isEmpty(), "flag 64 fetched");
         for (RecordedRequest const& l_Request : m_Service->ContentHost.Requests())
-            QVERIFY2(l_Request.Path != UpdateService::FilePath(s_Key, l_FromUpdateHost), "flag 64 never from a content host");
+            QVERIFY2(l_Request.Path != UpdateService::FilePath(s_Key, l_FromUpdateHost),
+                     "flag 64 never from a content host");
     }
 
     void InstallOnFolderHoldingTheGame()
@@ -168,8 +169,8 @@ private slots:
         VerifyEndedCleanly(l_Edition);
         QCOMPARE(m_Service->ContentHost.Requests().size(), 0);
         QCOMPARE(m_Service->RequestedFiles(s_Key, m_Files), QStringList());
-        for (QLatin1String l_List : { DownloadListFile::BaseListName, DownloadListFile::StreamedListName,
-                                      DownloadListFile::CASCListName })
+        for (QLatin1String l_List :
+             { DownloadListFile::BaseListName, DownloadListFile::StreamedListName, DownloadListFile::CASCListName })
             QVERIFY2(!QFileInfo::exists(ListFile(l_List)), l_List.data());
         QCOMPARE(ReadFile(InstallFile(QStringLiteral("Data/full.dat"))), s_Damaged);
     }
@@ -177,15 +178,15 @@ private slots:
     void Check_data()
     {
         QTest::addColumn<DamageMap>("damage");
-        QTest::addColumn<QByteArray>("baseList");     // null: no list file
+        QTest::addColumn<QByteArray>("baseList"); // null: no list file
         QTest::addColumn<QByteArray>("streamedList");
-        QTest::addColumn<bool>("repair");             // a full verification after the quick pass
-        QTest::addColumn<QStringList>("fetched");     // in manifest order
+        QTest::addColumn<bool>("repair"); // a full verification after the quick pass
+        QTest::addColumn<QStringList>("fetched"); // in manifest order
 
         QTest::newRow("quick: damaged base files without flag 32")
-            << DamageMap{ { "Data/plain.dat", Damage::Corrupt }, { "Game/Wow.exe", Damage::Remove },
+            << DamageMap{ { "Data/plain.dat", Damage::Corrupt },        { "Game/Wow.exe", Damage::Remove },
                           { "Data/enUS/speech.dat", Damage::Truncate }, { "Data/readonly.dat", Damage::Corrupt },
-                          { "Data/full.dat", Damage::Corrupt }, { "Stream/a.dat", Damage::Remove } }
+                          { "Data/full.dat", Damage::Corrupt },         { "Stream/a.dat", Damage::Remove } }
             << QByteArray() << QByteArray() << false
             << QStringList{ "Game/Wow.exe", "Data/readonly.dat", "Data/plain.dat", "Data/enUS/speech.dat" };
         QTest::newRow("quick: flag 32 and streamed files only when listed")
@@ -199,8 +200,10 @@ private slots:
             << DamageMap{ { "Data/config.wtf", Damage::Remove } } << QByteArray() << QByteArray() << false
             << QStringList{ "Data/config.wtf" };
         QTest::newRow("full: every damaged file")
-            << DamageMap{ { "Data/plain.dat", Damage::Corrupt }, { "Data/full.dat", Damage::Corrupt },
-                          { "Data/update.dat", Damage::Remove }, { "Stream/a.dat", Damage::Truncate },
+            << DamageMap{ { "Data/plain.dat", Damage::Corrupt },
+                          { "Data/full.dat", Damage::Corrupt },
+                          { "Data/update.dat", Damage::Remove },
+                          { "Stream/a.dat", Damage::Truncate },
                           { "Data/config.wtf", Damage::Corrupt } }
             << QByteArray() << QByteArray() << true
             << QStringList{ "Data/plain.dat", "Data/full.dat", "Data/update.dat", "Stream/a.dat" };
@@ -255,9 +258,8 @@ private slots:
         else
         {
             // Fetched lines left their lists; the others stayed.
-            QByteArray const l_BaseLeft = baseList.isNull() || fetched.contains(QString::fromUtf8(baseList.trimmed()))
-                                              ? QByteArray()
-                                              : baseList;
+            QByteArray const l_BaseLeft =
+                baseList.isNull() || fetched.contains(QString::fromUtf8(baseList.trimmed())) ? QByteArray() : baseList;
             if (!baseList.isNull())
                 QCOMPARE(ReadFile(ListFile(DownloadListFile::BaseListName)), l_BaseLeft);
             if (!streamedList.isNull())
@@ -267,17 +269,16 @@ private slots:
 
     void FailingHosts_data()
     {
-        QTest::addColumn<Fault>("fault");           // on Data/plain.dat, damaged on disk
-        QTest::addColumn<int>("times");             // requests the fault applies to, the size probe first
-        QTest::addColumn<bool>("refusingHost");     // the host list names a port nobody listens on
+        QTest::addColumn<Fault>("fault"); // on Data/plain.dat, damaged on disk
+        QTest::addColumn<int>("times"); // requests the fault applies to, the size probe first
+        QTest::addColumn<bool>("refusingHost"); // the host list names a port nobody listens on
         QTest::addColumn<bool>("succeeds");
-        QTest::addColumn<int>("requests");          // of Data/plain.dat; -1: not counted
+        QTest::addColumn<int>("requests"); // of Data/plain.dat; -1: not counted
 
         Fault l_Wrong;
         l_Wrong.CorruptBytes = true;
         QTest::newRow("404") << Fault::AnswerStatus(404) << -1 << false << false << 6;
-        QTest::newRow("500")
-            << Fault::AnswerStatus(500) << -1 << false << false << 6;
+        QTest::newRow("500") << Fault::AnswerStatus(500) << -1 << false << false << 6;
         QTest::newRow("connection refused") << Fault() << 0 << true << false << -1;
         QTest::newRow("wrong bytes every time") << l_Wrong << -1 << false << false << 7;
         QTest::newRow("wrong bytes once, then right") << l_Wrong << 2 << false << true << 3;

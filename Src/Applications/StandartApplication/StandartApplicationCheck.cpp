@@ -103,8 +103,8 @@ namespace Kestavorn::Launcher
     void StandartApplication::StartFileCheck(bool p_Base)
     {
         PassToken const l_Pass = m_Pass;
-        auto const l_Entries = std::make_shared<Entries const>(p_Base ? m_Manifest.base_content
-                                                                      : m_Manifest.streamed_content);
+        auto const l_Entries =
+            std::make_shared<Entries const>(p_Base ? m_Manifest.base_content : m_Manifest.streamed_content);
         FileCheckInput l_Input;
         l_Input.InstallFolder = m_InstallPath;
         l_Input.Locale = GetAppLocale();
@@ -121,18 +121,18 @@ namespace Kestavorn::Launcher
                 ShowCheckProgress(l_Progress->Done, l_Progress->Total);
             }));
         };
-        QString const l_List = ListFilePath(p_Base ? DownloadListFile::BaseListName : DownloadListFile::StreamedListName);
+        QString const l_List =
+            ListFilePath(p_Base ? DownloadListFile::BaseListName : DownloadListFile::StreamedListName);
 
         EnqueueAsync(l_Pass.Guard([this, l_Pass, p_Base, l_Entries, l_Input, l_List]() mutable {
             if (!l_Input.FullVerify && !l_List.isEmpty())
                 l_Input.ListLines = DownloadListFile(l_List).Read().value_or(QStringList());
-            FileCheckResult const l_Result = p_Base ? CheckBaseFiles(*l_Entries, l_Input)
-                                                    : CheckStreamedFiles(*l_Entries, l_Input);
+            FileCheckResult const l_Result =
+                p_Base ? CheckBaseFiles(*l_Entries, l_Input) : CheckStreamedFiles(*l_Entries, l_Input);
             bool const l_ListWritten =
                 l_Result.ListLines && !l_List.isEmpty() && WriteListOfPass(l_Pass, l_List, *l_Result.ListLines);
-            EnqueueSync(l_Pass.Guard([this, p_Base, l_Result, l_ListWritten] {
-                OnFileCheckDone(p_Base, l_Result, l_ListWritten);
-            }));
+            EnqueueSync(l_Pass.Guard(
+                [this, p_Base, l_Result, l_ListWritten] { OnFileCheckDone(p_Base, l_Result, l_ListWritten); }));
         }));
     }
 
@@ -180,7 +180,8 @@ namespace Kestavorn::Launcher
         return ResolveInstallPath(m_InstallPath, p_Name).value_or(QString());
     }
 
-    bool StandartApplication::WriteListOfPass(PassToken const& p_Pass, QString const& p_File, QStringList const& p_Lines)
+    bool StandartApplication::WriteListOfPass(PassToken const& p_Pass, QString const& p_File,
+                                              QStringList const& p_Lines)
     {
         QMutexLocker l_Lock(&m_InstallFilesMutex);
         return p_Pass.IsLive() && DownloadListFile(p_File).Write(p_Lines);

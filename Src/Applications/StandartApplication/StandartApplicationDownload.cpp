@@ -34,18 +34,18 @@ namespace Kestavorn::Launcher
             using FailureType = HTTP_DownloadFileRequest::FailureType;
             switch (p_Request.Failure)
             {
-            case FailureType::HttpStatus:
-                return QStringLiteral("the server answered ") + QString::number(p_Request.HttpStatus);
-            case FailureType::Network:
-                return QStringLiteral("network error ") + QString::number(p_Request.ErrorCode);
-            case FailureType::LocalFile:
-                return QStringLiteral("the download could not be written");
-            case FailureType::TooManyRestarts:
-                return QStringLiteral("too many interrupted transfers");
-            case FailureType::Aborted:
-                return QStringLiteral("aborted");
-            case FailureType::None:
-                break;
+                case FailureType::HttpStatus:
+                    return QStringLiteral("the server answered ") + QString::number(p_Request.HttpStatus);
+                case FailureType::Network:
+                    return QStringLiteral("network error ") + QString::number(p_Request.ErrorCode);
+                case FailureType::LocalFile:
+                    return QStringLiteral("the download could not be written");
+                case FailureType::TooManyRestarts:
+                    return QStringLiteral("too many interrupted transfers");
+                case FailureType::Aborted:
+                    return QStringLiteral("aborted");
+                case FailureType::None:
+                    break;
             }
             return QStringLiteral("incomplete download");
         }
@@ -299,8 +299,8 @@ namespace Kestavorn::Launcher
         PassToken const l_Pass = m_Pass;
         ApplicationManifestFileEntry const l_Entry = m_DownloadList[m_DownloadIndex];
         QString const l_Folder = m_InstallPath;
-        QString const l_List = ListFilePath(m_IsBaseDownload ? DownloadListFile::BaseListName
-                                                             : DownloadListFile::StreamedListName);
+        QString const l_List =
+            ListFilePath(m_IsBaseDownload ? DownloadListFile::BaseListName : DownloadListFile::StreamedListName);
         KeepGoingPredicate const l_KeepGoing = KeepGoingFor(l_Pass);
 
         // Hashing a large file takes seconds: not on the GUI thread.
@@ -325,30 +325,30 @@ namespace Kestavorn::Launcher
     {
         switch (p_Result.Outcome)
         {
-        case CommitOutcome::Committed:
-            break;
-        case CommitOutcome::ModeFailed:
-            // In place; the next pass's FixPermissions tries the mode again.
-            Log(QStringLiteral("StandartApplication::OnEntryCommitted ") + p_Result.Detail);
-            break;
-        case CommitOutcome::Interrupted:
-            // The launcher is closing; the ".part" file stays for the next start.
-            EndPass();
-            return;
-        case CommitOutcome::PathRefused:
-            Log(QStringLiteral("StandartApplication::OnEntryCommitted ") + p_Result.Detail);
-            FailPass(m_DownloadList[m_DownloadIndex]);
-            return;
-        case CommitOutcome::Md5Mismatch:
-            OnEntryFailed(QStringLiteral("(MD5)"), p_Result.Detail, p_Bytes);
-            return;
-        case CommitOutcome::RenameFailed:
-            OnEntryFailed(QStringLiteral("(RENAME)"), p_Result.Detail, p_Bytes);
-            return;
-        case CommitOutcome::Unreadable:
-        case CommitOutcome::FlushFailed:
-            OnEntryFailed(QStringLiteral("(IO)"), p_Result.Detail, p_Bytes);
-            return;
+            case CommitOutcome::Committed:
+                break;
+            case CommitOutcome::ModeFailed:
+                // In place; the next pass's FixPermissions tries the mode again.
+                Log(QStringLiteral("StandartApplication::OnEntryCommitted ") + p_Result.Detail);
+                break;
+            case CommitOutcome::Interrupted:
+                // The launcher is closing; the ".part" file stays for the next start.
+                EndPass();
+                return;
+            case CommitOutcome::PathRefused:
+                Log(QStringLiteral("StandartApplication::OnEntryCommitted ") + p_Result.Detail);
+                FailPass(m_DownloadList[m_DownloadIndex]);
+                return;
+            case CommitOutcome::Md5Mismatch:
+                OnEntryFailed(QStringLiteral("(MD5)"), p_Result.Detail, p_Bytes);
+                return;
+            case CommitOutcome::RenameFailed:
+                OnEntryFailed(QStringLiteral("(RENAME)"), p_Result.Detail, p_Bytes);
+                return;
+            case CommitOutcome::Unreadable:
+            case CommitOutcome::FlushFailed:
+                OnEntryFailed(QStringLiteral("(IO)"), p_Result.Detail, p_Bytes);
+                return;
         }
         OnEntryDone(p_Bytes);
     }
@@ -426,7 +426,8 @@ namespace Kestavorn::Launcher
         m_DownloadIndex = 0;
 
         QString const l_Info =
-            QCoreApplication::translate("StandartApplication", "Le fichier %1 n'a pas pu être téléchargé.").arg(p_Entry.path);
+            QCoreApplication::translate("StandartApplication", "Le fichier %1 n'a pas pu être téléchargé.")
+                .arg(p_Entry.path);
         UpdateUISetting([&](ApplicationUISetting& p_Setting) {
             p_Setting.View = Main;
             p_Setting.Status.IsBusy = false;

@@ -22,8 +22,8 @@ namespace Kestavorn::Launcher
             SetSetting(EditionSetting::ManifestBuilt, true);
         GetInstallationPath();
         if (p_FolderHasGame)
-            RemoveDownloadLists({ DownloadListFile::BaseListName, DownloadListFile::StreamedListName,
-                                  DownloadListFile::CASCListName });
+            RemoveDownloadLists(
+                { DownloadListFile::BaseListName, DownloadListFile::StreamedListName, DownloadListFile::CASCListName });
         OnInstall();
         OnManifestReceived();
         return true;
@@ -41,8 +41,8 @@ namespace Kestavorn::Launcher
     {
         SuspendDownload();
         GetInstallationPath();
-        RemoveDownloadLists({ DownloadListFile::CASCListName, DownloadListFile::BaseListName,
-                              DownloadListFile::StreamedListName });
+        RemoveDownloadLists(
+            { DownloadListFile::CASCListName, DownloadListFile::BaseListName, DownloadListFile::StreamedListName });
         m_FullVerify = false;
         RemoveLocaleSettingFunction(SettingKey(EditionSetting::FullVerifyPending));
         if (!GetSetting(EditionSetting::ManifestBuilt, false).toBool())
@@ -77,9 +77,9 @@ namespace Kestavorn::Launcher
                 l_Failures = RemoveInstalledFiles(m_InstallPath, l_Entries);
             }
             for (RemovalFailure const& l_Failure : l_Failures)
-                ShowMessageBoxFunction(
-                    QCoreApplication::translate("StandartApplication", "File %1 error : %2").arg(l_Failure.Path, l_Failure.Error),
-                    false);
+                ShowMessageBoxFunction(QCoreApplication::translate("StandartApplication", "File %1 error : %2")
+                                           .arg(l_Failure.Path, l_Failure.Error),
+                                       false);
         }
 
         QString const l_Prefix = m_Key + QLatin1Char('.');
