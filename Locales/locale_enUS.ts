@@ -47,5 +47,29 @@
             <source>Failed to get %1 remote configuration.</source>
             <translation>Failed to get %1 remote configuration.</translation>
         </message>
+        <message>
+            <source>Downloading base files...</source>
+            <translation>Downloading base files...</translation>
+        </message>
+        <message>
+            <source>Downloading streammed files...</source>
+            <translation>Downloading streamed files...</translation>
+        </message>
+        <message>
+            <source>Requesting files size...</source>
+            <translation>Requesting file sizes...</translation>
+        </message>
+        <message>
+            <source>Le fichier %1 n&apos;a pas pu être téléchargé.</source>
+            <translation>The file %1 could not be downloaded.</translation>
+        </message>
+        <message>
+            <source>%1 : le fichier %2 n&apos;a pas pu être téléchargé. Réessayez plus tard ou réparez le jeu.</source>
+            <translation>%1: the file %2 could not be downloaded. Try again later or repair the game.</translation>
+        </message>
+        <message>
+            <source>File %1 error : %2</source>
+            <translation>File %1 error: %2</translation>
+        </message>
     </context>
 </TS>

@@ -47,5 +47,29 @@
             <source>Failed to get %1 remote configuration.</source>
             <translation>No se pudo obtener la configuración remota de %1.</translation>
         </message>
+        <message>
+            <source>Downloading base files...</source>
+            <translation>Descargando los archivos base...</translation>
+        </message>
+        <message>
+            <source>Downloading streammed files...</source>
+            <translation>Descargando los archivos en streaming...</translation>
+        </message>
+        <message>
+            <source>Requesting files size...</source>
+            <translation>Obteniendo el tamaño de los archivos...</translation>
+        </message>
+        <message>
+            <source>Le fichier %1 n&apos;a pas pu être téléchargé.</source>
+            <translation>No se pudo descargar el archivo %1.</translation>
+        </message>
+        <message>
+            <source>%1 : le fichier %2 n&apos;a pas pu être téléchargé. Réessayez plus tard ou réparez le jeu.</source>
+            <translation>%1: no se pudo descargar el archivo %2. Inténtalo más tarde o repara el juego.</translation>
+        </message>
+        <message>
+            <source>File %1 error : %2</source>
+            <translation>Error del archivo %1: %2</translation>
+        </message>
     </context>
 </TS>

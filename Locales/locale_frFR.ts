@@ -47,5 +47,29 @@
             <source>Failed to get %1 remote configuration.</source>
             <translation>Impossible d'obtenir la configuration distante de %1.</translation>
         </message>
+        <message>
+            <source>Downloading base files...</source>
+            <translation>Téléchargement des fichiers de base...</translation>
+        </message>
+        <message>
+            <source>Downloading streammed files...</source>
+            <translation>Téléchargement des fichiers en streaming...</translation>
+        </message>
+        <message>
+            <source>Requesting files size...</source>
+            <translation>Récupération de la taille des fichiers...</translation>
+        </message>
+        <message>
+            <source>Le fichier %1 n&apos;a pas pu être téléchargé.</source>
+            <translation>Le fichier %1 n&apos;a pas pu être téléchargé.</translation>
+        </message>
+        <message>
+            <source>%1 : le fichier %2 n&apos;a pas pu être téléchargé. Réessayez plus tard ou réparez le jeu.</source>
+            <translation>%1 : le fichier %2 n&apos;a pas pu être téléchargé. Réessayez plus tard ou réparez le jeu.</translation>
+        </message>
+        <message>
+            <source>File %1 error : %2</source>
+            <translation>Erreur du fichier %1 : %2</translation>
+        </message>
     </context>
 </TS>

@@ -47,5 +47,29 @@
             <source>Failed to get %1 remote configuration.</source>
             <translation>Impossibile ottenere la configurazione remota di %1.</translation>
         </message>
+        <message>
+            <source>Downloading base files...</source>
+            <translation>Download dei file di base...</translation>
+        </message>
+        <message>
+            <source>Downloading streammed files...</source>
+            <translation>Download dei file in streaming...</translation>
+        </message>
+        <message>
+            <source>Requesting files size...</source>
+            <translation>Recupero della dimensione dei file...</translation>
+        </message>
+        <message>
+            <source>Le fichier %1 n&apos;a pas pu être téléchargé.</source>
+            <translation>Impossibile scaricare il file %1.</translation>
+        </message>
+        <message>
+            <source>%1 : le fichier %2 n&apos;a pas pu être téléchargé. Réessayez plus tard ou réparez le jeu.</source>
+            <translation>%1: impossibile scaricare il file %2. Riprova più tardi o ripara il gioco.</translation>
+        </message>
+        <message>
+            <source>File %1 error : %2</source>
+            <translation>Errore del file %1: %2</translation>
+        </message>
     </context>
 </TS>

@@ -19,6 +19,8 @@ namespace Kestavorn::Launcher
         static constexpr QLatin1String BaseListName{ "ToDownloadBase.db" };
         /// The list of streamed entries found bad by the last full verification.
         static constexpr QLatin1String StreamedListName{ "ToDownload.db" };
+        /// The list of damaged entries of the game's storage archives.
+        static constexpr QLatin1String CASCListName{ "ToDownloadCASC.db" };
         /// A larger list is taken as unreadable rather than read into memory.
         static constexpr qint64 MaximumSize = 64 * 1024 * 1024;
 

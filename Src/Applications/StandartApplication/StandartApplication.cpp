@@ -1,5 +1,6 @@
 #include "StandartApplication.h"
 
+#include "ApplicationAsyncHttpDownloader.h"
 #include "JsonText.h"
 #include "Platform.h"
 
@@ -37,7 +38,10 @@ namespace Kestavorn::Launcher
                 SLOT(App_OnHTTPDownloadRestarted(Kestavorn::Launcher::HTTP_DownloadFileRequest*)));
     }
 
-    StandartApplication::~StandartApplication() = default;
+    StandartApplication::~StandartApplication()
+    {
+        EndPass();
+    }
 
     void StandartApplication::Init()
     {
@@ -156,6 +160,9 @@ namespace Kestavorn::Launcher
             SetSetting(EditionSetting::ManifestBuilt, true);
             m_FullVerify = true;
         }
+        // A full verification cut short by the end of the launcher goes on at the next start.
+        if (GetSetting(EditionSetting::FullVerifyPending, false).toBool())
+            m_FullVerify = true;
         OnManifestReceived();
     }
 
@@ -166,29 +173,79 @@ namespace Kestavorn::Launcher
             false);
     }
 
-    void StandartApplication::OnManifestReceived()
+    // Passes and the download lock.
+
+    void StandartApplication::BeginPass()
     {
-        GetInstallationPath();
-        bool l_Installed = IsInstalled();
-        UpdateUISetting([l_Installed](ApplicationUISetting& p_Setting) {
-            p_Setting.View = l_Installed ? Main : InstallOrLocate;
+        EndPass();
+        m_Pass = m_Passes.Begin();
+        m_DownloadList.clear();
+        m_DownloadIndex = 0;
+        m_SizeReplies = 0;
+        m_FinishedBytes = 0;
+        m_RetryCount = 0;
+        m_ListSized = false;
+        m_BaseListWritten = false;
+        m_FileFailures.clear();
+    }
+
+    void StandartApplication::EndPass()
+    {
+        m_Passes.End();
+        if (HTTP_DownloadFileRequest* const l_Request = m_CurrentRequest)
+        {
+            // Its completion finds another current request (none) and does nothing; the
+            // download resumes, so its ".part" file stays for the next attempt.
+            m_CurrentRequest = nullptr;
+            l_Request->Abort();
+        }
+        ReleaseDownloadLock();
+    }
+
+    bool StandartApplication::TakeDownloadLock()
+    {
+        if (!m_HoldsDownloadLock)
+            m_HoldsDownloadLock = DownloadLock();
+        return m_HoldsDownloadLock;
+    }
+
+    void StandartApplication::ReleaseDownloadLock()
+    {
+        if (!m_HoldsDownloadLock)
+            return;
+        m_HoldsDownloadLock = false;
+        DownloadUnlock();
+    }
+
+    KeepGoingPredicate StandartApplication::KeepGoingFor(PassToken const& p_Pass) const
+    {
+        auto const l_ContinueRunning = ContinueRunning;
+        return [p_Pass, l_ContinueRunning] { return p_Pass.IsLive() && l_ContinueRunning(); };
+    }
+
+    bool StandartApplication::IsDownloadPending() const
+    {
+        return m_DownloadIndex < m_DownloadList.size();
+    }
+
+    void StandartApplication::ShowIdleMainView()
+    {
+        UpdateUISetting([](ApplicationUISetting& p_Setting) {
+            p_Setting.View = Main;
+            p_Setting.Status.IsPlayDisabled = false;
+            p_Setting.Status.IsBusy = false;
         });
-        if (l_Installed)
-            FixPermissions();
-        AfterOnManifestReceived();
     }
 
-    // Download events of every file download of the edition arrive here, on the GUI thread.
-
-    void StandartApplication::App_OnHTTPDownloadProgressUpdate(HTTP_DownloadFileRequest*)
+    int StandartApplication::PercentOf(quint64 p_Done, quint64 p_Total)
     {
+        quint64 const l_Total = p_Total == 0 ? 1 : p_Total;
+        return p_Done >= l_Total ? 100 : static_cast<int>(p_Done * 100 / l_Total);
     }
 
-    void StandartApplication::App_OnHTTPDownloadProgressComplete(HTTP_DownloadFileRequest*)
+    void StandartApplication::SetWaitTimes(int p_SizeProbeTimeoutMs, int p_RetryDelayMs)
     {
-    }
-
-    void StandartApplication::App_OnHTTPDownloadRestarted(HTTP_DownloadFileRequest*)
-    {
+        m_SizeProbeTimeoutMs = p_SizeProbeTimeoutMs;
+        m_RetryDelayMs = p_RetryDelayMs;
     }
 }

@@ -2,11 +2,17 @@
 
 #include "Application.h"
 #include "ApplicationManifest.h"
+#include "Completion.h"
+#include "DownloadCommit.h"
+#include "FileCheck.h"
+#include "ProcessList.h"
 
 #include <QLatin1String>
+#include <QMutex>
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -27,12 +33,24 @@ namespace Kestavorn::Launcher
         inline constexpr QLatin1String InstallLocale(".InstallLocale");
         inline constexpr QLatin1String IsCASCEnabled(".IsCASCEnabled");
         inline constexpr QLatin1String FirstStart(".FirstStart");
+        /// A full verification was asked for and has not yet written both download lists;
+        /// the next start verifies in full again.
+        inline constexpr QLatin1String FullVerifyPending(".FullVerifyPending");
     }
 
     /// The edition-independent engine of every game plug-in: fetches the edition's remote
     /// configuration, holds the build manifest and the state of the running download pass,
     /// and deals with the installed game. Each edition derives from it and answers
     /// GetRessource and SetAppLocale.
+    ///
+    /// A manifest pass (OnManifestReceived) checks the base files on the worker thread,
+    /// downloads the bad ones one at a time under the launcher's download lock, then does the
+    /// same for the streamed files and hands over to AfterProcessStreamedContentDownload. Every
+    /// member of the engine, the UI record included, is read and written on the GUI thread
+    /// only; work on the worker thread gets copies and reports back through the sync queue.
+    /// Each pass carries a PassToken: pause, abort, uninstall, a new pass and destruction end
+    /// it, and nothing queued or completing for an ended pass acts. Whoever ends a pass
+    /// releases the download lock if the pass held it.
     class StandartApplication : public Application
     {
         Q_OBJECT
@@ -49,11 +67,17 @@ namespace Kestavorn::Launcher
         HTTP_DownloadFileRequest* m_CurrentRequest = nullptr;
         bool m_FullVerify = false;
         QStringList m_CDNHosts;
+        /// Re-queues of failed downloads in the running pass; the limit is per file.
         quint32 m_RetryCount = 0;
         CASC::CASCApplication* m_CASCApplication = nullptr;
 
     public:
+        /// Failed attempts a file may be retried after, within one pass; one more failure
+        /// ends the pass as a failure.
+        static constexpr quint32 MaxRetriesPerFile = 5;
+
         StandartApplication(QString p_Name, QString p_Key);
+        /// Ends the running pass: stops its download and releases the download lock.
         ~StandartApplication() override;
 
         /// Shows the loading view and starts fetching the remote configuration: version file,
@@ -61,9 +85,28 @@ namespace Kestavorn::Launcher
         void Init() override;
         void Uninit() override;
         bool IsGameRunning() override;
-        /// Runs the manifest's game program (the first base entry flagged 4) detached, with
-        /// the single argument "-noautolaunch64bit".
+        /// Records the install folder (with its trailing "/") and starts a pass: a full
+        /// verification unless p_FolderHasGame, whose pending download lists are dropped.
+        bool Install(QString const& p_Folder, bool p_FolderHasGame) override;
+        /// Pauses the pass and runs the manifest's game program (the first base entry flagged
+        /// 4) detached, with the single argument "-noautolaunch64bit".
         bool Start(QString p_Login, QString p_Password) override;
+        /// A full verification of an installed edition.
+        void Repair() override;
+        /// Ends the pass, drops the download lists and the pending full verification, and
+        /// starts a quick pass.
+        void AbortRepair() override;
+        /// Ends the pass (a running download stops, its ".part" file stays), deletes the
+        /// manifest's files when p_DeleteData, forgets every setting of the edition and shows
+        /// the install-or-locate view.
+        bool Uninstall(bool p_DeleteData) override;
+        /// Ends the running pass wherever it is. With a download list pending the edition
+        /// shows itself paused and ResumeDownload goes on from the same entry; otherwise the
+        /// main view is shown idle.
+        void SuspendDownload() override;
+        /// Goes on with a paused download list: waits for the game to close and for the
+        /// download lock, then downloads from the paused entry on.
+        void ResumeDownload() override;
         std::vector<ApplicationManifestLocale> GetAvailableLocales() const override;
         QString GetAppLocale() override;
 
@@ -71,7 +114,8 @@ namespace Kestavorn::Launcher
         virtual void OnInstall() {}
         /// Called last by every manifest pass, installed or not.
         virtual void AfterOnManifestReceived() {}
-        /// Begins a manifest pass: decides the view and applies the manifest to the install.
+        /// Begins a manifest pass, ending the previous one: decides the view and, when the
+        /// edition is installed, checks the base files on the worker thread.
         virtual void OnManifestReceived();
 
         bool IsInstalled();
@@ -85,6 +129,29 @@ namespace Kestavorn::Launcher
         void PatchWoWTextFile(QString p_File, QString p_Key, QString p_Line, bool p_Create);
 
     protected:
+        /// The last step of every pass, queued once the streamed files are done. Here it
+        /// forgets the finished list and ends the pass; the storage verification builds on it.
+        virtual void AfterProcessStreamedContentDownload();
+
+        /// The steps of a pass, in the order they run (GUI thread). The base list waits for
+        /// the game and the lock before its size probes; the streamed list probes first and
+        /// waits only when the lock is not held yet.
+        void OnManifestReceived_CheckStartDownload();
+        void OnManifestReceived_StartDownload();
+        void ProcessContentDownload();
+        void ProcessStreamedContentDownload();
+        void StartStreamedContentDownload();
+        void StartStreamedContentDownload_CheckStartDownload();
+
+        /// The processes of the system, for telling whether the game runs. Called on the
+        /// worker thread too: an override must be thread-safe.
+        virtual std::vector<Platform::ProcessInfo> RunningProcesses() const;
+
+        /// Bounds of the engine's waits; tests shorten them. A size probe without an answer
+        /// after p_SizeProbeTimeoutMs is a failed one; the n-th retry of a file starts
+        /// n times p_RetryDelayMs after its failure.
+        void SetWaitTimes(int p_SizeProbeTimeoutMs, int p_RetryDelayMs);
+
         /// The edition's key in the launcher's settings for one of the EditionSetting suffixes.
         QString SettingKey(QLatin1String p_Suffix) const;
         QVariant GetSetting(QLatin1String p_Suffix, QVariant const& p_Default) const;
@@ -105,6 +172,7 @@ namespace Kestavorn::Launcher
         void App_OnHTTPDownloadRestarted(Kestavorn::Launcher::HTTP_DownloadFileRequest* p_Request);
 
     private:
+        // Start-up chain.
         void RequestVersionFile();
         void OnVersionFile(QByteArray const* p_Body);
         void RequestBuildManifest(QString p_Build);
@@ -112,5 +180,76 @@ namespace Kestavorn::Launcher
         void RequestContentHosts();
         void OnContentHosts(QByteArray const* p_Body);
         void ShowRemoteConfigurationFailure();
+
+        // Passes and the download lock (StandartApplication.cpp).
+        void BeginPass();
+        void EndPass();
+        /// Whether this pass now holds the download lock: taken in one atomic host call.
+        bool TakeDownloadLock();
+        void ReleaseDownloadLock();
+        /// Live while the pass is and the launcher keeps running: the "keep going" of the
+        /// pass's file work on the worker thread.
+        KeepGoingPredicate KeepGoingFor(PassToken const& p_Pass) const;
+        bool IsDownloadPending() const;
+        void ShowIdleMainView();
+        /// Percent of p_Done in p_Total, 0 to 100; a total of 0 counts as 1.
+        static int PercentOf(quint64 p_Done, quint64 p_Total);
+
+        // File checks (StandartApplicationCheck.cpp).
+        void StartFileCheck(bool p_Base);
+        void OnFileCheckDone(bool p_Base, FileCheckResult const& p_Result, bool p_ListWritten);
+        void ShowCheckProgress(quint64 p_Done, quint64 p_Total);
+        /// The download list file of that name in the install folder; empty when the install
+        /// folder refuses it.
+        QString ListFilePath(QLatin1String p_Name) const;
+        /// Replaces a list file for a live pass; false when the pass ended or the write failed.
+        bool WriteListOfPass(PassToken const& p_Pass, QString const& p_File, QStringList const& p_Lines);
+
+        // Downloads (StandartApplicationDownload.cpp).
+        void BeginDownloadList(std::vector<ApplicationManifestFileEntry> p_Entries, bool p_Base);
+        /// Runs the next step the current list lacks: wait, size probes or transfers.
+        void ContinueDownloads();
+        void WaitForDownloadSlot();
+        void AskWhetherGameRuns(bool p_AfterPause);
+        void OnDownloadSlotAnswer(bool p_GameRunning);
+        void StartSizeProbes();
+        void ProbeSize(quint32 p_Index);
+        void OnSizeAnswer(quint32 p_Index, std::optional<quint64> p_Size);
+        void StartDownloads(QString const& p_InfoText);
+        void StartEntryDownload();
+        void SendEntryDownload();
+        void CommitEntry(quint64 p_Bytes);
+        void OnEntryCommitted(CommitResult const& p_Result, quint64 p_Bytes);
+        void OnEntryFailed(QString const& p_Reason, QString const& p_Detail, quint64 p_Bytes);
+        void OnEntryDone(quint64 p_Bytes);
+        void FinishDownloadList();
+        void FailPass(ApplicationManifestFileEntry const& p_Entry);
+        void DiscardPartFile(ApplicationManifestFileEntry const& p_Entry);
+        QString DrawBaseUrlFor(ApplicationManifestFileEntry const& p_Entry) const;
+
+        // Maintenance (StandartApplicationMaintenance.cpp).
+        /// Ends the pass and removes the given download lists from the install folder.
+        void RemoveDownloadLists(std::vector<QLatin1String> const& p_Names);
+
+        // The game (StandartApplicationGame.cpp).
+        /// Whether the game runs from p_Folder; any thread.
+        bool GameRunsIn(QString const& p_Folder, QString* p_Candidate) const;
+
+        PassGeneration m_Passes;
+        /// The running pass; stale once it ended.
+        PassToken m_Pass;
+        bool m_HoldsDownloadLock = false;
+        /// m_DownloadList has been probed for sizes from m_DownloadIndex on.
+        bool m_ListSized = false;
+        /// The base check of this pass has rewritten its list (a full verification).
+        bool m_BaseListWritten = false;
+        /// Failed attempts per entry path in the running pass.
+        std::map<QString, quint32> m_FileFailures;
+        /// Serialises the changes of the install's files between the GUI thread (lists
+        /// dropped, uninstall) and the worker thread (commits, lists written); a worker that
+        /// takes it acts only while its pass is live.
+        QMutex m_InstallFilesMutex;
+        int m_SizeProbeTimeoutMs = 30000;
+        int m_RetryDelayMs = 1000;
     };
 }

@@ -141,10 +141,23 @@ namespace Kestavorn::Launcher
         return QProcess::startDetached(*l_Program, { QStringLiteral("-noautolaunch64bit") });
     }
 
+    std::vector<Platform::ProcessInfo> StandartApplication::RunningProcesses() const
+    {
+        return Platform::RunningProcesses();
+    }
+
+    bool StandartApplication::GameRunsIn(QString const& p_Folder, QString* p_Candidate) const
+    {
+        // Without a folder nothing can match: the process table is not even read.
+        if (p_Folder.isEmpty())
+            return false;
+        return Helper::Process::IsProcessRunningIn(RunningProcesses(), p_Folder, s_GameProcessNames, p_Candidate);
+    }
+
     bool StandartApplication::IsGameRunning()
     {
         QString l_Candidate = QStringLiteral("");
-        bool l_Running = Helper::Process::IsProcessRunningIn(m_InstallPath, s_GameProcessNames, &l_Candidate);
+        bool l_Running = GameRunsIn(m_InstallPath, &l_Candidate);
         qWarning().noquote() << m_Name + QStringLiteral(" IsGameRunning : ")
                                     + (l_Running ? QStringLiteral("true") : QStringLiteral("false"));
         qWarning().noquote() << QStringLiteral("Candidate is : ") + l_Candidate;

@@ -3,7 +3,11 @@
 #include "FakeHostServices.h"
 #include "StandartApplication.h"
 
+#include <QMutex>
+#include <QMutexLocker>
+
 #include <atomic>
+#include <optional>
 
 namespace Kestavorn::TestKit
 {
@@ -12,7 +16,9 @@ namespace Kestavorn::TestKit
     class TestEdition : public Launcher::StandartApplication
     {
     public:
-        TestEdition() : StandartApplication(QStringLiteral("Test Edition"), QStringLiteral("wow_test"))
+        explicit TestEdition(QString const& p_Key = QStringLiteral("wow_test"),
+                             QString const& p_Name = QStringLiteral("Test Edition"))
+            : StandartApplication(p_Name, p_Key)
         {
             InstallFakeHostServices(*this);
         }
@@ -31,6 +37,25 @@ namespace Kestavorn::TestKit
             StandartApplication::OnManifestReceived();
         }
 
+        void AfterProcessStreamedContentDownload() override
+        {
+            StandartApplication::AfterProcessStreamedContentDownload();
+            ++HandOvers;
+        }
+
+        /// Once set, the edition sees these processes instead of the system's.
+        void SetRunningProcesses(std::vector<Kestavorn::Platform::ProcessInfo> p_Processes)
+        {
+            QMutexLocker l_Lock(&m_ProcessesMutex);
+            m_Processes = std::move(p_Processes);
+        }
+
+        std::vector<Kestavorn::Platform::ProcessInfo> RunningProcesses() const override
+        {
+            QMutexLocker l_Lock(&m_ProcessesMutex);
+            return m_Processes ? *m_Processes : StandartApplication::RunningProcesses();
+        }
+
         void SetManifest(Launcher::ApplicationManifest p_Manifest) { m_Manifest = std::move(p_Manifest); }
 
         using StandartApplication::m_BaseUrl;
@@ -38,7 +63,14 @@ namespace Kestavorn::TestKit
         using StandartApplication::m_CDNHosts;
         using StandartApplication::m_FullVerify;
         using StandartApplication::m_Manifest;
+        using StandartApplication::SetWaitTimes;
 
         std::atomic<int> ManifestPasses{ 0 };
+        /// Passes that reached their last step.
+        std::atomic<int> HandOvers{ 0 };
+
+    private:
+        mutable QMutex m_ProcessesMutex;
+        std::optional<std::vector<Kestavorn::Platform::ProcessInfo>> m_Processes;
     };
 }

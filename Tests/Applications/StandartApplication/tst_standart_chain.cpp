@@ -15,7 +15,9 @@ using namespace Kestavorn::TestKit;
 
 namespace
 {
-    QByteArray const s_Manifest = R"({"build_str":"7.1.5","content":{"base_mac":[{"path":"Game/Wow.exe","flags":6}]}})";
+    // The MD5 of an empty file: an installed empty game program needs nothing fetched.
+    QByteArray const s_Manifest =
+        R"({"build_str":"7.1.5","content":{"base_mac":[{"path":"Game/Wow.exe","flags":6,"md5":"D41D8CD98F00B204E9800998ECF8427E"}]}})";
     QString const s_ConfigurationFailure = QStringLiteral("Failed to get Test Edition remote configuration.");
     QString const s_BuildFailure = QStringLiteral("Failed to get Test Edition remote build infos.");
 
@@ -193,9 +195,10 @@ private slots:
             l_BaseUrls << QStringLiteral("http://") + l_Host + QLatin1Char('/');
         QVERIFY2(l_BaseUrls.contains(l_Edition.m_BaseUrl), qPrintable(l_Edition.m_BaseUrl));
 
-        // A first pass on an edition that is not installed: full verification, install view.
+        // A first pass on an edition that is not installed: full verification, install view;
+        // the pass writes ".ManifestBuilt" false again, so the next start verifies in full too.
         QCOMPARE(FakeHost().Settings.keys(), QStringList{ "wow_test.ManifestBuilt" });
-        QCOMPARE(FakeHost().Settings.value(QStringLiteral("wow_test.ManifestBuilt")), QVariant(true));
+        QCOMPARE(FakeHost().Settings.value(QStringLiteral("wow_test.ManifestBuilt")), QVariant(false));
         QVERIFY(l_Edition.m_FullVerify);
         QCOMPARE(l_Edition.UISettingSnapshot().View, quint32(InstallOrLocate));
     }

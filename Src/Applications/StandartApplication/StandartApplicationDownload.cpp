@@ -1,0 +1,460 @@
+// Downloads of a pass: the wait for the game and the download lock, the size probes, one file
+// at a time into its ".part" file, its verification and commit on the worker thread, retries
+// and the end of each list.
+#include "StandartApplication.h"
+
+#include "ApplicationAsyncHttpDownloader.h"
+#include "DownloadListFile.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <QMutexLocker>
+#include <QThread>
+#include <QTimer>
+
+#include <memory>
+
+namespace Kestavorn::Launcher
+{
+    namespace
+    {
+        /// The wait for the game and the download lock asks again after this long.
+        constexpr unsigned long s_WaitPollMs = 100;
+        /// Speed samples are at least this far apart.
+        constexpr qint64 s_RateSampleMs = 500;
+
+        void Log(QString const& p_Line)
+        {
+            qWarning().noquote() << p_Line;
+        }
+
+        QString DescribeFailure(HTTP_DownloadFileRequest const& p_Request)
+        {
+            using FailureType = HTTP_DownloadFileRequest::FailureType;
+            switch (p_Request.Failure)
+            {
+                case FailureType::HttpStatus:
+                    return QStringLiteral("the server answered ") + QString::number(p_Request.HttpStatus);
+                case FailureType::Network:
+                    return QStringLiteral("network error ") + QString::number(p_Request.ErrorCode);
+                case FailureType::LocalFile:
+                    return QStringLiteral("the download could not be written");
+                case FailureType::TooManyRestarts:
+                    return QStringLiteral("too many interrupted transfers");
+                case FailureType::Aborted:
+                    return QStringLiteral("aborted");
+                case FailureType::None:
+                    break;
+            }
+            return QStringLiteral("incomplete download");
+        }
+
+        /// The file is verified and under its final name, whatever became of its mode.
+        bool IsInPlace(CommitOutcome p_Outcome)
+        {
+            return p_Outcome == CommitOutcome::Committed || p_Outcome == CommitOutcome::ModeFailed;
+        }
+    }
+
+    void StandartApplication::BeginDownloadList(std::vector<ApplicationManifestFileEntry> p_Entries, bool p_Base)
+    {
+        m_DownloadList = std::move(p_Entries);
+        m_IsBaseDownload = p_Base;
+        m_DownloadIndex = 0;
+        m_SizeReplies = 0;
+        m_FinishedBytes = 0;
+        m_ListSized = false;
+        ContinueDownloads();
+    }
+
+    void StandartApplication::ContinueDownloads()
+    {
+        if (m_IsBaseDownload && !m_HoldsDownloadLock)
+            OnManifestReceived_CheckStartDownload();
+        else if (!m_ListSized && m_IsBaseDownload)
+            OnManifestReceived_StartDownload();
+        else if (!m_ListSized)
+            StartSizeProbes();
+        else if (m_IsBaseDownload)
+            ProcessContentDownload();
+        else
+            StartStreamedContentDownload();
+    }
+
+    void StandartApplication::OnManifestReceived_CheckStartDownload()
+    {
+        WaitForDownloadSlot();
+    }
+
+    void StandartApplication::OnManifestReceived_StartDownload()
+    {
+        StartSizeProbes();
+    }
+
+    void StandartApplication::ProcessContentDownload()
+    {
+        StartDownloads(QCoreApplication::translate("StandartApplication", "Downloading base files..."));
+    }
+
+    void StandartApplication::StartStreamedContentDownload()
+    {
+        if (!m_HoldsDownloadLock)
+        {
+            StartStreamedContentDownload_CheckStartDownload();
+            return;
+        }
+        StartDownloads(QCoreApplication::translate("StandartApplication", "Downloading streammed files..."));
+    }
+
+    void StandartApplication::StartStreamedContentDownload_CheckStartDownload()
+    {
+        WaitForDownloadSlot();
+    }
+
+    // The wait. The game is looked for on the worker thread (reading the process table takes
+    // a while); the lock is taken on the GUI thread, which alone knows whether the pass is
+    // still live, so that no ended pass ever holds it.
+
+    void StandartApplication::WaitForDownloadSlot()
+    {
+        UpdateUISetting([](ApplicationUISetting& p_Setting) {
+            p_Setting.Status.Percent = 100;
+            p_Setting.Status.State = WaitingForOtherUpdate;
+            p_Setting.Status.InfoText = QStringLiteral("");
+        });
+        AskWhetherGameRuns(false);
+    }
+
+    void StandartApplication::AskWhetherGameRuns(bool p_AfterPause)
+    {
+        PassToken const l_Pass = m_Pass;
+        QString const l_Folder = m_InstallPath;
+        EnqueueAsync(l_Pass.Guard([this, l_Pass, l_Folder, p_AfterPause] {
+            if (p_AfterPause)
+                QThread::msleep(s_WaitPollMs);
+            if (!l_Pass.IsLive())
+                return;
+            bool const l_Running = GameRunsIn(l_Folder, nullptr);
+            EnqueueSync(l_Pass.Guard([this, l_Running] { OnDownloadSlotAnswer(l_Running); }));
+        }));
+    }
+
+    void StandartApplication::OnDownloadSlotAnswer(bool p_GameRunning)
+    {
+        if (!p_GameRunning && TakeDownloadLock())
+        {
+            ContinueDownloads();
+            return;
+        }
+        UpdateUISetting([p_GameRunning](ApplicationUISetting& p_Setting) {
+            p_Setting.Status.State = p_GameRunning ? GameRunning : WaitingForOtherUpdate;
+        });
+        AskWhetherGameRuns(true);
+    }
+
+    // Size probes: one per entry still to download, each started by its own sync task. Only
+    // their count matters; a failed or silent probe counts as answered with 0 bytes.
+
+    void StandartApplication::StartSizeProbes()
+    {
+        quint64 const l_Finished = m_FinishedBytes;
+        UpdateUISetting([l_Finished](ApplicationUISetting& p_Setting) {
+            p_Setting.Status.Percent = 100;
+            p_Setting.Status.IsBusy = true;
+            p_Setting.Status.DownloadedBytes = l_Finished;
+            p_Setting.Status.TotalBytes = l_Finished;
+            p_Setting.Status.State = FetchingInformation;
+            p_Setting.Status.InfoText = QCoreApplication::translate("StandartApplication", "Requesting files size...");
+        });
+        m_SizeReplies = 0;
+        PassToken const l_Pass = m_Pass;
+        quint32 const l_Count = static_cast<quint32>(m_DownloadList.size());
+        for (quint32 l_Index = m_DownloadIndex; l_Index < l_Count; ++l_Index)
+            EnqueueSync(l_Pass.Guard([this, l_Index] { ProbeSize(l_Index); }));
+    }
+
+    void StandartApplication::ProbeSize(quint32 p_Index)
+    {
+        ApplicationManifestFileEntry const& l_Entry = m_DownloadList[p_Index];
+        m_BaseUrl = DrawBaseUrlFor(l_Entry);
+        QString const l_Url = m_BaseUrl + m_Key + QLatin1Char('/') + l_Entry.location;
+        Log(m_Name + QStringLiteral(" Fetch file ") + l_Entry.location + QLatin1Char(' ') + l_Url);
+
+        PassToken const l_Pass = m_Pass;
+        auto const l_Answered = std::make_shared<OnceFlag>();
+        auto const l_Answer = [this, l_Pass, l_Answered, p_Index](std::optional<quint64> p_Size) {
+            if (l_Answered->Claim() && l_Pass.IsLive())
+                OnSizeAnswer(p_Index, p_Size);
+        };
+        GetRemoteFileSize(l_Url, [l_Answer](QString, std::optional<quint64> p_Size) { l_Answer(p_Size); });
+        QTimer::singleShot(m_SizeProbeTimeoutMs, this, [l_Answer] { l_Answer(std::nullopt); });
+    }
+
+    void StandartApplication::OnSizeAnswer(quint32 p_Index, std::optional<quint64> p_Size)
+    {
+        ApplicationManifestFileEntry const& l_Entry = m_DownloadList[p_Index];
+        Log(m_Name + QStringLiteral(" Fetched file ") + l_Entry.location);
+        if (!p_Size)
+        {
+            Log(QStringLiteral("StandartApplication::OnSizeAnswer no size for ") + l_Entry.location);
+            ++m_FileFailures[l_Entry.path];
+        }
+        quint64 const l_Size = p_Size.value_or(0);
+        UpdateUISetting([l_Size](ApplicationUISetting& p_Setting) { p_Setting.Status.TotalBytes += l_Size; });
+
+        ++m_SizeReplies;
+        if (m_SizeReplies < m_DownloadList.size() - m_DownloadIndex)
+            return;
+        m_ListSized = true;
+        EnqueueSync(m_Pass.Guard([this] { ContinueDownloads(); }));
+    }
+
+    // Transfers: strictly one file at a time, each started from the completion of the one
+    // before (or from a retry's back-off).
+
+    void StandartApplication::StartDownloads(QString const& p_InfoText)
+    {
+        quint64 const l_Finished = m_FinishedBytes;
+        UpdateUISetting([&](ApplicationUISetting& p_Setting) {
+            p_Setting.Status.State = Downloading;
+            p_Setting.Status.InfoText = p_InfoText;
+            p_Setting.Status.IsBusy = true;
+            p_Setting.Status.DownloadedBytes = l_Finished;
+            p_Setting.Status.Percent = PercentOf(l_Finished, p_Setting.Status.TotalBytes);
+        });
+        StartEntryDownload();
+    }
+
+    void StandartApplication::StartEntryDownload()
+    {
+        auto const l_Found = m_FileFailures.find(m_DownloadList[m_DownloadIndex].path);
+        quint32 const l_Failures = l_Found == m_FileFailures.end() ? 0 : l_Found->second;
+        std::function<void()> const l_Send = m_Pass.Guard([this] { SendEntryDownload(); });
+        if (l_Failures == 0)
+        {
+            EnqueueSync(l_Send);
+            return;
+        }
+        // A host that fails is not asked again at once; the wait grows with each failure.
+        QTimer::singleShot(static_cast<int>(l_Failures) * m_RetryDelayMs, this, l_Send);
+    }
+
+    void StandartApplication::SendEntryDownload()
+    {
+        ApplicationManifestFileEntry const& l_Entry = m_DownloadList[m_DownloadIndex];
+        std::optional<QString> const l_File = InstallFilePath(l_Entry);
+        if (!l_File)
+        {
+            FailPass(l_Entry);
+            return;
+        }
+        m_BaseUrl = DrawBaseUrlFor(l_Entry);
+        Log(QStringLiteral("Selected CDN ") + m_Name + QLatin1Char(' ') + m_BaseUrl);
+        m_CurrentRequest =
+            DownloadFile(m_BaseUrl + m_Key + QLatin1Char('/') + l_Entry.location, *l_File + DownloadPartSuffix, true);
+    }
+
+    void StandartApplication::App_OnHTTPDownloadProgressUpdate(HTTP_DownloadFileRequest* p_Request)
+    {
+        if (!p_Request || p_Request != m_CurrentRequest)
+            return;
+        quint64 const l_Done = m_FinishedBytes + p_Request->OnDiskBytes;
+        bool const l_Sample = m_DownloadRateClock.isValid() && m_DownloadRateClock.elapsed() >= s_RateSampleMs;
+        quint64 const l_Speed = p_Request->Speed;
+        UpdateUISetting([l_Done, l_Sample, l_Speed](ApplicationUISetting& p_Setting) {
+            p_Setting.Status.DownloadedBytes = l_Done;
+            p_Setting.Status.Percent = PercentOf(l_Done, p_Setting.Status.TotalBytes);
+            if (l_Sample)
+                p_Setting.Status.LogDownloadRate(l_Speed);
+        });
+        if (l_Sample)
+            m_DownloadRateClock.start();
+    }
+
+    void StandartApplication::App_OnHTTPDownloadRestarted(HTTP_DownloadFileRequest*)
+    {
+        // The downloader goes on with the same request after a lost connection: nothing to
+        // change here.
+    }
+
+    void StandartApplication::App_OnHTTPDownloadProgressComplete(HTTP_DownloadFileRequest* p_Request)
+    {
+        // The download of an ended pass (paused, aborted, replaced, uninstalled) ends into
+        // nothing: EndPass forgot it before stopping it.
+        if (!p_Request || p_Request != m_CurrentRequest)
+            return;
+        m_CurrentRequest = nullptr;
+        quint64 const l_Bytes = p_Request->OnDiskBytes;
+        if (!p_Request->Succeeded)
+        {
+            OnEntryFailed(QStringLiteral("(HTTP)"), DescribeFailure(*p_Request), l_Bytes);
+            return;
+        }
+        CommitEntry(l_Bytes);
+    }
+
+    void StandartApplication::CommitEntry(quint64 p_Bytes)
+    {
+        PassToken const l_Pass = m_Pass;
+        ApplicationManifestFileEntry const l_Entry = m_DownloadList[m_DownloadIndex];
+        QString const l_Folder = m_InstallPath;
+        QString const l_List =
+            ListFilePath(m_IsBaseDownload ? DownloadListFile::BaseListName : DownloadListFile::StreamedListName);
+        KeepGoingPredicate const l_KeepGoing = KeepGoingFor(l_Pass);
+
+        // Hashing a large file takes seconds: not on the GUI thread.
+        EnqueueAsync(l_Pass.Guard([this, l_Pass, l_Entry, l_Folder, l_List, l_KeepGoing, p_Bytes] {
+            CommitResult l_Result;
+            {
+                QMutexLocker l_Lock(&m_InstallFilesMutex);
+                if (!l_Pass.IsLive())
+                    return;
+                l_Result = CommitDownloadedFile(l_Folder, l_Entry, l_KeepGoing);
+                // A line leaves its list only once its file is verified in place.
+                if (IsInPlace(l_Result.Outcome) && !l_List.isEmpty()
+                    && !DownloadListFile(l_List).RemoveLine(l_Entry.path))
+                    Log(QStringLiteral("StandartApplication::CommitEntry ") + l_Entry.path
+                        + QStringLiteral(" stays in ") + l_List);
+            }
+            EnqueueSync(l_Pass.Guard([this, l_Result, p_Bytes] { OnEntryCommitted(l_Result, p_Bytes); }));
+        }));
+    }
+
+    void StandartApplication::OnEntryCommitted(CommitResult const& p_Result, quint64 p_Bytes)
+    {
+        switch (p_Result.Outcome)
+        {
+            case CommitOutcome::Committed:
+                break;
+            case CommitOutcome::ModeFailed:
+                // In place; the next pass's FixPermissions tries the mode again.
+                Log(QStringLiteral("StandartApplication::OnEntryCommitted ") + p_Result.Detail);
+                break;
+            case CommitOutcome::Interrupted:
+                // The launcher is closing; the ".part" file stays for the next start.
+                EndPass();
+                return;
+            case CommitOutcome::PathRefused:
+                Log(QStringLiteral("StandartApplication::OnEntryCommitted ") + p_Result.Detail);
+                FailPass(m_DownloadList[m_DownloadIndex]);
+                return;
+            case CommitOutcome::Md5Mismatch:
+                OnEntryFailed(QStringLiteral("(MD5)"), p_Result.Detail, p_Bytes);
+                return;
+            case CommitOutcome::RenameFailed:
+                OnEntryFailed(QStringLiteral("(RENAME)"), p_Result.Detail, p_Bytes);
+                return;
+            case CommitOutcome::Unreadable:
+            case CommitOutcome::FlushFailed:
+                OnEntryFailed(QStringLiteral("(IO)"), p_Result.Detail, p_Bytes);
+                return;
+        }
+        OnEntryDone(p_Bytes);
+    }
+
+    void StandartApplication::OnEntryFailed(QString const& p_Reason, QString const& p_Detail, quint64 p_Bytes)
+    {
+        // A copy: the re-queue below may move the list's storage.
+        ApplicationManifestFileEntry const l_Entry = m_DownloadList[m_DownloadIndex];
+        DiscardPartFile(l_Entry);
+        quint32 const l_Failures = ++m_FileFailures[l_Entry.path];
+        if (l_Failures > MaxRetriesPerFile)
+        {
+            Log(QStringLiteral("(ToManyRetry) Download aborded for ") + l_Entry.location + QStringLiteral(": ")
+                + p_Detail);
+            FailPass(l_Entry);
+            return;
+        }
+
+        Log(p_Reason + QStringLiteral(" Download restarted for ") + l_Entry.location + QStringLiteral(": ") + p_Detail);
+        ++m_RetryCount;
+        m_DownloadList.push_back(l_Entry);
+        // The bytes of the failed attempt count as done and as still to do, so that the bar
+        // neither goes back nor passes its end.
+        UpdateUISetting([p_Bytes](ApplicationUISetting& p_Setting) { p_Setting.Status.TotalBytes += p_Bytes; });
+        OnEntryDone(p_Bytes);
+    }
+
+    void StandartApplication::OnEntryDone(quint64 p_Bytes)
+    {
+        m_FinishedBytes += p_Bytes;
+        quint64 const l_Finished = m_FinishedBytes;
+        UpdateUISetting([l_Finished](ApplicationUISetting& p_Setting) {
+            p_Setting.Status.DownloadedBytes = l_Finished;
+            p_Setting.Status.Percent = PercentOf(l_Finished, p_Setting.Status.TotalBytes);
+        });
+        ++m_DownloadIndex;
+        if (IsDownloadPending())
+            StartEntryDownload();
+        else
+            FinishDownloadList();
+    }
+
+    void StandartApplication::FinishDownloadList()
+    {
+        if (m_IsBaseDownload)
+        {
+            // The lock stays held from the base files to the streamed ones.
+            ProcessStreamedContentDownload();
+            return;
+        }
+        ReleaseDownloadLock();
+        UpdateUISetting([](ApplicationUISetting& p_Setting) {
+            p_Setting.View = Main;
+            p_Setting.Status.IsPlayDisabled = false;
+            p_Setting.Status.IsBusy = false;
+            p_Setting.Status.InfoText = QStringLiteral("");
+        });
+        EnqueueSync(m_Pass.Guard([this] { AfterProcessStreamedContentDownload(); }));
+    }
+
+    void StandartApplication::AfterProcessStreamedContentDownload()
+    {
+        m_DownloadList.clear();
+        m_DownloadIndex = 0;
+        EndPass();
+    }
+
+    void StandartApplication::FailPass(ApplicationManifestFileEntry const& p_Entry)
+    {
+        // Nothing stays pending: the list files keep the failed entries' lines, and the next
+        // pass (a repair, the next start) takes them up again.
+        bool const l_BaseFile = m_IsBaseDownload;
+        EndPass();
+        m_DownloadList.clear();
+        m_DownloadIndex = 0;
+
+        QString const l_Info =
+            QCoreApplication::translate("StandartApplication", "Le fichier %1 n'a pas pu être téléchargé.")
+                .arg(p_Entry.path);
+        UpdateUISetting([&](ApplicationUISetting& p_Setting) {
+            p_Setting.View = Main;
+            p_Setting.Status.IsBusy = false;
+            p_Setting.Status.IsPlayDisabled = l_BaseFile;
+            p_Setting.Status.InfoText = l_Info;
+        });
+        ShowMessageBoxFunction(QCoreApplication::translate("StandartApplication",
+                                                           "%1 : le fichier %2 n'a pas pu être téléchargé. "
+                                                           "Réessayez plus tard ou réparez le jeu.")
+                                   .arg(m_Name, p_Entry.path),
+                               false);
+    }
+
+    void StandartApplication::DiscardPartFile(ApplicationManifestFileEntry const& p_Entry)
+    {
+        std::optional<QString> const l_File = InstallFilePath(p_Entry);
+        if (!l_File)
+            return;
+        // The next attempt starts from the first byte.
+        QMutexLocker l_Lock(&m_InstallFilesMutex);
+        QFile::remove(*l_File + DownloadPartSuffix);
+    }
+
+    QString StandartApplication::DrawBaseUrlFor(ApplicationManifestFileEntry const& p_Entry) const
+    {
+        if (p_Entry.flags & ManifestFlags::FromUpdateHost)
+            return UpdateRoot();
+        return DrawContentBaseUrl();
+    }
+}
