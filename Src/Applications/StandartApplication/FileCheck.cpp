@@ -27,7 +27,7 @@ namespace Kestavorn::Launcher
         {
         public:
             FileChecker(Entries const& p_Entries, FileCheckInput const& p_Input, char const* p_Operation)
-                : m_Entries(p_Entries), m_Input(p_Input), m_Operation(p_Operation)
+                : m_Entries(p_Entries), m_Input(p_Input), m_Operation(p_Operation), m_Paths(p_Input.InstallFolder)
             {
             }
 
@@ -134,9 +134,9 @@ namespace Kestavorn::Launcher
                 return Verdict::Bad;
             }
 
-            std::optional<QString> FileOf(Entry const& p_Entry) const
+            std::optional<QString> FileOf(Entry const& p_Entry)
             {
-                std::optional<QString> l_File = ResolveInstallPath(m_Input.InstallFolder, p_Entry.path);
+                std::optional<QString> l_File = m_Paths.Resolve(p_Entry.path);
                 if (!l_File)
                     qWarning().nospace() << m_Operation << ": refused manifest path " << p_Entry.path
                                          << ", it leaves the install folder " << m_Input.InstallFolder;
@@ -163,6 +163,7 @@ namespace Kestavorn::Launcher
             Entries const& m_Entries;
             FileCheckInput const& m_Input;
             char const* m_Operation;
+            InstallPathResolver m_Paths;
             Md5Reader m_Reader;
             Entries m_ToFetch;
             QSet<QString> m_FetchedPaths;

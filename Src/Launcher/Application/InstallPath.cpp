@@ -38,30 +38,59 @@ namespace Kestavorn::Launcher
             return QString();
         }
 
+        enum class PartKind
+        {
+            Missing, ///< not there, or not to be seen: holds no link yet
+            Link,
+            Folder,
+            Other
+        };
+
+        PartKind KindOf(QString const& p_Part)
+        {
+            struct stat l_Status;
+            if (::lstat(QFile::encodeName(p_Part).constData(), &l_Status) != 0)
+                return PartKind::Missing;
+            if (S_ISLNK(l_Status.st_mode))
+                return PartKind::Link;
+            return S_ISDIR(l_Status.st_mode) ? PartKind::Folder : PartKind::Other;
+        }
+
         /// Whether a component of p_Path below p_Folder, down to the deepest one that exists,
-        /// is a symbolic link. One lstat per component: checks run over tens of thousands of
-        /// files, and canonicalising every path cost more than hashing a small file.
-        bool HasLinkBelow(QString const& p_Folder, QString const& p_Path)
+        /// is a symbolic link. One lstat per component not yet known as a plain folder: checks
+        /// run over tens of thousands of files, and canonicalising every path cost more than
+        /// hashing a small file. Plain folders met on the way are added to p_PlainFolders.
+        bool HasLinkBelow(QString const& p_Folder, QString const& p_Path, QSet<QString>& p_PlainFolders)
         {
             int l_End = p_Folder.size();
             do
             {
                 l_End = p_Path.indexOf(QLatin1Char('/'), l_End + 1);
-                struct stat l_Status;
-                // Whatever is not there (or cannot be seen) holds no link yet.
-                if (::lstat(QFile::encodeName(l_End < 0 ? p_Path : p_Path.left(l_End)).constData(), &l_Status) != 0)
-                    return false;
-                if (S_ISLNK(l_Status.st_mode))
-                    return true;
+                QString const l_Part = l_End < 0 ? p_Path : p_Path.left(l_End);
+                if (l_End >= 0 && p_PlainFolders.contains(l_Part))
+                    continue;
+                switch (KindOf(l_Part))
+                {
+                    case PartKind::Missing:
+                        return false;
+                    case PartKind::Link:
+                        return true;
+                    case PartKind::Folder:
+                        if (l_End >= 0)
+                            p_PlainFolders.insert(l_Part);
+                        break;
+                    case PartKind::Other:
+                        break;
+                }
             } while (l_End >= 0);
             return false;
         }
 
         /// A symbolic link inside the folder may point anywhere; what already exists must
         /// still resolve inside the folder's real location.
-        bool StaysInsideThroughLinks(QString const& p_Folder, QString const& p_Path)
+        bool StaysInsideThroughLinks(QString const& p_Folder, QString const& p_Path, QSet<QString>& p_PlainFolders)
         {
-            if (!HasLinkBelow(p_Folder, p_Path))
+            if (!HasLinkBelow(p_Folder, p_Path, p_PlainFolders))
                 return true;
             QString l_Existing = DeepestExistingPart(p_Folder, p_Path);
             if (l_Existing.isEmpty())
@@ -74,12 +103,22 @@ namespace Kestavorn::Launcher
 
     std::optional<QString> ResolveInstallPath(QString const& p_InstallFolder, QString const& p_ManifestPath)
     {
-        if (p_InstallFolder.isEmpty() || !IsPlainRelativePath(p_ManifestPath))
+        return InstallPathResolver(p_InstallFolder).Resolve(p_ManifestPath);
+    }
+
+    InstallPathResolver::InstallPathResolver(QString const& p_InstallFolder)
+    {
+        if (!p_InstallFolder.isEmpty())
+            m_Folder = QDir::cleanPath(QFileInfo(p_InstallFolder).absoluteFilePath());
+    }
+
+    std::optional<QString> InstallPathResolver::Resolve(QString const& p_ManifestPath)
+    {
+        if (m_Folder.isEmpty() || !IsPlainRelativePath(p_ManifestPath))
             return std::nullopt;
 
-        QString l_Folder = QDir::cleanPath(QFileInfo(p_InstallFolder).absoluteFilePath());
-        QString l_Path = QDir::cleanPath(l_Folder + QLatin1Char('/') + p_ManifestPath);
-        if (!IsStrictlyInside(l_Folder, l_Path) || !StaysInsideThroughLinks(l_Folder, l_Path))
+        QString l_Path = QDir::cleanPath(m_Folder + QLatin1Char('/') + p_ManifestPath);
+        if (!IsStrictlyInside(m_Folder, l_Path) || !StaysInsideThroughLinks(m_Folder, l_Path, m_PlainFolders))
             return std::nullopt;
         return l_Path;
     }

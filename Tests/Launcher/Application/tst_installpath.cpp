@@ -68,6 +68,21 @@ private slots:
             QCOMPARE(l_Resolved.value_or(QStringLiteral("<refused>")), m_Install + expected);
     }
 
+    /// A file check resolves thousands of paths with one resolver: the folders it has already
+    /// found plain must not let a link below them through.
+    void OneResolverForManyPaths()
+    {
+        QDir l_Root(m_Root.path());
+        QVERIFY(QFile::link(l_Root.filePath(QStringLiteral("outside")), l_Root.filePath(QStringLiteral("inst/Data/away"))));
+        InstallPathResolver l_Resolver(m_Install);
+        QCOMPARE(l_Resolver.Resolve(QStringLiteral("Data/file")).value_or(QString()), m_Install + QStringLiteral("Data/file"));
+        QVERIFY(!l_Resolver.Resolve(QStringLiteral("Data/away/secret")));
+        QVERIFY(!l_Resolver.Resolve(QStringLiteral("out/secret")));
+        QCOMPARE(l_Resolver.Resolve(QStringLiteral("in/file")).value_or(QString()), m_Install + QStringLiteral("in/file"));
+        QVERIFY(!l_Resolver.Resolve(QStringLiteral("Data/../../x")));
+        QVERIFY(QFile::remove(l_Root.filePath(QStringLiteral("inst/Data/away"))));
+    }
+
     void RefusesWithoutInstallFolder()
     {
         QVERIFY(!ResolveInstallPath(QString(), QStringLiteral("a/b")));
