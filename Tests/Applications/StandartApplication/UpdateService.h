@@ -11,8 +11,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
 #include <vector>
 
 // A generated edition served by a fake update host and a fake content host, and the helpers
@@ -229,4 +231,38 @@ namespace Kestavorn::TestKit
             },
             60000);
     }
+
+    /// What every whole-pass test starts from: an empty install folder and a running service
+    /// with the standard generated edition of p_Key. Derived from by the test classes.
+    class UpdateFixture
+    {
+    protected:
+        /// Fresh for each test function (call from init()); false when something could not
+        /// be set up.
+        bool SetUpFixture(QString const& p_Key)
+        {
+            FakeHost().Reset();
+            m_Root = std::make_unique<QTemporaryDir>();
+            m_Install = m_Root->path() + QStringLiteral("/inst/");
+            if (!m_Root->isValid() || !QDir().mkpath(m_Install))
+                return false;
+            m_Files = StandardEditionFiles();
+            m_Service = std::make_unique<UpdateService>();
+            if (!m_Service->Start())
+                return false;
+            m_Service->Serve(p_Key, m_Files);
+            return true;
+        }
+
+        void TearDownFixture()
+        {
+            m_Service.reset();
+            m_Root.reset();
+        }
+
+        std::unique_ptr<UpdateService> m_Service;
+        std::unique_ptr<QTemporaryDir> m_Root;
+        QString m_Install;
+        std::vector<EditionFile> m_Files;
+    };
 }

@@ -37,14 +37,10 @@ Q_DECLARE_METATYPE(PauseBy)
 
 /// What the player asks of an edition while a pass runs: pause and resume, start the game,
 /// abort a repair, uninstall; and two editions sharing the launcher's download lock.
-class StandartMaintenanceTest : public QObject
+class StandartMaintenanceTest : public QObject, protected UpdateFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<UpdateService> m_Service;
-    std::unique_ptr<QTemporaryDir> m_Root;
-    QString m_Install;
-    std::vector<EditionFile> m_Files;
 
     QString ServerPath(QString const& p_Path) const { return UpdateService::FilePath(s_Key, FileOf(m_Files, p_Path)); }
     QString PartOf(QString const& p_Path) const { return m_Install + p_Path + QStringLiteral(".part"); }
@@ -81,24 +77,8 @@ class StandartMaintenanceTest : public QObject
     }
 
 private slots:
-    void init()
-    {
-        FakeHost().Reset();
-        m_Root = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_Root->isValid());
-        m_Install = m_Root->path() + QStringLiteral("/inst/");
-        QVERIFY(QDir().mkpath(m_Install));
-        m_Files = StandardEditionFiles();
-        m_Service = std::make_unique<UpdateService>();
-        QVERIFY(m_Service->Start());
-        m_Service->Serve(s_Key, m_Files);
-    }
-
-    void cleanup()
-    {
-        m_Service.reset();
-        m_Root.reset();
-    }
+    void init() { QVERIFY(SetUpFixture(s_Key)); }
+    void cleanup() { TearDownFixture(); }
 
     void PauseAndResume_data()
     {

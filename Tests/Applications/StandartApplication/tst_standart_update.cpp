@@ -32,14 +32,10 @@ Q_DECLARE_METATYPE(DamageMap)
 /// Whole passes of the engine against a generated edition on a fake update host and content
 /// host: installs, quick and full checks, failing hosts, a restart in the middle of an
 /// install and the wait for the game.
-class StandartUpdateTest : public QObject
+class StandartUpdateTest : public QObject, protected UpdateFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<UpdateService> m_Service;
-    std::unique_ptr<QTemporaryDir> m_Root;
-    QString m_Install;
-    std::vector<EditionFile> m_Files;
 
     QString InstallFile(QString const& p_Path) const { return m_Install + p_Path; }
 
@@ -109,24 +105,8 @@ class StandartUpdateTest : public QObject
     QString ListFile(QLatin1String p_Name) const { return m_Install + p_Name; }
 
 private slots:
-    void init()
-    {
-        FakeHost().Reset();
-        m_Root = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_Root->isValid());
-        m_Install = m_Root->path() + QStringLiteral("/inst/");
-        QVERIFY(QDir().mkpath(m_Install));
-        m_Files = StandardEditionFiles();
-        m_Service = std::make_unique<UpdateService>();
-        QVERIFY(m_Service->Start());
-        m_Service->Serve(s_Key, m_Files);
-    }
-
-    void cleanup()
-    {
-        m_Service.reset();
-        m_Root.reset();
-    }
+    void init() { QVERIFY(SetUpFixture(s_Key)); }
+    void cleanup() { TearDownFixture(); }
 
     void InstallIntoEmptyFolder()
     {
