@@ -201,8 +201,13 @@ namespace Kestavorn::Launcher
         InstallPathResolver l_Staging(StagingFolder());
         for (ApplicationManifestFileEntry const& l_Entry : m_Manifest.base_content)
         {
-            bool const l_Safe = IsSafeManifestPath(l_Entry.path) && IsSafeManifestPath(l_Entry.location)
-                                && l_Working.Resolve(l_Entry.path) && l_Staging.Resolve(l_Entry.path)
+            std::optional<QString> const l_Local = l_Working.Resolve(l_Entry.path);
+            // A file of the staging folder itself would never be put in place by the updater
+            // program, and every start would download and hand it over again.
+            bool const l_InStaging = l_Local && (*l_Local == StagingFolder()
+                                                 || l_Local->startsWith(StagingFolder() + QLatin1Char('/')));
+            bool const l_Safe = IsSafeManifestPath(l_Entry.path) && IsSafeManifestPath(l_Entry.location) && l_Local
+                                && !l_InStaging && l_Staging.Resolve(l_Entry.path)
                                 && SameHost(QUrl(FileUrl(l_Entry)), l_Root);
             if (!l_Safe)
             {

@@ -413,6 +413,7 @@ private slots:
         QTest::newRow("carriage return") << "Apps/a\r" << "files/a";
         QTest::newRow("NUL") << QStringLiteral("Apps/a") + QChar(0) + QStringLiteral("b") << "files/a";
         QTest::newRow("link out of the folder") << "outside/KestavornLauncher" << "files/a";
+        QTest::newRow("inside the staging folder") << "./updating/KestavornLauncher" << "files/a";
         QTest::newRow("location with parent segment") << "Apps/a" << "../../secret";
     }
 
