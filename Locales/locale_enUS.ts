@@ -72,4 +72,30 @@
             <translation>File %1 error: %2</translation>
         </message>
     </context>
+    <context>
+        <name>Updater</name>
+        <message>
+            <source>Recherche d&apos;une mise à jour en cours...</source>
+            <translation>Checking for an update...</translation>
+        </message>
+        <message>
+            <source>Déjà la derniere version.</source>
+            <translation>Already the latest version.</translation>
+        </message>
+        <message>
+            <source>Preparation du téléchargement de la mise à jour.</source>
+            <translation>Preparing to download the update.</translation>
+        </message>
+        <message>
+            <source>Téléchargement de la mise à jour.</source>
+            <translation>Downloading the update.</translation>
+        </message>
+    </context>
+    <context>
+        <name>UpdaterHandOver</name>
+        <message>
+            <source>La mise à jour du launcher n&apos;a pas pu être installée. Le launcher actuel va démarrer.</source>
+            <translation>The launcher update could not be installed. The current launcher will start.</translation>
+        </message>
+    </context>
 </TS>

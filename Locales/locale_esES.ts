@@ -72,4 +72,30 @@
             <translation>Error del archivo %1: %2</translation>
         </message>
     </context>
+    <context>
+        <name>Updater</name>
+        <message>
+            <source>Recherche d&apos;une mise à jour en cours...</source>
+            <translation>Buscando una actualización...</translation>
+        </message>
+        <message>
+            <source>Déjà la derniere version.</source>
+            <translation>Ya es la última versión.</translation>
+        </message>
+        <message>
+            <source>Preparation du téléchargement de la mise à jour.</source>
+            <translation>Preparando la descarga de la actualización.</translation>
+        </message>
+        <message>
+            <source>Téléchargement de la mise à jour.</source>
+            <translation>Descargando la actualización.</translation>
+        </message>
+    </context>
+    <context>
+        <name>UpdaterHandOver</name>
+        <message>
+            <source>La mise à jour du launcher n&apos;a pas pu être installée. Le launcher actuel va démarrer.</source>
+            <translation>No se pudo instalar la actualización del launcher. Se iniciará el launcher actual.</translation>
+        </message>
+    </context>
 </TS>

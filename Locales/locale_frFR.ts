@@ -72,4 +72,30 @@
             <translation>Erreur du fichier %1 : %2</translation>
         </message>
     </context>
+    <context>
+        <name>Updater</name>
+        <message>
+            <source>Recherche d&apos;une mise à jour en cours...</source>
+            <translation>Recherche d&apos;une mise à jour en cours...</translation>
+        </message>
+        <message>
+            <source>Déjà la derniere version.</source>
+            <translation>Déjà la dernière version.</translation>
+        </message>
+        <message>
+            <source>Preparation du téléchargement de la mise à jour.</source>
+            <translation>Préparation du téléchargement de la mise à jour.</translation>
+        </message>
+        <message>
+            <source>Téléchargement de la mise à jour.</source>
+            <translation>Téléchargement de la mise à jour.</translation>
+        </message>
+    </context>
+    <context>
+        <name>UpdaterHandOver</name>
+        <message>
+            <source>La mise à jour du launcher n&apos;a pas pu être installée. Le launcher actuel va démarrer.</source>
+            <translation>La mise à jour du launcher n&apos;a pas pu être installée. Le launcher actuel va démarrer.</translation>
+        </message>
+    </context>
 </TS>

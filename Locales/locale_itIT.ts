@@ -72,4 +72,30 @@
             <translation>Errore del file %1: %2</translation>
         </message>
     </context>
+    <context>
+        <name>Updater</name>
+        <message>
+            <source>Recherche d&apos;une mise à jour en cours...</source>
+            <translation>Ricerca di un aggiornamento in corso...</translation>
+        </message>
+        <message>
+            <source>Déjà la derniere version.</source>
+            <translation>Già all&apos;ultima versione.</translation>
+        </message>
+        <message>
+            <source>Preparation du téléchargement de la mise à jour.</source>
+            <translation>Preparazione del download dell&apos;aggiornamento.</translation>
+        </message>
+        <message>
+            <source>Téléchargement de la mise à jour.</source>
+            <translation>Download dell&apos;aggiornamento.</translation>
+        </message>
+    </context>
+    <context>
+        <name>UpdaterHandOver</name>
+        <message>
+            <source>La mise à jour du launcher n&apos;a pas pu être installée. Le launcher actuel va démarrer.</source>
+            <translation>Impossibile installare l&apos;aggiornamento del launcher. Verrà avviato il launcher attuale.</translation>
+        </message>
+    </context>
 </TS>

@@ -5,6 +5,7 @@
 #include "AuthModules.h"
 #include "DemoEdition.h"
 #include "FakeHttpServer.h"
+#include "LauncherUpdate.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -80,7 +81,11 @@ int main(int argc, char* argv[])
                                           QStringLiteral("N"), QStringLiteral("0"));
     QCommandLineOption const l_RootOption(QStringLiteral("root"), QStringLiteral("Folder whose files are served."),
                                           QStringLiteral("DIR"));
-    l_Parser.addOptions({l_PortOption, l_RootOption});
+    QCommandLineOption const l_LauncherFilesOption(
+        QStringLiteral("launcher-files"),
+        QStringLiteral("Folder whose files the launcher's update lists (default: none, so the launcher never updates)."),
+        QStringLiteral("DIR"));
+    l_Parser.addOptions({l_PortOption, l_RootOption, l_LauncherFilesOption});
     l_Parser.process(l_App);
 
     bool l_PortOk = false;
@@ -90,6 +95,9 @@ int main(int argc, char* argv[])
     QString const l_Root = l_Parser.value(l_RootOption);
     if (l_Parser.isSet(l_RootOption) && !QFileInfo(l_Root).isDir())
         return Fail(QStringLiteral("Not a folder: ") + l_Root);
+    QString const l_LauncherFiles = l_Parser.value(l_LauncherFilesOption);
+    if (l_Parser.isSet(l_LauncherFilesOption) && !QFileInfo(l_LauncherFiles).isDir())
+        return Fail(QStringLiteral("Not a folder: ") + l_LauncherFiles);
 
     FakeHttpServer l_Server;
     LoadDemoCatalogue(l_Server);
@@ -99,6 +107,7 @@ int main(int argc, char* argv[])
         return Fail(QStringLiteral("Cannot listen on port %1").arg(l_Port));
     // The content host list names the service itself, so the edition is made once the port is known.
     Kestavorn::TestKit::ServeDemoWoDEdition(l_Server, l_Server.Port(), DemoModuleNames());
+    Kestavorn::TestKit::ServeLauncherUpdate(l_Server, l_LauncherFiles);
 
     std::printf("PORT %u\n", static_cast<unsigned>(l_Server.Port()));
     std::fflush(stdout);

@@ -8,6 +8,7 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace
@@ -105,6 +106,63 @@ private slots:
         }
         for (int l_Flag : { 1, 2 | 4, 32, 64, 128 })
             QVERIFY2(l_Flags.contains(l_Flag), qPrintable(QString::number(l_Flag)));
+    }
+
+    /// By default the launcher finds itself current: both info files are manifests without files.
+    void LauncherInfoListsNoFileByDefault()
+    {
+        for (QString const& l_Name : { QStringLiteral("info_second.json"), QStringLiteral("info_dev.json") })
+        {
+            QJsonObject const l_Info = GetJson(m_Base + QStringLiteral("/update/launcher/") + l_Name);
+            QVERIFY2(l_Info.contains(QStringLiteral("content")), qPrintable(l_Name));
+            QJsonObject const l_Content = l_Info.value(QStringLiteral("content")).toObject();
+            QVERIFY(l_Content.value(QStringLiteral("base_mac_sierra")).toArray().isEmpty());
+            QVERIFY(l_Content.value(QStringLiteral("base_mac")).toArray().isEmpty());
+        }
+    }
+
+    /// Given a folder, the info file lists its files, and each is served with its MD5.
+    void LauncherInfoListsTheGivenFolder()
+    {
+        QTemporaryDir l_Folder;
+        QVERIFY(QDir(l_Folder.path()).mkpath(QStringLiteral("Locales")));
+        QFile l_Program(l_Folder.filePath(QStringLiteral("KestavornLauncher")));
+        QVERIFY(l_Program.open(QIODevice::WriteOnly));
+        l_Program.write("#!/bin/sh\n");
+        l_Program.close();
+        QVERIFY(l_Program.setPermissions(l_Program.permissions() | QFileDevice::ExeOwner));
+        QFile l_Locale(l_Folder.filePath(QStringLiteral("Locales/locale_enUS.qm")));
+        QVERIFY(l_Locale.open(QIODevice::WriteOnly));
+        l_Locale.write("translations");
+        l_Locale.close();
+
+        QProcess l_Service;
+        l_Service.start(QStringLiteral(KESTAVORN_FAKE_SERVICE),
+                        { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--launcher-files"), l_Folder.path() });
+        QVERIFY(l_Service.waitForStarted());
+        QRegularExpression const l_PortLine(QStringLiteral("^PORT (\\d+)$"), QRegularExpression::MultilineOption);
+        QTRY_VERIFY_WITH_TIMEOUT(l_PortLine.match(QString::fromUtf8(l_Service.peek(256))).hasMatch(), 20000);
+        QString const l_Base = QStringLiteral("http://127.0.0.1:")
+                               + l_PortLine.match(QString::fromUtf8(l_Service.readAll())).captured(1)
+                               + QStringLiteral("/update/launcher/");
+
+        QJsonArray const l_Files = GetJson(l_Base + QStringLiteral("info_second.json"))
+                                       .value(QStringLiteral("content")).toObject()
+                                       .value(QStringLiteral("base_mac_sierra")).toArray();
+        QMap<QString, int> l_Flags;
+        for (QJsonValue const& l_Value : l_Files)
+        {
+            QJsonObject const l_File = l_Value.toObject();
+            l_Flags[l_File.value(QStringLiteral("path")).toString()] = l_File.value(QStringLiteral("flags")).toInt();
+            Answer const l_Content = Get(l_Base + l_File.value(QStringLiteral("location")).toString());
+            QCOMPARE(l_Content.Status, 200);
+            QCOMPARE(QString::fromLatin1(QCryptographicHash::hash(l_Content.Body, QCryptographicHash::Md5).toHex().toUpper()),
+                     l_File.value(QStringLiteral("md5")).toString());
+        }
+        QCOMPARE(l_Flags, (QMap<QString, int>{ { QStringLiteral("KestavornLauncher"), 2 },
+                                                { QStringLiteral("Locales/locale_enUS.qm"), 0 } }));
+        l_Service.kill();
+        l_Service.waitForFinished();
     }
 
     void TheEditionsModulesAreServed()
