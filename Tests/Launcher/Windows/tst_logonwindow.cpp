@@ -40,6 +40,16 @@ namespace
         return QJsonDocument::fromJson(p_Text).object();
     }
 
+    /// Every message logged while a test runs, passed on to the test's own handler.
+    QStringList s_Logged;
+    QtMessageHandler s_TestHandler = nullptr;
+
+    void RecordMessage(QtMsgType p_Type, QMessageLogContext const& p_Context, QString const& p_Message)
+    {
+        s_Logged << p_Message;
+        s_TestHandler(p_Type, p_Context, p_Message);
+    }
+
     /// A visible box of the given kind inside the window, or null.
     template <typename Box>
     Box* VisibleBox(QWidget* p_Window)
@@ -80,10 +90,13 @@ private slots:
         m_Server.ClearFaults();
         m_Server.ClearRequests();
         m_Opened.clear();
+        s_Logged.clear();
+        s_TestHandler = qInstallMessageHandler(RecordMessage);
     }
 
     void cleanup()
     {
+        qInstallMessageHandler(s_TestHandler);
         m_Window.reset();
         delete MainWindow::Instance.load();
         AsyncThread::JoinAll();
@@ -129,6 +142,7 @@ private slots:
             QVERIFY(!m_Window->isVisible());
             QCOMPARE(Global::Token, token);
             QCOMPARE(Global::AccountServiceFlags.load(), serviceFlags);
+            VerifyNoSecretLogged({ s_Password, token });
             return;
         }
         QTRY_VERIFY(Find<QLineEdit>("EmailEdit")->isEnabled());
@@ -191,6 +205,7 @@ private slots:
         if (!typed.trimmed().isEmpty())
             l_Expected << QJsonArray{ s_Email, s_Password, 0, typed };
         QCOMPARE(AuthentificateParams(), l_Expected);
+        VerifyNoSecretLogged({ s_Password, QStringLiteral("tok-2fa"), QStringLiteral("123456"), QStringLiteral("000000") });
     }
 
     void CallFixesTheCredentials_data()
@@ -386,8 +401,9 @@ private slots:
     /// A new language translates the mode's texts and empties the password.
     void LanguageSwitchTranslatesTheMode()
     {
-        QVERIFY(QFile::link(qEnvironmentVariable("KESTAVORN_STAGE_DIR") + QStringLiteral("/Locales"),
-                            m_Home->FilePath(QStringLiteral("Locales"))));
+        QString const l_Stage = qEnvironmentVariable("KESTAVORN_STAGE_DIR");
+        QVERIFY2(QFileInfo(l_Stage + QStringLiteral("/Locales/locale_enUS.qm")).isFile(), "run by ctest: KESTAVORN_STAGE_DIR");
+        QVERIFY(QFile::link(l_Stage + QStringLiteral("/Locales"), m_Home->FilePath(QStringLiteral("Locales"))));
         OpenWindow();
         QComboBox* l_Languages = Find<QComboBox>("LangSwitcher");
         QCOMPARE(l_Languages->currentText(), QStringLiteral("Français"));
@@ -445,6 +461,15 @@ private:
         QVERIFY(!Find<QPushButton>("FirstButton")->isEnabled());
         QTest::keyClicks(Find<QLineEdit>("PasswordEdit"), QStringLiteral("encore"));
         QVERIFY(Find<QPushButton>("FirstButton")->isEnabled());
+    }
+
+    static void VerifyNoSecretLogged(QStringList const& p_Secrets)
+    {
+        for (QString const& l_Line : qAsConst(s_Logged))
+        {
+            for (QString const& l_Secret : p_Secrets)
+                QVERIFY2(!l_Line.contains(l_Secret), qPrintable(l_Line));
+        }
     }
 
     QString MessageShown() const
