@@ -16,6 +16,85 @@
         </message>
     </context>
     <context>
+        <name>LogonWindow</name>
+        <message>
+            <source>Kestavorn</source>
+            <translation>Kestavorn</translation>
+        </message>
+        <message>
+            <source>Saisissez votre adresse email</source>
+            <translation>Introduce tu dirección de correo electrónico</translation>
+        </message>
+        <message>
+            <source>Saisissez votre nom d'utilisateur</source>
+            <translation>Introduce tu nombre de usuario</translation>
+        </message>
+        <message>
+            <source>Saisissez votre mot de passe</source>
+            <translation>Introduce tu contraseña</translation>
+        </message>
+        <message>
+            <source>Rester connecté</source>
+            <translation>Mantener la sesión iniciada</translation>
+        </message>
+        <message>
+            <source>Se connecter</source>
+            <translation>Iniciar sesión</translation>
+        </message>
+        <message>
+            <source>Aide</source>
+            <translation>Ayuda</translation>
+        </message>
+        <message>
+            <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Vous n'avez pas de compte Kestavorn ?&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;¿No tienes una cuenta Kestavorn?&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        </message>
+        <message>
+            <source>Créer un compte gratuit</source>
+            <translation>Crear una cuenta gratuita</translation>
+        </message>
+        <message>
+            <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Vous avez un compte Kestavorn ?&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;¿Ya tienes una cuenta Kestavorn?&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        </message>
+        <message>
+            <source>Identifiants invalides...</source>
+            <translation>Credenciales no válidas...</translation>
+        </message>
+        <message>
+            <source>Impossible de joindre le service Kestavorn. Vérifiez votre connexion puis réessayez.</source>
+            <translation>No se ha podido contactar con el servicio Kestavorn. Comprueba tu conexión e inténtalo de nuevo.</translation>
+        </message>
+        <message>
+            <source>Adresse email invalide...</source>
+            <translation>Dirección de correo electrónico no válida...</translation>
+        </message>
+        <message>
+            <source>Adresse email déja utilisé...</source>
+            <translation>La dirección de correo electrónico ya está en uso...</translation>
+        </message>
+        <message>
+            <source>Le mot de passe utilise un format invalide...</source>
+            <translation>La contraseña tiene un formato no válido...</translation>
+        </message>
+        <message>
+            <source>Le nom d'utitilisateur est déja utilisé...</source>
+            <translation>El nombre de usuario ya está en uso...</translation>
+        </message>
+        <message>
+            <source>Le nom d'utilisateur utilise un format invalide...</source>
+            <translation>El nombre de usuario tiene un formato no válido...</translation>
+        </message>
+        <message>
+            <source>Erreur inconnue...</source>
+            <translation>Error desconocido...</translation>
+        </message>
+        <message>
+            <source>Saisissez le code numérique généré par l'Authenticator</source>
+            <translation>Introduce el código numérico generado por el Authenticator</translation>
+        </message>
+    </context>
+    <context>
         <name>MainWindow</name>
         <message>
             <source>Kestavorn</source>

@@ -16,6 +16,85 @@
         </message>
     </context>
     <context>
+        <name>LogonWindow</name>
+        <message>
+            <source>Kestavorn</source>
+            <translation>Kestavorn</translation>
+        </message>
+        <message>
+            <source>Saisissez votre adresse email</source>
+            <translation>Saisissez votre adresse email</translation>
+        </message>
+        <message>
+            <source>Saisissez votre nom d'utilisateur</source>
+            <translation>Saisissez votre nom d'utilisateur</translation>
+        </message>
+        <message>
+            <source>Saisissez votre mot de passe</source>
+            <translation>Saisissez votre mot de passe</translation>
+        </message>
+        <message>
+            <source>Rester connecté</source>
+            <translation>Rester connecté</translation>
+        </message>
+        <message>
+            <source>Se connecter</source>
+            <translation>Se connecter</translation>
+        </message>
+        <message>
+            <source>Aide</source>
+            <translation>Aide</translation>
+        </message>
+        <message>
+            <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Vous n'avez pas de compte Kestavorn ?&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Vous n'avez pas de compte Kestavorn ?&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        </message>
+        <message>
+            <source>Créer un compte gratuit</source>
+            <translation>Créer un compte gratuit</translation>
+        </message>
+        <message>
+            <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Vous avez un compte Kestavorn ?&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Vous avez un compte Kestavorn ?&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        </message>
+        <message>
+            <source>Identifiants invalides...</source>
+            <translation>Identifiants invalides...</translation>
+        </message>
+        <message>
+            <source>Impossible de joindre le service Kestavorn. Vérifiez votre connexion puis réessayez.</source>
+            <translation>Impossible de joindre le service Kestavorn. Vérifiez votre connexion puis réessayez.</translation>
+        </message>
+        <message>
+            <source>Adresse email invalide...</source>
+            <translation>Adresse email invalide...</translation>
+        </message>
+        <message>
+            <source>Adresse email déja utilisé...</source>
+            <translation>Adresse email déjà utilisée...</translation>
+        </message>
+        <message>
+            <source>Le mot de passe utilise un format invalide...</source>
+            <translation>Le mot de passe utilise un format invalide...</translation>
+        </message>
+        <message>
+            <source>Le nom d'utitilisateur est déja utilisé...</source>
+            <translation>Le nom d'utilisateur est déjà utilisé...</translation>
+        </message>
+        <message>
+            <source>Le nom d'utilisateur utilise un format invalide...</source>
+            <translation>Le nom d'utilisateur utilise un format invalide...</translation>
+        </message>
+        <message>
+            <source>Erreur inconnue...</source>
+            <translation>Erreur inconnue...</translation>
+        </message>
+        <message>
+            <source>Saisissez le code numérique généré par l'Authenticator</source>
+            <translation>Saisissez le code numérique généré par l'Authenticator</translation>
+        </message>
+    </context>
+    <context>
         <name>MainWindow</name>
         <message>
             <source>Kestavorn</source>

@@ -16,6 +16,85 @@
         </message>
     </context>
     <context>
+        <name>LogonWindow</name>
+        <message>
+            <source>Kestavorn</source>
+            <translation>Kestavorn</translation>
+        </message>
+        <message>
+            <source>Saisissez votre adresse email</source>
+            <translation>Inserisci il tuo indirizzo e-mail</translation>
+        </message>
+        <message>
+            <source>Saisissez votre nom d'utilisateur</source>
+            <translation>Inserisci il tuo nome utente</translation>
+        </message>
+        <message>
+            <source>Saisissez votre mot de passe</source>
+            <translation>Inserisci la tua password</translation>
+        </message>
+        <message>
+            <source>Rester connecté</source>
+            <translation>Resta connesso</translation>
+        </message>
+        <message>
+            <source>Se connecter</source>
+            <translation>Accedi</translation>
+        </message>
+        <message>
+            <source>Aide</source>
+            <translation>Aiuto</translation>
+        </message>
+        <message>
+            <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Vous n'avez pas de compte Kestavorn ?&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Non hai un account Kestavorn?&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        </message>
+        <message>
+            <source>Créer un compte gratuit</source>
+            <translation>Crea un account gratuito</translation>
+        </message>
+        <message>
+            <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Vous avez un compte Kestavorn ?&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Hai già un account Kestavorn?&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        </message>
+        <message>
+            <source>Identifiants invalides...</source>
+            <translation>Credenziali non valide...</translation>
+        </message>
+        <message>
+            <source>Impossible de joindre le service Kestavorn. Vérifiez votre connexion puis réessayez.</source>
+            <translation>Impossibile raggiungere il servizio Kestavorn. Controlla la connessione e riprova.</translation>
+        </message>
+        <message>
+            <source>Adresse email invalide...</source>
+            <translation>Indirizzo e-mail non valido...</translation>
+        </message>
+        <message>
+            <source>Adresse email déja utilisé...</source>
+            <translation>Indirizzo e-mail già in uso...</translation>
+        </message>
+        <message>
+            <source>Le mot de passe utilise un format invalide...</source>
+            <translation>La password ha un formato non valido...</translation>
+        </message>
+        <message>
+            <source>Le nom d'utitilisateur est déja utilisé...</source>
+            <translation>Il nome utente è già in uso...</translation>
+        </message>
+        <message>
+            <source>Le nom d'utilisateur utilise un format invalide...</source>
+            <translation>Il nome utente ha un formato non valido...</translation>
+        </message>
+        <message>
+            <source>Erreur inconnue...</source>
+            <translation>Errore sconosciuto...</translation>
+        </message>
+        <message>
+            <source>Saisissez le code numérique généré par l'Authenticator</source>
+            <translation>Inserisci il codice numerico generato dall'Authenticator</translation>
+        </message>
+    </context>
+    <context>
         <name>MainWindow</name>
         <message>
             <source>Kestavorn</source>

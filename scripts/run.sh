@@ -43,6 +43,7 @@ for name in KESTAVORN_API_URL KESTAVORN_UPDATE_URL KESTAVORN_WEB_URL KESTAVORN_F
     [ -n "${!name:-}" ] || missing+=("$name")
 done
 service="none started (every KESTAVORN_*_URL is set)"
+accounts="an account of the service at the web API below (not the demo service)"
 if [ ${#missing[@]} -ne 0 ]; then
     service_out=$(mktemp)
     demo=$root/Tests/FakeService/demo
@@ -62,6 +63,10 @@ if [ ${#missing[@]} -ne 0 ]; then
             export KESTAVORN_MODULE_CACHE=$KESTAVORN_HOME/ModuleCache
         fi
     done
+    # The service names its own demo accounts (Tests/FakeService/DemoAccounts.cpp).
+    if [[ " ${missing[*]} " == *" KESTAVORN_API_URL "* ]]; then
+        accounts=$(sed -n 's/^ACCOUNT //p' "$service_out" | sed '2,$s/^/                  /')
+    fi
     service="http://127.0.0.1:$port: demo answers of the web API at /api, the files of
                   ${demo#"$root"/}/ at /update and /web, and a small generated Warlords of
                   Draenor edition (update host /update, content host /) (kill with the launcher)"
@@ -82,6 +87,7 @@ Kestavorn launcher
   web API:        $KESTAVORN_API_URL
   update host:    $KESTAVORN_UPDATE_URL
   web site:       $KESTAVORN_WEB_URL
+  sign in with:   $accounts
   to stop:        close the launcher's window, or press Ctrl+C here
 INFO
 

@@ -69,7 +69,8 @@ namespace Kestavorn::Launcher
             if (l_File.open(QIODevice::WriteOnly))
                 l_File.close();
         }
-        Global::Config = new LockedSettings(l_FileName);
+        // It holds the sign-in token: owner-only before anything is written to it.
+        Global::Config = new LockedSettings(l_FileName, true);
         Global::IsDevMode = Global::Config->value(QStringLiteral("DevMode"), false).toBool();
         ApplyLauncherLocale(StoredLauncherLocale(Global::Config->value(QStringLiteral("Locale"), 0)));
     }

@@ -1,11 +1,16 @@
 #include "LockedSettings.h"
 
+#include "FileMode.h"
+
+#include <QFile>
 #include <QMutexLocker>
 
 namespace Kestavorn::Launcher
 {
-    LockedSettings::LockedSettings(QString const& p_FilePath) : m_Settings(p_FilePath, QSettings::IniFormat)
+    LockedSettings::LockedSettings(QString const& p_FilePath, bool p_OwnerOnly)
+        : m_Settings(p_FilePath, QSettings::IniFormat), m_OwnerOnly(p_OwnerOnly)
     {
+        RestrictToOwner();
     }
 
     QVariant LockedSettings::value(QString const& p_Key, QVariant const& p_Default) const
@@ -42,10 +47,21 @@ namespace Kestavorn::Launcher
     {
         QMutexLocker l_Lock(&m_Mutex);
         m_Settings.sync();
+        RestrictToOwner();
     }
 
     QString LockedSettings::fileName() const
     {
         return m_Settings.fileName();
+    }
+
+    void LockedSettings::RestrictToOwner()
+    {
+        // QSettings writes a new file and renames it over the old one; the check catches a
+        // rewrite (or an outside chmod) that did not keep the mode.
+        constexpr unsigned l_OwnerReadWrite = 0600;
+        QString const l_Path = m_Settings.fileName();
+        if (m_OwnerOnly && QFile::exists(l_Path) && Platform::FileMode(l_Path) != l_OwnerReadWrite)
+            Platform::SetFileMode(l_Path, l_OwnerReadWrite);
     }
 }

@@ -13,7 +13,9 @@ namespace Kestavorn::Launcher
     class LockedSettings
     {
     public:
-        explicit LockedSettings(QString const& p_FilePath);
+        /// p_OwnerOnly: the file holds secrets (the sign-in token); it is made readable and
+        /// writable by its owner only now and again after every sync().
+        explicit LockedSettings(QString const& p_FilePath, bool p_OwnerOnly = false);
 
         QVariant value(QString const& p_Key, QVariant const& p_Default = QVariant()) const;
         void setValue(QString const& p_Key, QVariant const& p_Value);
@@ -24,7 +26,10 @@ namespace Kestavorn::Launcher
         QString fileName() const;
 
     private:
+        void RestrictToOwner();
+
         mutable QMutex m_Mutex;
         QSettings m_Settings;
+        bool const m_OwnerOnly;
     };
 }

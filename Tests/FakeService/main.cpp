@@ -1,8 +1,10 @@
 // Stand-alone fake web service for running the launcher by hand: serves a folder, answers
 // the web API with a demo catalogue and serves a small demo edition (DemoEdition.h) from
-// memory. Prints "PORT <n>" once listening and everything is served, and runs until killed.
+// memory. Prints its demo accounts ("ACCOUNT ..." lines, DemoAccounts.h), then "PORT <n>" once
+// listening and everything is served, and runs until killed.
 
 #include "AuthModules.h"
+#include "DemoAccounts.h"
 #include "DemoEdition.h"
 #include "FakeHttpServer.h"
 #include "LauncherUpdate.h"
@@ -26,10 +28,8 @@ namespace
         char const* ResultJson;
     };
 
-    // Add a row to answer one more method.
+    // Add a row to answer one more method; the sign-in methods are DemoAccounts'.
     constexpr DemoAnswer s_DemoCatalogue[] = {
-        {"GetTokenInfo", R"({"TimeLeft": -1, "ServiceFlags": 0})"},
-        {"Authentificate", R"({"Token": "demo-token", "ServiceFlags": 0})"},
         {"GetSingleAuthCredentials", R"({"UserName": "demo", "Password": "demo"})"},
         {"GetTotalOnlinePlayerCount", R"({"OnlinePlayers": 1234})"},
         {"GetSlides", R"({"Slides": []})"},
@@ -38,7 +38,6 @@ namespace
         {"GetNewsCategory", R"({"CategoryNames": {}})"},
         {"HasUsernameLegacy", R"({"HasUsername": 1})"},
         {"AddLegacyUsernameLauncher", R"({})"},
-        {"CreateAccountLauncher", R"({})"},
     };
 
     void LoadDemoCatalogue(FakeHttpServer& p_Server)
@@ -99,8 +98,10 @@ int main(int argc, char* argv[])
     if (l_Parser.isSet(l_LauncherFilesOption) && !QFileInfo(l_LauncherFiles).isDir())
         return Fail(QStringLiteral("Not a folder: ") + l_LauncherFiles);
 
+    Kestavorn::TestKit::DemoAccounts l_Accounts; // outlives the server that calls it
     FakeHttpServer l_Server;
     LoadDemoCatalogue(l_Server);
+    l_Accounts.Serve(l_Server);
     if (!l_Root.isEmpty())
         l_Server.ServeFolder(l_Root);
     if (!l_Server.Start(static_cast<quint16>(l_Port)))
@@ -109,6 +110,8 @@ int main(int argc, char* argv[])
     Kestavorn::TestKit::ServeDemoWoDEdition(l_Server, l_Server.Port(), DemoModuleNames());
     Kestavorn::TestKit::ServeLauncherUpdate(l_Server, l_LauncherFiles);
 
+    // The accounts first: the run command reads them once it has seen the port.
+    Kestavorn::TestKit::DemoAccounts::Print(stdout);
     std::printf("PORT %u\n", static_cast<unsigned>(l_Server.Port()));
     std::fflush(stdout);
     return l_App.exec();

@@ -28,6 +28,7 @@ class FakeServiceTest : public QObject
 
     QProcess m_Service;
     QString m_Base;
+    QList<QStringList> m_Accounts; ///< e-mail, password, authenticator code (empty: none)
     QNetworkAccessManager m_Network;
 
     Answer Get(QString const& p_Url)
@@ -45,6 +46,25 @@ class FakeServiceTest : public QObject
         return l_Answer;
     }
 
+    /// The "result" of one JSON-RPC call to the service's web API.
+    QJsonObject Call(QString const& p_Method, QJsonArray const& p_Params)
+    {
+        QNetworkRequest l_Request(QUrl(m_Base + QStringLiteral("/api")));
+        l_Request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        QJsonObject const l_Body{ { QStringLiteral("jsonrpc"), QStringLiteral("2.0") },
+                                  { QStringLiteral("method"), p_Method },
+                                  { QStringLiteral("params"), p_Params },
+                                  { QStringLiteral("id"), 1 } };
+        QNetworkReply* l_Reply = m_Network.post(l_Request, QJsonDocument(l_Body).toJson());
+        l_Reply->setParent(this);
+        QSignalSpy l_Finished(l_Reply, &QNetworkReply::finished);
+        QJsonObject l_Result;
+        if (l_Reply->isFinished() || l_Finished.wait(20000))
+            l_Result = QJsonDocument::fromJson(l_Reply->readAll()).object().value(QStringLiteral("result")).toObject();
+        delete l_Reply;
+        return l_Result;
+    }
+
     QJsonObject GetJson(QString const& p_Url)
     {
         Answer const l_Answer = Get(p_Url);
@@ -58,8 +78,61 @@ private slots:
         QVERIFY(m_Service.waitForStarted());
         QRegularExpression const l_PortLine(QStringLiteral("^PORT (\\d+)$"), QRegularExpression::MultilineOption);
         QTRY_VERIFY_WITH_TIMEOUT(l_PortLine.match(QString::fromUtf8(m_Service.peek(256))).hasMatch(), 20000);
-        QString const l_Port = l_PortLine.match(QString::fromUtf8(m_Service.readAll())).captured(1);
-        m_Base = QStringLiteral("http://127.0.0.1:") + l_Port;
+        QString const l_Output = QString::fromUtf8(m_Service.readAll());
+        m_Base = QStringLiteral("http://127.0.0.1:") + l_PortLine.match(l_Output).captured(1);
+        // Read as the run command reads them: the accounts are named in one place only.
+        QRegularExpression const l_AccountLine(QStringLiteral("^ACCOUNT (\\S+) (\\S+)(?: authenticator code (\\S+))?$"),
+                                               QRegularExpression::MultilineOption);
+        for (auto l_Match = l_AccountLine.globalMatch(l_Output); l_Match.hasNext();)
+        {
+            QRegularExpressionMatch const l_Account = l_Match.next();
+            m_Accounts << QStringList{ l_Account.captured(1), l_Account.captured(2), l_Account.captured(3) };
+        }
+    }
+
+    void DemoAccountsSignInAndTheirTokensCheck_data()
+    {
+        QTest::addColumn<bool>("withCode");
+        QTest::newRow("password alone") << false;
+        QTest::newRow("authenticator code") << true;
+    }
+
+    void DemoAccountsSignInAndTheirTokensCheck()
+    {
+        QFETCH(bool, withCode);
+        QCOMPARE(m_Accounts.size(), 2);
+        QStringList const l_Account = m_Accounts.value(withCode ? 1 : 0);
+        QString const l_Email = l_Account.value(0);
+        QString const l_Password = l_Account.value(1);
+        QString const l_Code = l_Account.value(2);
+        QCOMPARE(l_Code.isEmpty(), !withCode);
+        auto l_ErrorId = [](QJsonObject const& p_Result) { return p_Result.value(QStringLiteral("ErrorID")).toInt(); };
+
+        QCOMPARE(l_ErrorId(Call(QStringLiteral("Authentificate"), { l_Email, QStringLiteral("wrong"), 0, l_Code })), 1);
+        QJsonObject l_Answer = Call(QStringLiteral("Authentificate"), { l_Email, l_Password, 0, QString() });
+        if (withCode)
+        {
+            QCOMPARE(l_ErrorId(l_Answer), 3);
+            QCOMPARE(l_ErrorId(Call(QStringLiteral("Authentificate"), { l_Email, l_Password, 0, QStringLiteral("000000") })), 1);
+            l_Answer = Call(QStringLiteral("Authentificate"), { l_Email, l_Password, 0, l_Code });
+        }
+        QCOMPARE(l_ErrorId(l_Answer), 0);
+        QString const l_Token = l_Answer.value(QStringLiteral("Token")).toString();
+        QVERIFY(!l_Token.isEmpty());
+
+        QVERIFY(Call(QStringLiteral("GetTokenInfo"), { l_Token }).value(QStringLiteral("TimeLeft")).toInt() > 0);
+        QJsonObject const l_Unknown = Call(QStringLiteral("GetTokenInfo"), { QStringLiteral("not-issued") });
+        QCOMPARE(l_Unknown.value(QStringLiteral("TimeLeft")).toInt(-1), 0);
+    }
+
+    void CreatedAccountSignsIn()
+    {
+        QJsonArray const l_New{ QStringLiteral("nouveau@kestavorn.test"), QStringLiteral("secret99"), QStringLiteral("Nouveau") };
+        QCOMPARE(Call(QStringLiteral("CreateAccountLauncher"), l_New), QJsonObject());
+        QCOMPARE(Call(QStringLiteral("CreateAccountLauncher"), l_New).value(QStringLiteral("ErrorID")).toInt(), 2);
+        QJsonObject const l_SignIn =
+            Call(QStringLiteral("Authentificate"), { l_New.at(0), l_New.at(1), 0, QString() });
+        QVERIFY(!l_SignIn.value(QStringLiteral("Token")).toString().isEmpty());
     }
 
     void cleanupTestCase()

@@ -131,6 +131,14 @@ namespace Kestavorn::TestKit
         m_State->SetRpcAnswer(p_Method, l_Answer);
     }
 
+    void FakeHttpServer::SetRpcHandler(QString const& p_Method, RpcHandler p_Handler)
+    {
+        Detail::RpcAnswer l_Answer;
+        l_Answer.Type = Detail::RpcAnswer::Kind::Handler;
+        l_Answer.Handle = std::move(p_Handler);
+        m_State->SetRpcAnswer(p_Method, l_Answer);
+    }
+
     void FakeHttpServer::SetFault(QString const& p_Path, Fault const& p_Fault, int p_Times)
     {
         m_State->SetFault(p_Path, p_Fault, p_Times);

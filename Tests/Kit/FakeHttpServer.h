@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -10,6 +11,7 @@
 #include <QThread>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -21,6 +23,11 @@ namespace Kestavorn::TestKit
     {
         class ServerState;
     }
+
+    /// Computes the "result" member of a JSON-RPC reply from the request's "params" (an empty
+    /// array when absent). Runs on the server's thread, one request at a time per connection
+    /// but connections in parallel: a handler keeping state guards it itself.
+    using RpcHandler = std::function<QJsonValue(QJsonArray const& p_Params)>;
 
     /// One request as the server received it.
     struct RecordedRequest
@@ -156,6 +163,8 @@ namespace Kestavorn::TestKit
         void SetRpcError(QString const& p_Method, int p_Code, QString const& p_Message);
         /// Answers the method with these exact bytes and HTTP status instead of a JSON-RPC reply.
         void SetRpcRawReply(QString const& p_Method, QByteArray const& p_Body, int p_Status = 200);
+        /// Answers the method with the result that p_Handler computes from each request.
+        void SetRpcHandler(QString const& p_Method, RpcHandler p_Handler);
 
         /// The fault applies to the next p_Times requests of the path (-1: until cleared),
         /// replacing whatever was set or queued for it.

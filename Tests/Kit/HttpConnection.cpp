@@ -155,6 +155,9 @@ namespace Kestavorn::TestKit::Detail
             case RpcAnswer::Kind::Result: return RpcReply(l_Id, QStringLiteral("result"), l_Answer->Result);
             case RpcAnswer::Kind::Error: return RpcError(l_Id, l_Answer->ErrorCode, l_Answer->ErrorMessage);
             case RpcAnswer::Kind::Raw: break;
+            case RpcAnswer::Kind::Handler:
+                return RpcReply(l_Id, QStringLiteral("result"),
+                                l_Answer->Handle(l_Document.object().value(QStringLiteral("params")).toArray()));
             }
             return BytesResponse(l_Answer->RawStatus, l_Answer->RawBody, "application/json");
         }

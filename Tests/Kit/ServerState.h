@@ -6,6 +6,7 @@
 #include <QIODevice>
 #include <QMutex>
 
+#include <functional>
 #include <optional>
 
 namespace Kestavorn::TestKit::Detail
@@ -17,7 +18,8 @@ namespace Kestavorn::TestKit::Detail
         {
             Result,
             Error,
-            Raw
+            Raw,
+            Handler
         };
 
         Kind Type = Kind::Result;
@@ -26,6 +28,7 @@ namespace Kestavorn::TestKit::Detail
         QString ErrorMessage;
         QByteArray RawBody;
         int RawStatus = 200;
+        RpcHandler Handle;
     };
 
     /// Everything the test sets and the server thread reads, behind one mutex.

@@ -1,0 +1,502 @@
+#include "Api.h"
+#include "FakeHttpServer.h"
+#include "Global.h"
+#include "LauncherHome.h"
+#include "MainWindow.h"
+#include "TaskPump.h"
+#include "Windows/InputBox.h"
+#include "Windows/LogonWindow.h"
+#include "Windows/MessageBox.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+#include <optional>
+
+using namespace Kestavorn::Launcher;
+using Kestavorn::Api;
+using Kestavorn::HostTests::LauncherHome;
+using Kestavorn::TestKit::FakeHttpServer;
+using Kestavorn::TestKit::Fault;
+
+namespace
+{
+    QString const s_Email = QStringLiteral("joueur@example.test");
+    QString const s_Password = QStringLiteral("motdepasse");
+    QString const s_Invalid = QStringLiteral("Identifiants invalides...");
+    QString const s_Unreachable =
+        QStringLiteral("Impossible de joindre le service Kestavorn. Vérifiez votre connexion puis réessayez.");
+
+    QJsonObject Json(char const* p_Text)
+    {
+        return QJsonDocument::fromJson(p_Text).object();
+    }
+
+    /// Every message logged while a test runs, passed on to the test's own handler.
+    QStringList s_Logged;
+    QtMessageHandler s_TestHandler = nullptr;
+
+    void RecordMessage(QtMsgType p_Type, QMessageLogContext const& p_Context, QString const& p_Message)
+    {
+        s_Logged << p_Message;
+        s_TestHandler(p_Type, p_Context, p_Message);
+    }
+
+    /// A visible box of the given kind inside the window, or null.
+    template <typename Box>
+    Box* VisibleBox(QWidget* p_Window)
+    {
+        for (Box* l_Box : p_Window->findChildren<Box*>())
+        {
+            if (l_Box->isVisible())
+                return l_Box;
+        }
+        return nullptr;
+    }
+}
+
+/// The sign-in window against the test kit's service, in a throw-away working folder. The
+/// window's texts are the French sources (no translation installed) unless a test switches.
+class LogonWindowTest : public QObject
+{
+    Q_OBJECT
+
+public slots:
+    void OpenUrl(QUrl const& p_Url) { m_Opened << p_Url.toEncoded(); }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("KESTAVORN_FORUMS_URL", "https://forums.example.test/");
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "OpenUrl");
+        QVERIFY(m_Server.Start());
+        QVERIFY(Api::GetSingleton()->Init(30000, m_Server.Url(QStringLiteral("/api")).toString()));
+    }
+
+    void init()
+    {
+        m_Home.emplace();
+        Global::Locale = Kestavorn::Locales::French;
+        Global::Token.clear();
+        Global::AccountServiceFlags = -1;
+        m_Server.ClearFaults();
+        m_Server.ClearRequests();
+        m_Opened.clear();
+        s_Logged.clear();
+        s_TestHandler = qInstallMessageHandler(RecordMessage);
+    }
+
+    void cleanup()
+    {
+        qInstallMessageHandler(s_TestHandler);
+        m_Window.reset();
+        delete MainWindow::Instance.load();
+        AsyncThread::JoinAll();
+        m_Home.reset();
+    }
+
+    void SignInOutcomes_data()
+    {
+        QTest::addColumn<QJsonObject>("answer");
+        QTest::addColumn<bool>("fails");     // the call itself fails (no usable answer)
+        QTest::addColumn<QString>("token");  // empty: not signed in
+        QTest::addColumn<int>("serviceFlags");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("token") << Json(R"({"Token": "tok-1", "ServiceFlags": 5})") << false << "tok-1" << 5 << "";
+        QTest::newRow("token without flags") << Json(R"({"Token": "tok-2"})") << false << "tok-2" << 0 << "";
+        QTest::newRow("empty token") << Json(R"({"Token": ""})") << false << "" << -1 << s_Invalid;
+        QTest::newRow("no token") << Json("{}") << false << "" << -1 << s_Invalid;
+        QTest::newRow("error 1") << Json(R"({"ErrorID": 1, "ErrorMsg": "bad"})") << false << "" << -1 << s_Invalid;
+        // The service's own text is never shown, markup or not.
+        QTest::newRow("error 9") << Json(R"({"ErrorID": 9, "ErrorMsg": "<b>x</b>"})") << false << "" << -1 << "";
+        QTest::newRow("network failure") << QJsonObject() << true << "" << -1 << s_Unreachable;
+    }
+
+    void SignInOutcomes()
+    {
+        QFETCH(QJsonObject, answer);
+        QFETCH(bool, fails);
+        QFETCH(QString, token);
+        QFETCH(int, serviceFlags);
+        QFETCH(QString, message);
+        m_Server.SetRpcResult(QStringLiteral("Authentificate"), answer);
+        if (fails)
+            m_Server.SetFault(QStringLiteral("/api"), Fault::AnswerStatus(502), 1);
+        OpenWindow();
+
+        SignIn(s_Email, s_Password);
+        QVERIFY(m_Server.WaitForRequests(1));
+        QCOMPARE(AuthentificateParams(), (QList<QJsonArray>{ { s_Email, s_Password, 0, QString() } }));
+        if (!token.isEmpty())
+        {
+            QTRY_VERIFY(MainWindow::Instance.load() != nullptr);
+            QVERIFY(MainWindow::Instance.load()->isVisible());
+            QVERIFY(!m_Window->isVisible());
+            QCOMPARE(Global::Token, token);
+            QCOMPARE(Global::AccountServiceFlags.load(), serviceFlags);
+            VerifyNoSecretLogged({ s_Password, token });
+            return;
+        }
+        QTRY_VERIFY(Find<QLineEdit>("EmailEdit")->isEnabled());
+        VerifyFormReady();
+        QCOMPARE(MessageShown(), message);
+        QVERIFY(MainWindow::Instance.load() == nullptr);
+        QVERIFY(Global::Token.isEmpty());
+    }
+
+    void AuthenticatorCode_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("a code") << "123456" << true;
+        QTest::newRow("a wrong code, then no answer") << "000000" << false;
+        QTest::newRow("empty answer") << "" << false;
+        QTest::newRow("blank answer") << "   " << false;
+    }
+
+    /// Error 3 asks for a code with the credentials of the first call; an empty answer is the
+    /// player's way out of the prompt.
+    void AuthenticatorCode()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, signedIn);
+        m_Server.SetRpcHandler(QStringLiteral("Authentificate"), [](QJsonArray const& p_Params) {
+            QString const l_Code = p_Params.at(3).toString();
+            if (l_Code == QLatin1String("123456"))
+                return QJsonValue(Json(R"({"Token": "tok-2fa"})"));
+            return QJsonValue(Json(R"({"ErrorID": 3})"));
+        });
+        OpenWindow();
+
+        SignIn(s_Email, s_Password);
+        QTRY_VERIFY(VisibleBox<InputBox>(m_Window.get()) != nullptr);
+        VerifyBusy();
+        QTest::keyClicks(Find<QLineEdit>("InputLine", VisibleBox<InputBox>(m_Window.get())), typed);
+        QTest::keyClick(Find<QLineEdit>("InputLine", VisibleBox<InputBox>(m_Window.get())), Qt::Key_Return);
+
+        if (signedIn)
+        {
+            QTRY_VERIFY(MainWindow::Instance.load() != nullptr);
+            QCOMPARE(Global::Token, QStringLiteral("tok-2fa"));
+        }
+        else if (!typed.trimmed().isEmpty())
+        {
+            // A wrong code is asked again; this time the player gives up.
+            QTRY_VERIFY(VisibleBox<InputBox>(m_Window.get()) != nullptr);
+            VerifyBusy();
+            QTest::keyClick(Find<QLineEdit>("InputLine", VisibleBox<InputBox>(m_Window.get())), Qt::Key_Return);
+        }
+        if (!signedIn)
+        {
+            QTRY_VERIFY(Find<QLineEdit>("EmailEdit")->isEnabled());
+            VerifyFormReady();
+            QCOMPARE(MessageShown(), QString());
+        }
+
+        QList<QJsonArray> l_Expected{ { s_Email, s_Password, 0, QString() } };
+        if (!typed.trimmed().isEmpty())
+            l_Expected << QJsonArray{ s_Email, s_Password, 0, typed };
+        QCOMPARE(AuthentificateParams(), l_Expected);
+        VerifyNoSecretLogged({ s_Password, QStringLiteral("tok-2fa"), QStringLiteral("123456"), QStringLiteral("000000") });
+    }
+
+    void CallFixesTheCredentials_data()
+    {
+        QTest::addColumn<bool>("createAccount");
+        QTest::newRow("sign-in") << false;
+        QTest::newRow("account creation") << true;
+    }
+
+    /// While a call runs nothing that it sends can change: not the fields, not the mode, not
+    /// the language (whose switch would empty the password).
+    void CallFixesTheCredentials()
+    {
+        QFETCH(bool, createAccount);
+        m_Server.SetFault(QStringLiteral("/api"), Fault::Delay(300), 1);
+        m_Server.SetRpcResult(QStringLiteral("CreateAccountLauncher"), QJsonObject());
+        m_Server.SetRpcResult(QStringLiteral("Authentificate"), Json(R"({"Token": "tok-3"})"));
+        OpenWindow();
+        if (createAccount)
+        {
+            QTest::mouseClick(Find<QPushButton>("SecondButton"), Qt::LeftButton);
+            QTest::keyClicks(Find<QLineEdit>("UsernameEdit"), QStringLiteral("Joueur"));
+        }
+
+        SignIn(s_Email, s_Password);
+        VerifyBusy();
+        QVERIFY(Find<QPushButton>("HelpButton")->isEnabled());
+        QTest::keyClicks(Find<QLineEdit>("EmailEdit"), QStringLiteral("x"));
+        QTest::keyClicks(Find<QLineEdit>("PasswordEdit"), QStringLiteral("x"));
+        QTest::keyClicks(Find<QLineEdit>("UsernameEdit"), QStringLiteral("x"));
+        QTest::mouseClick(Find<QPushButton>("SecondButton"), Qt::LeftButton);
+        QTest::keyClick(Find<QComboBox>("LangSwitcher"), Qt::Key_Down);
+
+        QTRY_VERIFY(MainWindow::Instance.load() != nullptr);
+        QCOMPARE(Global::Locale.load(), int(Kestavorn::Locales::French));
+        QCOMPARE(AuthentificateParams(), (QList<QJsonArray>{ { s_Email, s_Password, 0, QString() } }));
+        if (createAccount)
+            QCOMPARE(Params(QStringLiteral("CreateAccountLauncher")),
+                     (QList<QJsonArray>{ { s_Email, s_Password, QStringLiteral("Joueur") } }));
+    }
+
+    void WhatASignInStores_data()
+    {
+        QTest::addColumn<QVariant>("remindEmail"); // invalid: key absent
+        QTest::addColumn<bool>("remindAuth");
+        QTest::addColumn<QString>("lastEmail");
+        QTest::addColumn<QString>("lastToken");
+        QTest::newRow("defaults") << QVariant() << false << s_Email << "";
+        QTest::newRow("e-mail, token") << QVariant(true) << true << s_Email << "tok-4";
+        QTest::newRow("e-mail only") << QVariant(true) << false << s_Email << "";
+        QTest::newRow("token only") << QVariant(false) << true << "" << "tok-4";
+        QTest::newRow("nothing") << QVariant(false) << false << "" << "";
+    }
+
+    void WhatASignInStores()
+    {
+        QFETCH(QVariant, remindEmail);
+        QFETCH(bool, remindAuth);
+        QFETCH(QString, lastEmail);
+        QFETCH(QString, lastToken);
+        if (remindEmail.isValid())
+            Global::Config->setValue(QStringLiteral("RemindEmail"), remindEmail);
+        Global::Config->setValue(QStringLiteral("RemindAuth"), remindAuth);
+        Global::Config->setValue(QStringLiteral("LastEmail"), QStringLiteral("ancien@example.test"));
+        Global::Config->setValue(QStringLiteral("LastToken"), QStringLiteral("old"));
+        m_Server.SetRpcResult(QStringLiteral("Authentificate"), Json(R"({"Token": "tok-4"})"));
+        OpenWindow();
+        QCOMPARE(Find<QCheckBox>("RemindCheckBox")->isChecked(), remindAuth);
+        QCOMPARE(Find<QLineEdit>("EmailEdit")->text(), QStringLiteral("ancien@example.test"));
+        Find<QLineEdit>("EmailEdit")->clear();
+
+        SignIn(s_Email, s_Password);
+        QTRY_VERIFY(MainWindow::Instance.load() != nullptr);
+        QSettings l_File(m_Home->FilePath(QStringLiteral("Launcher.ini")), QSettings::IniFormat);
+        QCOMPARE(l_File.value(QStringLiteral("LastEmail")).toString(), lastEmail);
+        QCOMPARE(l_File.value(QStringLiteral("LastToken")).toString(), lastToken);
+    }
+
+    void UncheckingStaySignedInForgetsTheToken()
+    {
+        Global::Config->setValue(QStringLiteral("RemindAuth"), true);
+        Global::Config->setValue(QStringLiteral("LastToken"), QStringLiteral("old"));
+        OpenWindow();
+        QCheckBox* l_Box = Find<QCheckBox>("RemindCheckBox");
+        QTest::mouseClick(l_Box, Qt::LeftButton, Qt::NoModifier, QPoint(9, l_Box->height() / 2)); // on the tick box
+        QVERIFY(!l_Box->isChecked());
+        QSettings l_File(m_Home->FilePath(QStringLiteral("Launcher.ini")), QSettings::IniFormat);
+        QCOMPARE(l_File.value(QStringLiteral("RemindAuth")).toBool(), false);
+        QCOMPARE(l_File.value(QStringLiteral("LastToken")).toString(), QString());
+    }
+
+    void AccountCreationErrors_data()
+    {
+        QTest::addColumn<int>("errorId"); // -1: the call fails
+        QTest::addColumn<QString>("message");
+        QTest::newRow("1") << 1 << "Adresse email invalide...";
+        QTest::newRow("2") << 2 << "Adresse email déja utilisé...";
+        QTest::newRow("3") << 3 << "Le mot de passe utilise un format invalide...";
+        QTest::newRow("4") << 4 << "Erreur inconnue...";
+        QTest::newRow("5") << 5 << "Erreur inconnue...";
+        QTest::newRow("6") << 6 << "Le nom d'utitilisateur est déja utilisé...";
+        QTest::newRow("7") << 7 << "Le nom d'utilisateur utilise un format invalide...";
+        QTest::newRow("8, unknown") << 8 << "Erreur inconnue...";
+        QTest::newRow("negative, unknown") << -5 << "Erreur inconnue...";
+        QTest::newRow("network failure") << -1 << s_Unreachable;
+    }
+
+    void AccountCreationErrors()
+    {
+        QFETCH(int, errorId);
+        QFETCH(QString, message);
+        if (errorId == -1)
+            m_Server.SetFault(QStringLiteral("/api"), Fault::AnswerStatus(502), 1);
+        m_Server.SetRpcResult(QStringLiteral("CreateAccountLauncher"),
+                              QJsonObject{ { QStringLiteral("ErrorID"), errorId },
+                                           { QStringLiteral("ErrorMsg"), QStringLiteral("<i>service text</i>") } });
+        OpenWindow();
+        QTest::mouseClick(Find<QPushButton>("SecondButton"), Qt::LeftButton);
+
+        SignIn(s_Email, s_Password);
+        QTRY_VERIFY(Find<QLineEdit>("EmailEdit")->isEnabled());
+        VerifyFormReady();
+        QCOMPARE(MessageShown(), message);
+        QCOMPARE(Find<QPushButton>("FirstButton")->text(), QStringLiteral("Créer un compte gratuit"));
+        QVERIFY(Params(QStringLiteral("Authentificate")).isEmpty());
+    }
+
+    void AccountCreationKeepsTheStaySignedInChoice_data()
+    {
+        QTest::addColumn<bool>("staySignedIn");
+        QTest::newRow("box unchecked") << false;
+        QTest::newRow("box checked") << true;
+    }
+
+    void AccountCreationKeepsTheStaySignedInChoice()
+    {
+        QFETCH(bool, staySignedIn);
+        Global::Config->setValue(QStringLiteral("RemindAuth"), staySignedIn);
+        m_Server.SetRpcResult(QStringLiteral("CreateAccountLauncher"), QJsonObject());
+        m_Server.SetRpcResult(QStringLiteral("Authentificate"), Json(R"({"Token": "tok-new"})"));
+        OpenWindow();
+        QTest::mouseClick(Find<QPushButton>("SecondButton"), Qt::LeftButton);
+
+        SignIn(s_Email, s_Password);
+        QTRY_VERIFY(MainWindow::Instance.load() != nullptr);
+        QSettings l_File(m_Home->FilePath(QStringLiteral("Launcher.ini")), QSettings::IniFormat);
+        QCOMPARE(l_File.value(QStringLiteral("RemindAuth")).toBool(), staySignedIn);
+        QCOMPARE(l_File.value(QStringLiteral("LastToken")).toString(), staySignedIn ? QStringLiteral("tok-new") : QString());
+    }
+
+    void HelpOpensTheSupportBoardOfTheLanguage_data()
+    {
+        QTest::addColumn<int>("locale");
+        QTest::addColumn<QByteArrayList>("opened");
+        QByteArray const l_Forum = "https://forums.example.test/index.php?/forum/";
+        QTest::newRow("English") << 0 << QByteArrayList{ l_Forum + "129-technical-support/" };
+        QTest::newRow("French") << 1 << QByteArrayList{ l_Forum + "77-support-technique/" };
+        QTest::newRow("Spanish") << 3 << QByteArrayList{ l_Forum + "57-soporte-t%C3%A9cnico/" };
+        QTest::newRow("Italian") << 5 << QByteArrayList();
+        QTest::newRow("empty row") << 2 << QByteArrayList();
+    }
+
+    void HelpOpensTheSupportBoardOfTheLanguage()
+    {
+        QFETCH(int, locale);
+        QFETCH(QByteArrayList, opened);
+        Global::Locale = locale;
+        OpenWindow();
+        QTest::mouseClick(Find<QPushButton>("HelpButton"), Qt::LeftButton);
+        QCOMPARE(m_Opened, opened);
+    }
+
+    void ModeSwitchRestoresTheRememberedEmail()
+    {
+        Global::Config->setValue(QStringLiteral("LastEmail"), s_Email);
+        OpenWindow();
+        QLineEdit* l_Email = Find<QLineEdit>("EmailEdit");
+        QLineEdit* l_User = Find<QLineEdit>("UsernameEdit");
+        QTest::mouseClick(Find<QPushButton>("SecondButton"), Qt::LeftButton);
+        QVERIFY(l_User->isVisible());
+        QCOMPARE(l_Email->text(), QString());
+        QCOMPARE(Find<QPushButton>("SecondButton")->text(), QStringLiteral("Se connecter"));
+        QTest::keyClicks(l_Email, QStringLiteral("autre@example.test"));
+        QTest::keyClicks(Find<QLineEdit>("PasswordEdit"), s_Password);
+
+        QTest::mouseClick(Find<QPushButton>("SecondButton"), Qt::LeftButton);
+        QVERIFY(!l_User->isVisible());
+        QCOMPARE(l_Email->text(), s_Email);
+        QCOMPARE(Find<QLineEdit>("PasswordEdit")->text(), s_Password);
+        QCOMPARE(Find<QPushButton>("FirstButton")->text(), QStringLiteral("Se connecter"));
+    }
+
+    /// A new language translates the mode's texts and empties the password.
+    void LanguageSwitchTranslatesTheMode()
+    {
+        QString const l_Stage = qEnvironmentVariable("KESTAVORN_STAGE_DIR");
+        QVERIFY2(QFileInfo(l_Stage + QStringLiteral("/Locales/locale_enUS.qm")).isFile(), "run by ctest: KESTAVORN_STAGE_DIR");
+        QVERIFY(QFile::link(l_Stage + QStringLiteral("/Locales"), m_Home->FilePath(QStringLiteral("Locales"))));
+        OpenWindow();
+        QComboBox* l_Languages = Find<QComboBox>("LangSwitcher");
+        QCOMPARE(l_Languages->currentText(), QStringLiteral("Français"));
+        QTest::mouseClick(Find<QPushButton>("SecondButton"), Qt::LeftButton);
+        QTest::keyClicks(Find<QLineEdit>("PasswordEdit"), s_Password);
+
+        l_Languages->setCurrentIndex(l_Languages->findText(QStringLiteral("English")));
+        QCOMPARE(Global::Locale.load(), int(Kestavorn::Locales::English));
+        QCOMPARE(Find<QLineEdit>("PasswordEdit")->text(), QString());
+        QCOMPARE(Find<QPushButton>("FirstButton")->text(), QStringLiteral("Create a free account"));
+        QCOMPARE(Find<QPushButton>("SecondButton")->text(), QStringLiteral("Sign in"));
+        QCOMPARE(Find<QCheckBox>("RemindCheckBox")->text(), QStringLiteral("Stay signed in"));
+        QVERIFY(Find<QLabel>("SecondButtonLabel")->text().contains(QStringLiteral("Already have a Kestavorn account?")));
+        ApplyLauncherLocale(g_Locales[Kestavorn::Locales::French]);
+    }
+
+private:
+    void OpenWindow()
+    {
+        m_Window = std::make_unique<LogonWindow>();
+        m_Window->show();
+    }
+
+    template <typename Child>
+    Child* Find(char const* p_Name, QWidget* p_Parent = nullptr) const
+    {
+        Child* l_Child = (p_Parent ? p_Parent : m_Window.get())->findChild<Child*>(QString::fromLatin1(p_Name));
+        Q_ASSERT(l_Child);
+        return l_Child;
+    }
+
+    void SignIn(QString const& p_Email, QString const& p_Password)
+    {
+        QLineEdit* l_Email = Find<QLineEdit>("EmailEdit");
+        l_Email->clear();
+        QTest::keyClicks(l_Email, p_Email);
+        QTest::keyClicks(Find<QLineEdit>("PasswordEdit"), p_Password);
+        QTest::keyClick(Find<QLineEdit>("PasswordEdit"), Qt::Key_Return);
+    }
+
+    void VerifyBusy() const
+    {
+        for (char const* l_Name : { "EmailEdit", "PasswordEdit", "UsernameEdit", "RemindCheckBox", "FirstButton",
+                                    "SecondButton", "LangSwitcher" })
+            QVERIFY2(!Find<QWidget>(l_Name)->isEnabled(), l_Name);
+    }
+
+    /// After a failed attempt: the controls usable, the password to type again.
+    void VerifyFormReady() const
+    {
+        for (char const* l_Name : { "EmailEdit", "PasswordEdit", "UsernameEdit", "RemindCheckBox", "SecondButton",
+                                    "LangSwitcher" })
+            QVERIFY2(Find<QWidget>(l_Name)->isEnabled(), l_Name);
+        QCOMPARE(Find<QLineEdit>("PasswordEdit")->text(), QString());
+        QVERIFY(!Find<QPushButton>("FirstButton")->isEnabled());
+        QTest::keyClicks(Find<QLineEdit>("PasswordEdit"), QStringLiteral("encore"));
+        QVERIFY(Find<QPushButton>("FirstButton")->isEnabled());
+    }
+
+    static void VerifyNoSecretLogged(QStringList const& p_Secrets)
+    {
+        for (QString const& l_Line : qAsConst(s_Logged))
+        {
+            for (QString const& l_Secret : p_Secrets)
+                QVERIFY2(!l_Line.contains(l_Secret), qPrintable(l_Line));
+        }
+    }
+
+    QString MessageShown() const
+    {
+        MessageBox* l_Box = VisibleBox<MessageBox>(m_Window.get());
+        return l_Box ? Find<QLabel>("ErrorMessage", l_Box)->text() : QString();
+    }
+
+    QList<QJsonArray> Params(QString const& p_Method) const
+    {
+        QList<QJsonArray> l_Params;
+        for (auto const& l_Request : m_Server.Requests())
+        {
+            QJsonObject const l_Body = l_Request.JsonBody();
+            if (l_Body.value(QStringLiteral("method")).toString() == p_Method)
+                l_Params << l_Body.value(QStringLiteral("params")).toArray();
+        }
+        return l_Params;
+    }
+
+    QList<QJsonArray> AuthentificateParams() const { return Params(QStringLiteral("Authentificate")); }
+
+    FakeHttpServer m_Server;
+    std::optional<LauncherHome> m_Home;
+    std::unique_ptr<LogonWindow> m_Window;
+    QByteArrayList m_Opened;
+};
+
+QTEST_MAIN(LogonWindowTest)
+#include "tst_logonwindow.moc"
