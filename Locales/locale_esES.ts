@@ -9,10 +9,36 @@
         </message>
     </context>
     <context>
+        <name>BrokenNetwork</name>
+        <message>
+            <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Réseau&lt;br/&gt;inaccessible&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Red&lt;br/&gt;inaccesible&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        </message>
+        <message>
+            <source>Veuillez vérifier l&apos;état de votre&lt;br/&gt;connexion à internet et réessayez.</source>
+            <translation>Comprueba tu conexión&lt;br/&gt;a internet y vuelve a intentarlo.</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>Aceptar</translation>
+        </message>
+    </context>
+    <context>
         <name>InputBox</name>
         <message>
             <source>Ok</source>
             <translation>Aceptar</translation>
+        </message>
+    </context>
+    <context>
+        <name>LoadingWindow</name>
+        <message>
+            <source>Kestavorn</source>
+            <translation>Kestavorn</translation>
+        </message>
+        <message>
+            <source>Démarrage de Kestavorn...</source>
+            <translation>Iniciando Kestavorn...</translation>
         </message>
     </context>
     <context>

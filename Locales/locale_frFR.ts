@@ -9,10 +9,36 @@
         </message>
     </context>
     <context>
+        <name>BrokenNetwork</name>
+        <message>
+            <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Réseau&lt;br/&gt;inaccessible&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Réseau&lt;br/&gt;inaccessible&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        </message>
+        <message>
+            <source>Veuillez vérifier l&apos;état de votre&lt;br/&gt;connexion à internet et réessayez.</source>
+            <translation>Veuillez vérifier l&apos;état de votre&lt;br/&gt;connexion à internet et réessayez.</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+    </context>
+    <context>
         <name>InputBox</name>
         <message>
             <source>Ok</source>
             <translation>Ok</translation>
+        </message>
+    </context>
+    <context>
+        <name>LoadingWindow</name>
+        <message>
+            <source>Kestavorn</source>
+            <translation>Kestavorn</translation>
+        </message>
+        <message>
+            <source>Démarrage de Kestavorn...</source>
+            <translation>Démarrage de Kestavorn...</translation>
         </message>
     </context>
     <context>
