@@ -343,6 +343,14 @@ namespace Kestavorn::Launcher::Helper
             return;
         d->m_WidgetDataHash.insert(p_Widget, new FrameLess_WidgetData(d, p_Widget));
         p_Widget->installEventFilter(this);
+        // A window destroyed while managed takes its record along, untouched.
+        connect(p_Widget, &QObject::destroyed, this, [this, p_Widget] {
+            if (FrameLess_WidgetData* l_Data = d->m_WidgetDataHash.take(p_Widget))
+            {
+                l_Data->ForgetWidget();
+                delete l_Data;
+            }
+        });
     }
 
     void FrameLessHelper::removeFrom(QWidget* p_Widget)
@@ -351,6 +359,7 @@ namespace Kestavorn::Launcher::Helper
         if (!l_Data)
             return;
         p_Widget->removeEventFilter(this);
+        disconnect(p_Widget, nullptr, this, nullptr);
         delete l_Data;
     }
 
@@ -360,6 +369,7 @@ namespace Kestavorn::Launcher::Helper
         if (!l_Data)
             return;
         p_Widget->removeEventFilter(this);
+        disconnect(p_Widget, nullptr, this, nullptr);
         l_Data->ForgetWidget();
         delete l_Data;
     }

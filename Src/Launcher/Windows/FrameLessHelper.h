@@ -41,8 +41,9 @@ namespace Kestavorn::Launcher::Helper
     /// Gives windows without a native frame what the frame would give: drag anywhere to move,
     /// drag a border band to resize, resize cursors over the bands, optional rubber bands.
     /// It is an event filter on each managed window and never consumes an event.
-    /// GUI thread only. The helper does not own the windows; a window must be given back
-    /// (removeFrom) or released (ReleaseDying) before it is destroyed.
+    /// GUI thread only. The helper does not own the windows. A managed window that is
+    /// destroyed is forgotten; a window that wants no event during its own destruction
+    /// releases itself first (ReleaseDying).
     class FrameLessHelper : public QObject
     {
     public:
