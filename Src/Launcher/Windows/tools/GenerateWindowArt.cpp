@@ -136,13 +136,13 @@ namespace
     /// the notice; the right part stays transparent for the notice's texts.
     QImage BrokenNetwork()
     {
-        QImage l_Image = Transparent(QSize(400, 480));
+        QImage l_Image = Transparent(QSize(380, 424));
         QPainter l_Painter(&l_Image);
         l_Painter.setRenderHint(QPainter::Antialiasing);
-        DrawGlobe(l_Painter, QPointF(205, 205), 100);
-        DrawCableEnd(l_Painter, QPointF(70, 470), QPointF(150, 372), +1);
-        DrawCableEnd(l_Painter, QPointF(340, 470), QPointF(262, 372), -1);
-        DrawSparks(l_Painter, QPointF(207, 372));
+        DrawGlobe(l_Painter, QPointF(195, 170), 95);
+        DrawCableEnd(l_Painter, QPointF(55, 420), QPointF(120, 335), +1);
+        DrawCableEnd(l_Painter, QPointF(335, 420), QPointF(270, 335), -1);
+        DrawSparks(l_Painter, QPointF(195, 335));
         return l_Image;
     }
 
