@@ -1,180 +1,206 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="fr_FR" sourcelanguage="fr_FR">
-    <context>
-        <name>ApplicationAsyncHttpDownloader</name>
-        <message>
-            <source>Http Error </source>
-            <translation>Erreur HTTP </translation>
-        </message>
-    </context>
-    <context>
-        <name>InputBox</name>
-        <message>
-            <source>Ok</source>
-            <translation>Ok</translation>
-        </message>
-    </context>
-    <context>
-        <name>LogonWindow</name>
-        <message>
-            <source>Kestavorn</source>
-            <translation>Kestavorn</translation>
-        </message>
-        <message>
-            <source>Saisissez votre adresse email</source>
-            <translation>Saisissez votre adresse email</translation>
-        </message>
-        <message>
-            <source>Saisissez votre nom d'utilisateur</source>
-            <translation>Saisissez votre nom d'utilisateur</translation>
-        </message>
-        <message>
-            <source>Saisissez votre mot de passe</source>
-            <translation>Saisissez votre mot de passe</translation>
-        </message>
-        <message>
-            <source>Rester connecté</source>
-            <translation>Rester connecté</translation>
-        </message>
-        <message>
-            <source>Se connecter</source>
-            <translation>Se connecter</translation>
-        </message>
-        <message>
-            <source>Aide</source>
-            <translation>Aide</translation>
-        </message>
-        <message>
-            <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Vous n'avez pas de compte Kestavorn ?&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Vous n'avez pas de compte Kestavorn ?&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
-        </message>
-        <message>
-            <source>Créer un compte gratuit</source>
-            <translation>Créer un compte gratuit</translation>
-        </message>
-        <message>
-            <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Vous avez un compte Kestavorn ?&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Vous avez un compte Kestavorn ?&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
-        </message>
-        <message>
-            <source>Identifiants invalides...</source>
-            <translation>Identifiants invalides...</translation>
-        </message>
-        <message>
-            <source>Impossible de joindre le service Kestavorn. Vérifiez votre connexion puis réessayez.</source>
-            <translation>Impossible de joindre le service Kestavorn. Vérifiez votre connexion puis réessayez.</translation>
-        </message>
-        <message>
-            <source>Adresse email invalide...</source>
-            <translation>Adresse email invalide...</translation>
-        </message>
-        <message>
-            <source>Adresse email déja utilisé...</source>
-            <translation>Adresse email déjà utilisée...</translation>
-        </message>
-        <message>
-            <source>Le mot de passe utilise un format invalide...</source>
-            <translation>Le mot de passe utilise un format invalide...</translation>
-        </message>
-        <message>
-            <source>Le nom d'utitilisateur est déja utilisé...</source>
-            <translation>Le nom d'utilisateur est déjà utilisé...</translation>
-        </message>
-        <message>
-            <source>Le nom d'utilisateur utilise un format invalide...</source>
-            <translation>Le nom d'utilisateur utilise un format invalide...</translation>
-        </message>
-        <message>
-            <source>Erreur inconnue...</source>
-            <translation>Erreur inconnue...</translation>
-        </message>
-        <message>
-            <source>Saisissez le code numérique généré par l'Authenticator</source>
-            <translation>Saisissez le code numérique généré par l'Authenticator</translation>
-        </message>
-    </context>
-    <context>
-        <name>MainWindow</name>
-        <message>
-            <source>Kestavorn</source>
-            <translation>Kestavorn</translation>
-        </message>
-    </context>
-    <context>
-        <name>MessageBox</name>
-        <message>
-            <source>Ok</source>
-            <translation>Ok</translation>
-        </message>
-        <message>
-            <source>Non</source>
-            <translation>Non</translation>
-        </message>
-        <message>
-            <source>Oui</source>
-            <translation>Oui</translation>
-        </message>
-    </context>
-    <context>
-        <name>StandartApplication</name>
-        <message>
-            <source>Failed to get %1 remote build infos.</source>
-            <translation>Impossible d'obtenir les informations de build distantes de %1.</translation>
-        </message>
-        <message>
-            <source>Failed to get %1 remote configuration.</source>
-            <translation>Impossible d'obtenir la configuration distante de %1.</translation>
-        </message>
-        <message>
-            <source>Downloading base files...</source>
-            <translation>Téléchargement des fichiers de base...</translation>
-        </message>
-        <message>
-            <source>Downloading streammed files...</source>
-            <translation>Téléchargement des fichiers en streaming...</translation>
-        </message>
-        <message>
-            <source>Requesting files size...</source>
-            <translation>Récupération de la taille des fichiers...</translation>
-        </message>
-        <message>
-            <source>Le fichier %1 n&apos;a pas pu être téléchargé.</source>
-            <translation>Le fichier %1 n&apos;a pas pu être téléchargé.</translation>
-        </message>
-        <message>
-            <source>%1 : le fichier %2 n&apos;a pas pu être téléchargé. Réessayez plus tard ou réparez le jeu.</source>
-            <translation>%1 : le fichier %2 n&apos;a pas pu être téléchargé. Réessayez plus tard ou réparez le jeu.</translation>
-        </message>
-        <message>
-            <source>File %1 error : %2</source>
-            <translation>Erreur du fichier %1 : %2</translation>
-        </message>
-    </context>
-    <context>
-        <name>Updater</name>
-        <message>
-            <source>Recherche d&apos;une mise à jour en cours...</source>
-            <translation>Recherche d&apos;une mise à jour en cours...</translation>
-        </message>
-        <message>
-            <source>Déjà la derniere version.</source>
-            <translation>Déjà la dernière version.</translation>
-        </message>
-        <message>
-            <source>Preparation du téléchargement de la mise à jour.</source>
-            <translation>Préparation du téléchargement de la mise à jour.</translation>
-        </message>
-        <message>
-            <source>Téléchargement de la mise à jour.</source>
-            <translation>Téléchargement de la mise à jour.</translation>
-        </message>
-    </context>
-    <context>
-        <name>UpdaterHandOver</name>
-        <message>
-            <source>La mise à jour du launcher n&apos;a pas pu être installée. Le launcher actuel va démarrer.</source>
-            <translation>La mise à jour du launcher n&apos;a pas pu être installée. Le launcher actuel va démarrer.</translation>
-        </message>
-    </context>
+<context>
+    <name>ApplicationAsyncHttpDownloader</name>
+    <message>
+        <source>Http Error </source>
+        <translation>Erreur HTTP </translation>
+    </message>
+</context>
+<context>
+    <name>BrokenNetwork</name>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Réseau&lt;br/&gt;inaccessible&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Réseau&lt;br/&gt;inaccessible&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Veuillez vérifier l&apos;état de votre&lt;br/&gt;connexion à internet et réessayez.</source>
+        <translation>Veuillez vérifier l&apos;état de votre&lt;br/&gt;connexion à internet et réessayez.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>InputBox</name>
+    <message>
+        <source>Ok</source>
+        <translation>Ok</translation>
+    </message>
+</context>
+<context>
+    <name>LoadingWindow</name>
+    <message>
+        <source>Kestavorn</source>
+        <translation>Kestavorn</translation>
+    </message>
+    <message>
+        <source>Démarrage de Kestavorn...</source>
+        <translation>Démarrage de Kestavorn...</translation>
+    </message>
+</context>
+<context>
+    <name>LogonWindow</name>
+    <message>
+        <source>Kestavorn</source>
+        <translation>Kestavorn</translation>
+    </message>
+    <message>
+        <source>Saisissez votre adresse email</source>
+        <translation>Saisissez votre adresse email</translation>
+    </message>
+    <message>
+        <source>Saisissez votre nom d&apos;utilisateur</source>
+        <translation>Saisissez votre nom d&apos;utilisateur</translation>
+    </message>
+    <message>
+        <source>Saisissez votre mot de passe</source>
+        <translation>Saisissez votre mot de passe</translation>
+    </message>
+    <message>
+        <source>Rester connecté</source>
+        <translation>Rester connecté</translation>
+    </message>
+    <message>
+        <source>Se connecter</source>
+        <translation>Se connecter</translation>
+    </message>
+    <message>
+        <source>Aide</source>
+        <translation>Aide</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Vous n&apos;avez pas de compte Kestavorn ?&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Vous n&apos;avez pas de compte Kestavorn ?&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Créer un compte gratuit</source>
+        <translation>Créer un compte gratuit</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Vous avez un compte Kestavorn ?&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Vous avez un compte Kestavorn ?&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Identifiants invalides...</source>
+        <translation>Identifiants invalides...</translation>
+    </message>
+    <message>
+        <source>Impossible de joindre le service Kestavorn. Vérifiez votre connexion puis réessayez.</source>
+        <translation>Impossible de joindre le service Kestavorn. Vérifiez votre connexion puis réessayez.</translation>
+    </message>
+    <message>
+        <source>Adresse email invalide...</source>
+        <translation>Adresse email invalide...</translation>
+    </message>
+    <message>
+        <source>Adresse email déja utilisé...</source>
+        <translation>Adresse email déjà utilisée...</translation>
+    </message>
+    <message>
+        <source>Le mot de passe utilise un format invalide...</source>
+        <translation>Le mot de passe utilise un format invalide...</translation>
+    </message>
+    <message>
+        <source>Le nom d&apos;utitilisateur est déja utilisé...</source>
+        <translation>Le nom d&apos;utilisateur est déjà utilisé...</translation>
+    </message>
+    <message>
+        <source>Le nom d&apos;utilisateur utilise un format invalide...</source>
+        <translation>Le nom d&apos;utilisateur utilise un format invalide...</translation>
+    </message>
+    <message>
+        <source>Erreur inconnue...</source>
+        <translation>Erreur inconnue...</translation>
+    </message>
+    <message>
+        <source>Saisissez le code numérique généré par l&apos;Authenticator</source>
+        <translation>Saisissez le code numérique généré par l&apos;Authenticator</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Kestavorn</source>
+        <translation>Kestavorn</translation>
+    </message>
+</context>
+<context>
+    <name>MessageBox</name>
+    <message>
+        <source>Ok</source>
+        <translation>Ok</translation>
+    </message>
+    <message>
+        <source>Non</source>
+        <translation>Non</translation>
+    </message>
+    <message>
+        <source>Oui</source>
+        <translation>Oui</translation>
+    </message>
+</context>
+<context>
+    <name>StandartApplication</name>
+    <message>
+        <source>Failed to get %1 remote build infos.</source>
+        <translation>Impossible d&apos;obtenir les informations de build distantes de %1.</translation>
+    </message>
+    <message>
+        <source>Failed to get %1 remote configuration.</source>
+        <translation>Impossible d&apos;obtenir la configuration distante de %1.</translation>
+    </message>
+    <message>
+        <source>Downloading base files...</source>
+        <translation>Téléchargement des fichiers de base...</translation>
+    </message>
+    <message>
+        <source>Downloading streammed files...</source>
+        <translation>Téléchargement des fichiers en streaming...</translation>
+    </message>
+    <message>
+        <source>Requesting files size...</source>
+        <translation>Récupération de la taille des fichiers...</translation>
+    </message>
+    <message>
+        <source>Le fichier %1 n&apos;a pas pu être téléchargé.</source>
+        <translation>Le fichier %1 n&apos;a pas pu être téléchargé.</translation>
+    </message>
+    <message>
+        <source>%1 : le fichier %2 n&apos;a pas pu être téléchargé. Réessayez plus tard ou réparez le jeu.</source>
+        <translation>%1 : le fichier %2 n&apos;a pas pu être téléchargé. Réessayez plus tard ou réparez le jeu.</translation>
+    </message>
+    <message>
+        <source>File %1 error : %2</source>
+        <translation>Erreur du fichier %1 : %2</translation>
+    </message>
+</context>
+<context>
+    <name>Updater</name>
+    <message>
+        <source>Recherche d&apos;une mise à jour en cours...</source>
+        <translation>Recherche d&apos;une mise à jour en cours...</translation>
+    </message>
+    <message>
+        <source>Déjà la derniere version.</source>
+        <translation>Déjà la dernière version.</translation>
+    </message>
+    <message>
+        <source>Preparation du téléchargement de la mise à jour.</source>
+        <translation>Préparation du téléchargement de la mise à jour.</translation>
+    </message>
+    <message>
+        <source>Téléchargement de la mise à jour.</source>
+        <translation>Téléchargement de la mise à jour.</translation>
+    </message>
+</context>
+<context>
+    <name>UpdaterHandOver</name>
+    <message>
+        <source>La mise à jour du launcher n&apos;a pas pu être installée. Le launcher actuel va démarrer.</source>
+        <translation>La mise à jour du launcher n&apos;a pas pu être installée. Le launcher actuel va démarrer.</translation>
+    </message>
+</context>
 </TS>

@@ -4,7 +4,8 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build ccache
-    qtbase5-dev qttools5-dev qttools5-dev-tools libqt5svg5-dev zlib1g-dev
+    qtbase5-dev qttools5-dev qttools5-dev-tools libqt5svg5-dev zlib1g-dev libxcb1-dev
+    fonts-open-sans
     xvfb xauth curl
 )
 

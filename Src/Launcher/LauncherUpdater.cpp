@@ -29,6 +29,7 @@ namespace Kestavorn::Launcher
             qWarning().noquote() << p_Line;
         }
 
+        /// Texts given with QT_TRANSLATE_NOOP("Updater", ...), so that lupdate finds them.
         QString Tr(char const* p_Text)
         {
             return QCoreApplication::translate("Updater", p_Text);
@@ -125,7 +126,7 @@ namespace Kestavorn::Launcher
     {
         Q_ASSERT(QThread::currentThread() == qApp->thread());
         m_WorkingFolder = QDir::currentPath();
-        m_OnStatus(Tr("Recherche d'une mise à jour en cours..."));
+        m_OnStatus(Tr(QT_TRANSLATE_NOOP("Updater", "Recherche d'une mise à jour en cours...")));
 
         QString const l_Url = InfoFileUrl();
         // What arrives here runs as the launcher: only an authenticated host may send it.
@@ -234,10 +235,10 @@ namespace Kestavorn::Launcher
         if (m_FilesToDownload.empty())
         {
             m_State->End(LauncherUpdateOutcome::NoUpdate);
-            m_OnStatus(Tr("Déjà la derniere version."));
+            m_OnStatus(Tr(QT_TRANSLATE_NOOP("Updater", "Déjà la derniere version.")));
             return;
         }
-        m_OnStatus(Tr("Preparation du téléchargement de la mise à jour."));
+        m_OnStatus(Tr(QT_TRANSLATE_NOOP("Updater", "Preparation du téléchargement de la mise à jour.")));
         StartDownloads();
     }
 
@@ -247,7 +248,7 @@ namespace Kestavorn::Launcher
         m_DownloadRateClock.start();
         m_Attempts = 0;
         DownloadCurrentFile();
-        m_OnStatus(Tr("Téléchargement de la mise à jour."));
+        m_OnStatus(Tr(QT_TRANSLATE_NOOP("Updater", "Téléchargement de la mise à jour.")));
     }
 
     void LauncherUpdater::DownloadCurrentFile()
@@ -310,7 +311,7 @@ namespace Kestavorn::Launcher
             UpdateUISetting([l_Speed](ApplicationUISetting& p_Setting) { p_Setting.Status.LogDownloadRate(l_Speed); });
             m_DownloadRateClock.start();
         }
-        m_OnStatus(Tr("Téléchargement de la mise à jour.") + QLatin1Char(' ')
+        m_OnStatus(Tr(QT_TRANSLATE_NOOP("Updater", "Téléchargement de la mise à jour.")) + QLatin1Char(' ')
                    + SpeedText(UISettingSnapshot().Status.BytesPerSecond) + QLatin1Char(' '));
     }
 

@@ -6,6 +6,7 @@
 #include "Platform.h"
 #include "SingleInstanceGuard.h"
 #include "TaskPump.h"
+#include "Windows/WindowResources.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -76,6 +77,7 @@ namespace Kestavorn::Launcher
         Global::DownloadLocked.exchange(0);
 
         auto l_Application = std::make_unique<QApplication>(p_Argc, p_Argv);
+        LoadWindowResources();
         QString l_WorkingFolder = Platform::WorkingFolder();
         StartLogging(l_WorkingFolder);
 

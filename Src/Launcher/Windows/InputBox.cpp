@@ -1,52 +1,41 @@
 #include "InputBox.h"
 
-#include "BoxFrame.h"
-
-#include <QCoreApplication>
-#include <QGridLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
+#include "ui_InputBox.h"
 
 namespace Kestavorn::Launcher
 {
-    InputBox::InputBox(QWidget* p_Parent) : QMainWindow(p_Parent)
+    InputBox::InputBox(QWidget* p_Parent) : FramelessWindow(p_Parent), m_Ui(new Ui_InputBox())
     {
-        setObjectName(QStringLiteral("InputBox"));
-        resize(685, 154);
-        BoxFrame::MakeFrameless(this);
+        m_Ui->setupUi(this);
+        FramelessLook l_Look;
+        l_Look.ShadowTarget = m_Ui->centralWidget;
+        l_Look.MovableAndResizable = false;
+        BuildFrameless(l_Look);
+        setAttribute(Qt::WA_DeleteOnClose);
 
-        QGridLayout* l_Content = BoxFrame::BuildBody(this);
-        m_Prompt = BoxFrame::AddMessageLabel(l_Content, 0);
-        m_Prompt->setMinimumHeight(40);
+        connect(m_Ui->FirstButton, &QPushButton::clicked, this, &InputBox::Confirm, Qt::DirectConnection);
+    }
 
-        m_Line = new QLineEdit();
-        m_Line->setObjectName(QStringLiteral("InputLine"));
-        m_Line->setStyleSheet(QStringLiteral("font-size:20px;color:white;"));
-        m_Line->setAlignment(Qt::AlignCenter);
-        l_Content->addWidget(m_Line, 1, 0);
-
-        m_Button = BoxFrame::MakeButton(QStringLiteral("FirstButton"), QCoreApplication::translate("InputBox", "Ok"));
-        BoxFrame::AddButtonRow(l_Content, 2, { m_Button });
-
-        connect(m_Line, &QLineEdit::returnPressed, m_Button, &QPushButton::click);
-        connect(m_Button, &QPushButton::clicked, this, &InputBox::Confirm, Qt::DirectConnection);
+    InputBox::~InputBox()
+    {
+        delete m_Ui;
     }
 
     void InputBox::Show(QString p_Prompt, std::function<void(QString)> p_OnText, bool p_Password)
     {
-        m_Prompt->setText(p_Prompt);
+        m_Ui->ErrorMessage->setText(p_Prompt);
         m_Callback = std::move(p_OnText);
-        BoxFrame::ShowOverOwner(this);
         if (p_Password)
-            m_Line->setEchoMode(QLineEdit::Password);
-        m_Line->setFocus(Qt::OtherFocusReason);
+            m_Ui->InputLine->setEchoMode(QLineEdit::Password);
+        ShowInOwner();
+        m_Ui->InputLine->setFocus(Qt::OtherFocusReason);
     }
 
     void InputBox::Confirm()
     {
         close();
-        QString l_Text = m_Line->text();
+        QString const l_Text = m_Ui->InputLine->text();
+        m_Ui->InputLine->clear();
         if (m_Callback)
             m_Callback(l_Text);
     }

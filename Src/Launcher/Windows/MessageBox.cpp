@@ -1,45 +1,46 @@
 #include "MessageBox.h"
 
-#include "BoxFrame.h"
+#include "ui_MessageBox.h"
 
 #include <QCoreApplication>
-#include <QGridLayout>
-#include <QLabel>
-#include <QPushButton>
 
 namespace Kestavorn::Launcher
 {
-    MessageBox::MessageBox(QWidget* p_Parent) : QMainWindow(p_Parent)
+    MessageBox::MessageBox(QWidget* p_Parent) : FramelessWindow(p_Parent), m_Ui(new Ui_MessageBox())
     {
-        setObjectName(QStringLiteral("MessageBox"));
-        resize(694, 146);
-        BoxFrame::MakeFrameless(this);
+        m_Ui->setupUi(this);
+        FramelessLook l_Look;
+        l_Look.ShadowTarget = m_Ui->centralWidget;
+        l_Look.MovableAndResizable = false;
+        BuildFrameless(l_Look);
+        // Closing only hid the box: one left behind per message added up for as long as its
+        // owner lived.
+        setAttribute(Qt::WA_DeleteOnClose);
 
-        QGridLayout* l_Content = BoxFrame::BuildBody(this);
-        m_Text = BoxFrame::AddMessageLabel(l_Content, 0);
-        m_FirstButton = BoxFrame::MakeButton(QStringLiteral("FirstButton"),
-                                             QCoreApplication::translate("MessageBox", "Ok"));
-        m_SecondButton = BoxFrame::MakeButton(QStringLiteral("SecondButton"),
-                                              QCoreApplication::translate("MessageBox", "Non"));
-        BoxFrame::AddButtonRow(l_Content, 1, { m_FirstButton, m_SecondButton });
+        connect(m_Ui->FirstButton, &QPushButton::clicked, this, [this] { Answer(true); }, Qt::DirectConnection);
+        connect(m_Ui->SecondButton, &QPushButton::clicked, this, [this] { Answer(false); }, Qt::DirectConnection);
+    }
 
-        connect(m_FirstButton, &QPushButton::clicked, this, [this] { Answer(true); }, Qt::DirectConnection);
-        connect(m_SecondButton, &QPushButton::clicked, this, [this] { Answer(false); }, Qt::DirectConnection);
+    MessageBox::~MessageBox()
+    {
+        delete m_Ui;
     }
 
     void MessageBox::Show(QString p_Text, bool p_YesNo, std::function<void(bool)> p_OnAnswer)
     {
-        m_Text->setText(p_Text);
+        m_Ui->ErrorMessage->setText(p_Text);
+        m_IsYesNo = p_YesNo;
         m_Callback = std::move(p_OnAnswer);
         if (p_YesNo)
-            m_FirstButton->setText(QCoreApplication::translate("MessageBox", "Oui"));
+            m_Ui->FirstButton->setText(QCoreApplication::translate("MessageBox", "Oui"));
         else
-            m_SecondButton->hide();
-        BoxFrame::ShowOverOwner(this);
+            m_Ui->SecondButton->hide();
+        ShowInOwner();
     }
 
     void MessageBox::Answer(bool p_Answer)
     {
+        // close() only schedules the deletion, so the box outlives the answer function.
         close();
         if (m_Callback)
             m_Callback(p_Answer);

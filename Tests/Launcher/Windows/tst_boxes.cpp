@@ -1,14 +1,28 @@
+#include "RunningLauncher.h"
+#include "Windows/Backdrop.h"
+#include "Windows/BrokenNetwork.h"
+#include "Windows/FrameLessHelper.h"
 #include "Windows/InputBox.h"
+#include "Windows/LoadingWindow.h"
 #include "Windows/MessageBox.h"
 
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 
 using namespace Kestavorn::Launcher;
+using Kestavorn::HostTests::RunningLauncher;
+
+Q_DECLARE_METATYPE(std::function<FramelessWindow*(QWidget*)>)
 
 namespace
 {
@@ -16,6 +30,29 @@ namespace
     Child* Find(QWidget* p_Box, char const* p_Name)
     {
         return p_Box->findChild<Child*>(QString::fromLatin1(p_Name));
+    }
+
+    using WindowFactory = std::function<FramelessWindow*(QWidget*)>;
+
+    WindowFactory const s_Loading = [](QWidget*) -> FramelessWindow* { return new LoadingWindow(); };
+    WindowFactory const s_Message = [](QWidget* p_Parent) -> FramelessWindow* { return new MessageBox(p_Parent); };
+    WindowFactory const s_Input = [](QWidget* p_Parent) -> FramelessWindow* { return new InputBox(p_Parent); };
+    WindowFactory const s_Network = [](QWidget*) -> FramelessWindow* { return new BrokenNetwork(); };
+
+    /// Drags a top-level window by 30 pixels from a point inside it, with hand-made events.
+    void DragInside(QWidget* p_Window)
+    {
+        QPoint const l_From = p_Window->frameGeometry().topLeft() + QPoint(60, 60);
+        QPoint const l_To = l_From + QPoint(30, 0);
+        QMouseEvent l_Press(QEvent::MouseButtonPress, QPointF(60, 60), QPointF(60, 60), l_From, Qt::LeftButton,
+                            Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent l_Move(QEvent::MouseMove, QPointF(90, 60), QPointF(90, 60), l_To, Qt::NoButton, Qt::LeftButton,
+                           Qt::NoModifier);
+        QMouseEvent l_Release(QEvent::MouseButtonRelease, QPointF(90, 60), QPointF(90, 60), l_To, Qt::LeftButton,
+                              Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(p_Window, &l_Press);
+        QApplication::sendEvent(p_Window, &l_Move);
+        QApplication::sendEvent(p_Window, &l_Release);
     }
 }
 
@@ -111,6 +148,290 @@ private slots:
 
         QCOMPARE(l_Received, QStringList{ typed });
         QVERIFY(l_HiddenWhenAnswered);
+        QVERIFY2(l_Line->text().isEmpty(), "the answered line, perhaps a password, does not stay in the widget");
+    }
+
+
+    void TextsShowAsPlainText_data()
+    {
+        QTest::addColumn<bool>("inputBox");
+        QTest::newRow("message box") << false;
+        QTest::newRow("input box") << true;
+    }
+
+    /// A service message reaches the box through the host service: its markup must not be
+    /// interpreted. Line breaks still start new lines.
+    void TextsShowAsPlainText()
+    {
+        QFETCH(bool, inputBox);
+        QString const l_Text = QStringLiteral("<b>x</b> <a href=\"http://127.0.0.1/\">lien</a>\nligne 2");
+        QWidget* l_Box = nullptr;
+        if (inputBox)
+        {
+            InputBox* l_Input = new InputBox(m_Owner.get());
+            l_Input->Show(l_Text, [](QString) {}, false);
+            l_Box = l_Input;
+        }
+        else
+        {
+            MessageBox* l_Message = new MessageBox(m_Owner.get());
+            l_Message->Show(l_Text, false);
+            l_Box = l_Message;
+        }
+
+        QLabel* l_Label = Find<QLabel>(l_Box, "ErrorMessage");
+        QCOMPARE(l_Label->text(), l_Text);
+        QFontMetrics const l_Metrics(l_Label->font());
+        QString const l_FirstLine = l_Text.section(QLatin1Char('\n'), 0, 0);
+        QVERIFY2(l_Label->sizeHint().width() >= l_Metrics.horizontalAdvance(l_FirstLine),
+                 "the tags are drawn with their brackets");
+        QVERIFY2(l_Label->sizeHint().height() > l_Metrics.height() * 3 / 2, "the line break starts a second line");
+    }
+
+    void AnsweredBoxesGoAway_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("message box") << "message";
+        QTest::newRow("input box") << "input";
+        QTest::newRow("network failure") << "network";
+    }
+
+    /// One box per message: a closed box must not stay behind for the owner's lifetime.
+    void AnsweredBoxesGoAway()
+    {
+        QFETCH(QString, kind);
+        QPointer<QWidget> l_Box;
+        QPushButton* l_Button = nullptr;
+        bool l_Answered = false;
+        if (kind == QLatin1String("message"))
+        {
+            MessageBox* l_Message = new MessageBox(m_Owner.get());
+            l_Message->Show(QStringLiteral("Info"), false, [&](bool) { l_Answered = true; });
+            l_Box = l_Message;
+            l_Button = Find<QPushButton>(l_Message, "FirstButton");
+        }
+        else if (kind == QLatin1String("input"))
+        {
+            InputBox* l_Input = new InputBox(m_Owner.get());
+            l_Input->Show(QStringLiteral("Code"), [&](QString) { l_Answered = true; }, true);
+            l_Box = l_Input;
+            l_Button = Find<QPushButton>(l_Input, "FirstButton");
+        }
+        else
+        {
+            BrokenNetwork* l_Notice = new BrokenNetwork();
+            l_Notice->Show();
+            l_Box = l_Notice;
+            l_Button = Find<QPushButton>(l_Notice, "pushButton");
+            l_Answered = true;
+        }
+
+        QTest::mouseClick(l_Button, Qt::LeftButton);
+        QVERIFY(l_Answered);
+        QTRY_VERIFY(l_Box.isNull());
+    }
+
+    void FamilyWindowsSetTheSharedBand_data()
+    {
+        QTest::addColumn<WindowFactory>("factory");
+        QTest::addColumn<bool>("movable");
+        QTest::newRow("loading window") << s_Loading << true;
+        QTest::newRow("message box") << s_Message << false;
+        QTest::newRow("input box") << s_Input << false;
+        QTest::newRow("network failure") << s_Network << true;
+    }
+
+    void FamilyWindowsSetTheSharedBand()
+    {
+        QFETCH(WindowFactory, factory);
+        QFETCH(bool, movable);
+        Helper::FrameLess_CursorPosCalculator::m_BorderWidth = 5;
+        Helper::FrameLess_CursorPosCalculator::m_BorderMargin = 3;
+
+        std::unique_ptr<FramelessWindow> l_Window(factory(nullptr));
+        QCOMPARE(Helper::FrameLess_CursorPosCalculator::m_BorderWidth, 10);
+        QCOMPARE(Helper::FrameLess_CursorPosCalculator::m_BorderMargin, 0);
+        QVERIFY(l_Window->isWindow());
+        QVERIFY(l_Window->windowFlags().testFlag(Qt::FramelessWindowHint));
+
+        l_Window->move(200, 150);
+        l_Window->show();
+        QTRY_COMPARE(l_Window->frameGeometry().topLeft(), QPoint(200, 150));
+        DragInside(l_Window.get());
+        QTRY_COMPARE(l_Window->frameGeometry().topLeft(), QPoint(movable ? 230 : 200, 150));
+    }
+
+    void WindowsShowTheirTexts_data()
+    {
+        QTest::addColumn<WindowFactory>("factory");
+        QTest::addColumn<QString>("objectName");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("loading status") << s_Loading << "LoadingText" << QStringLiteral("Démarrage de Kestavorn...");
+        QTest::newRow("network title") << s_Network << "label"
+                                       << QStringLiteral("<html><head/><body><p>Réseau<br/>inaccessible</p></body></html>");
+        QTest::newRow("network advice") << s_Network << "label_3"
+                                        << QStringLiteral("Veuillez vérifier l'état de votre<br/>connexion à internet et réessayez.");
+        QTest::newRow("network button") << s_Network << "pushButton" << QStringLiteral("OK");
+        QTest::newRow("input button") << s_Input << "FirstButton" << QStringLiteral("Ok");
+    }
+
+    void WindowsShowTheirTexts()
+    {
+        QFETCH(WindowFactory, factory);
+        QFETCH(QString, objectName);
+        QFETCH(QString, text);
+        std::unique_ptr<FramelessWindow> l_Window(factory(nullptr));
+        QWidget* l_Widget = l_Window->findChild<QWidget*>(objectName);
+        QVERIFY(l_Widget);
+        QCOMPARE(l_Widget->property("text").toString(), text);
+    }
+
+    void NetworkNoticeHasItsPictureAndPrimaryButton()
+    {
+        BrokenNetwork l_Notice;
+        QPixmap const l_Picture = Find<QLabel>(&l_Notice, "label_2")->pixmap(Qt::ReturnByValue);
+        QVERIFY(!l_Picture.isNull());
+        QCOMPARE(Find<QPushButton>(&l_Notice, "pushButton")->property("class").toString(), QStringLiteral("primary"));
+        QCOMPARE(l_Notice.minimumSize(), QSize(736, 508));
+        QVERIFY(!QPixmap(QStringLiteral(":/new/assets/Assets/newsview/background.jpg")).isNull());
+        QVERIFY(!LoadingWindow().windowIcon().isNull());
+    }
+
+    /// The style sheets name "Ubuntu", which is not shipped: the embedded Open Sans serves it.
+    void LabelsUseTheEmbeddedFont()
+    {
+        MessageBox* l_Box = new MessageBox(m_Owner.get());
+        l_Box->Show(QStringLiteral("Info"), false);
+        QLabel* l_Label = Find<QLabel>(l_Box, "ErrorMessage");
+        l_Label->ensurePolished();
+        QCOMPARE(QFontInfo(l_Label->font()).family(), QStringLiteral("Open Sans"));
+    }
+
+    void LoadingWindowRunsItsJobOnAnotherThread()
+    {
+        LoadingWindow l_Window;
+        std::atomic<QThread*> l_JobThread{ nullptr };
+        l_Window.Show([&l_JobThread] { l_JobThread = QThread::currentThread(); });
+        QVERIFY(l_Window.isVisible());
+        QTRY_VERIFY(l_JobThread.load() != nullptr);
+        QVERIFY(l_JobThread.load() != QThread::currentThread());
+        AsyncThread::JoinAll();
+    }
+
+    void LoadingWindowShowsProgressAndText()
+    {
+        LoadingWindow l_Window;
+        QProgressBar* l_Bar = Find<QProgressBar>(&l_Window, "progressBar");
+        QCOMPARE(l_Bar->value(), 0);
+        int const l_Steps[][2] = { { 10, 10 }, { 50, 50 }, { 90, 90 }, { 100, 100 }, { 150, 100 }, { -1, 100 } };
+        for (auto const& l_Step : l_Steps)
+        {
+            l_Window.SetProgress(l_Step[0]);
+            QCOMPARE(l_Bar->value(), l_Step[1]);
+        }
+        l_Window.SetText(QStringLiteral("Connexion en cours..."));
+        QCOMPARE(Find<QLabel>(&l_Window, "LoadingText")->text(), QStringLiteral("Connexion en cours..."));
+    }
+
+    void NetworkNoticeCentresOverTheMainWindow()
+    {
+        RunningLauncher l_Launcher({});
+        l_Launcher.Window->setGeometry(100, 50, 1200, 800);
+        QTRY_COMPARE(l_Launcher.Window->pos(), QPoint(100, 50));
+        BrokenNetwork* l_Notice = new BrokenNetwork();
+        l_Notice->Show();
+        QVERIFY(l_Notice->isWindow());
+        QCOMPARE(l_Notice->windowModality(), Qt::ApplicationModal);
+        QTRY_COMPARE(l_Notice->pos(), QPoint(332, 196));
+        delete l_Notice;
+    }
+
+    void NetworkNoticeEndsTheLauncherOnlyWithoutMainWindow_data()
+    {
+        QTest::addColumn<int>("mainWindow"); // 0 none, 1 hidden (tray), 2 visible
+        QTest::addColumn<bool>("quits");
+        QTest::newRow("no main window: the last window closes") << 0 << true;
+        QTest::newRow("main window hidden in the tray") << 1 << false;
+        QTest::newRow("main window on screen") << 2 << false;
+    }
+
+    void NetworkNoticeEndsTheLauncherOnlyWithoutMainWindow()
+    {
+        QFETCH(int, mainWindow);
+        QFETCH(bool, quits);
+        m_Owner->hide();
+        std::unique_ptr<RunningLauncher> l_Launcher;
+        if (mainWindow > 0)
+        {
+            l_Launcher = std::make_unique<RunningLauncher>(QStringList());
+            l_Launcher->Window->setVisible(mainWindow == 2);
+        }
+        BrokenNetwork* l_Notice = new BrokenNetwork();
+        l_Notice->Show();
+        QPushButton* l_Ok = Find<QPushButton>(l_Notice, "pushButton");
+
+        // Qt applies its last-window rule only inside the application's event loop, as in the
+        // launcher: click OK from within it, then leave it.
+        QSignalSpy l_LastWindowClosed(qApp, &QGuiApplication::lastWindowClosed);
+        QTimer::singleShot(0, l_Ok, [l_Ok] {
+            QTest::mouseClick(l_Ok, Qt::LeftButton);
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        });
+        QCoreApplication::exec();
+        QCOMPARE(l_LastWindowClosed.count(), quits ? 1 : 0);
+    }
+
+    void BackdropIsOpaqueWhereNothingComposes_data()
+    {
+        QTest::addColumn<bool>("panel");
+        QTest::addColumn<int>("probe"); // -1 the platform's answer (offscreen: none), 0 no, 1 yes
+        QTest::addColumn<bool>("opaque");
+        QTest::newRow("offscreen top-level") << false << -1 << true;
+        QTest::newRow("top-level, no compositor") << false << 0 << true;
+        QTest::newRow("top-level, compositor") << false << 1 << false;
+        QTest::newRow("panel, no compositor") << true << 0 << false;
+    }
+
+    void BackdropIsOpaqueWhereNothingComposes()
+    {
+        QFETCH(bool, panel);
+        QFETCH(int, probe);
+        QFETCH(bool, opaque);
+        if (probe >= 0)
+            Backdrop::SetTranslucencyProbe([probe] { return probe == 1; });
+        std::unique_ptr<MessageBox> l_Box(new MessageBox(panel ? m_Owner.get() : nullptr));
+        Backdrop::SetTranslucencyProbe({});
+        l_Box->Show(QStringLiteral("Info"), false);
+
+        QCOMPARE(l_Box->IsOpaqueBackdrop(), opaque);
+        QCOMPARE(l_Box->testAttribute(Qt::WA_TranslucentBackground), !opaque);
+        if (opaque)
+        {
+            QImage const l_Shot = l_Box->grab().toImage();
+            QCOMPARE(QColor(l_Shot.pixel(1, 1)), QColor(29, 39, 46));
+            QCOMPARE(QColor(l_Shot.pixel(l_Shot.width() - 2, l_Shot.height() - 2)), QColor(29, 39, 46));
+        }
+    }
+
+    void PlatformsThatCompose_data()
+    {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<bool>("x11Compositor");
+        QTest::addColumn<bool>("composes");
+        QTest::newRow("X11 with a compositing manager") << "xcb" << true << true;
+        QTest::newRow("plain X11 (Xvfb)") << "xcb" << false << false;
+        QTest::newRow("offscreen") << "offscreen" << true << false;
+        QTest::newRow("minimal") << "minimal" << true << false;
+        QTest::newRow("Wayland") << "wayland-egl" << false << true;
+        QTest::newRow("macOS") << "cocoa" << false << true;
+    }
+
+    void PlatformsThatCompose()
+    {
+        QFETCH(QString, platform);
+        QFETCH(bool, x11Compositor);
+        QFETCH(bool, composes);
+        QCOMPARE(Backdrop::PlatformComposes(platform, [x11Compositor] { return x11Compositor; }), composes);
     }
 
 private:

@@ -3,33 +3,21 @@
 // gradients and shapes only, so the repository holds no picture file.
 // Usage: GenerateArt OUTPUT_FOLDER
 
+#include "ArtKit.h"
+
 #include <QColor>
-#include <QCoreApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QRadialGradient>
-#include <QTextStream>
 
 #include <cmath>
 
 namespace
 {
-    /// Deterministic pseudo-random numbers, so every build draws the same pictures.
-    class Sequence
-    {
-    public:
-        double Next()
-        {
-            m_State = m_State * 6364136223846793005ULL + 1442695040888963407ULL;
-            return static_cast<double>(m_State >> 11) / static_cast<double>(1ULL << 53);
-        }
-
-    private:
-        unsigned long long m_State = 0x4b657374ULL;
-    };
+    using Kestavorn::Art::Sequence;
 
     void DrawSky(QPainter& p_Painter, QSize p_Size)
     {
@@ -130,28 +118,13 @@ namespace
         l_Painter.drawPolygon(l_Peak);
         return l_Image;
     }
-
-    bool Save(QImage const& p_Image, QString const& p_Path, char const* p_Format)
-    {
-        if (p_Image.save(p_Path, p_Format, 88))
-            return true;
-        QTextStream(stderr) << "GenerateArt: cannot write " << p_Path << '\n';
-        return false;
-    }
 }
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication l_App(argc, argv);
-    QStringList const l_Arguments = QCoreApplication::arguments();
-    if (l_Arguments.size() != 2)
-    {
-        QTextStream(stderr) << "Usage: GenerateArt OUTPUT_FOLDER\n";
-        return 2;
-    }
-    QString const l_Folder = l_Arguments.at(1) + QLatin1Char('/');
-    bool const l_Saved = Save(Background(), l_Folder + QStringLiteral("background.jpg"), "JPG")
-                         && Save(Icon(false), l_Folder + QStringLiteral("icon_wod.png"), "PNG")
-                         && Save(Icon(true), l_Folder + QStringLiteral("icon_wod_active.png"), "PNG");
-    return l_Saved ? 0 : 1;
+    using Kestavorn::Art::Picture;
+    return Kestavorn::Art::RunGenerator(argc, argv,
+                                        { Picture{ QStringLiteral("background.jpg"), "JPG", &Background },
+                                          Picture{ QStringLiteral("icon_wod.png"), "PNG", [] { return Icon(false); } },
+                                          Picture{ QStringLiteral("icon_wod_active.png"), "PNG", [] { return Icon(true); } } });
 }

@@ -1,0 +1,42 @@
+#include "BrokenNetwork.h"
+
+#include "MainWindow.h"
+#include "ui_BrokenNetwork.h"
+
+namespace Kestavorn::Launcher
+{
+    BrokenNetwork::BrokenNetwork(QWidget* p_Parent) : FramelessWindow(p_Parent), m_Ui(new Ui_BrokenNetwork())
+    {
+        m_Ui->setupUi(this);
+        FramelessLook l_Look;
+        l_Look.ShadowTarget = m_Ui->centralWidget;
+        BuildFrameless(l_Look);
+        setAttribute(Qt::WA_DeleteOnClose);
+
+        // Qt reads the quit attribute before the close starts, hence set it first.
+        connect(m_Ui->pushButton, &QPushButton::clicked, this, [this] {
+            FollowQuitRule();
+            close();
+        });
+    }
+
+    BrokenNetwork::~BrokenNetwork()
+    {
+        delete m_Ui;
+    }
+
+    void BrokenNetwork::Show()
+    {
+        FollowQuitRule();
+        setWindowModality(Qt::ApplicationModal);
+        show();
+        if (MainWindow* l_Main = MainWindow::Instance.load())
+            move(l_Main->pos().x() + l_Main->width() / 2 - width() / 2, l_Main->pos().y() + l_Main->height() / 2 - height() / 2);
+    }
+
+    void BrokenNetwork::FollowQuitRule()
+    {
+        // A main window hidden in the tray is still the launcher: the notice's OK must not end it.
+        setAttribute(Qt::WA_QuitOnClose, MainWindow::Instance.load() == nullptr);
+    }
+}

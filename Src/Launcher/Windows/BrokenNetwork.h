@@ -1,0 +1,30 @@
+#pragma once
+
+#include "FramelessWindow.h"
+
+class Ui_BrokenNetwork;
+
+namespace Kestavorn::Launcher
+{
+    /// The notice that the service cannot be reached: a picture, two texts and an OK button
+    /// that closes it. Always a top-level window; it deletes itself once closed.
+    /// GUI thread only.
+    class BrokenNetwork : public FramelessWindow
+    {
+        Q_OBJECT
+
+    public:
+        explicit BrokenNetwork(QWidget* p_Parent = nullptr);
+        ~BrokenNetwork() override;
+
+        /// Shows the notice application-modal, centred over the main window when one exists.
+        /// Returns at once. Closing it ends the launcher only when no main window exists
+        /// (visible or hidden in the tray) and it was the last visible window.
+        void Show();
+
+    private:
+        void FollowQuitRule();
+
+        Ui_BrokenNetwork* m_Ui;
+    };
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+namespace Kestavorn::Launcher
+{
+    /// Registers the windows' embedded resources (pictures, theme, fonts) and the launcher's
+    /// fonts: the style sheets name "Ubuntu", which is not shipped here, so "Ubuntu" and
+    /// "Ubuntu Light" are served by the embedded Open Sans. GUI thread, after the application
+    /// object exists; later calls do nothing.
+    void LoadWindowResources();
+
+    /// The common dark theme of the frameless windows (frame, line edits, buttons, labels).
+    QString WindowThemeStyleSheet();
+}
