@@ -1,4 +1,5 @@
 #include "RunningLauncher.h"
+#include "WindowDrag.h"
 #include "Windows/Backdrop.h"
 #include "Windows/BrokenNetwork.h"
 #include "Windows/FrameLessHelper.h"
@@ -9,7 +10,6 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -20,6 +20,7 @@
 #include <memory>
 
 using namespace Kestavorn::Launcher;
+using Kestavorn::HostTests::DragInside;
 using Kestavorn::HostTests::RunningLauncher;
 
 Q_DECLARE_METATYPE(std::function<FramelessWindow*(QWidget*)>)
@@ -38,22 +39,6 @@ namespace
     WindowFactory const s_Message = [](QWidget* p_Parent) -> FramelessWindow* { return new MessageBox(p_Parent); };
     WindowFactory const s_Input = [](QWidget* p_Parent) -> FramelessWindow* { return new InputBox(p_Parent); };
     WindowFactory const s_Network = [](QWidget*) -> FramelessWindow* { return new BrokenNetwork(); };
-
-    /// Drags a top-level window by 30 pixels from a point inside it, with hand-made events.
-    void DragInside(QWidget* p_Window)
-    {
-        QPoint const l_From = p_Window->frameGeometry().topLeft() + QPoint(60, 60);
-        QPoint const l_To = l_From + QPoint(30, 0);
-        QMouseEvent l_Press(QEvent::MouseButtonPress, QPointF(60, 60), QPointF(60, 60), l_From, Qt::LeftButton,
-                            Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent l_Move(QEvent::MouseMove, QPointF(90, 60), QPointF(90, 60), l_To, Qt::NoButton, Qt::LeftButton,
-                           Qt::NoModifier);
-        QMouseEvent l_Release(QEvent::MouseButtonRelease, QPointF(90, 60), QPointF(90, 60), l_To, Qt::LeftButton,
-                              Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(p_Window, &l_Press);
-        QApplication::sendEvent(p_Window, &l_Move);
-        QApplication::sendEvent(p_Window, &l_Release);
-    }
 }
 
 class BoxesTest : public QObject

@@ -4,6 +4,8 @@
 #include "LauncherHome.h"
 #include "MainWindow.h"
 #include "TaskPump.h"
+#include "WindowDrag.h"
+#include "Windows/FrameLessHelper.h"
 #include "Windows/InputBox.h"
 #include "Windows/LogonWindow.h"
 #include "Windows/MessageBox.h"
@@ -16,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -23,6 +26,7 @@
 
 using namespace Kestavorn::Launcher;
 using Kestavorn::Api;
+using Kestavorn::HostTests::DragInside;
 using Kestavorn::HostTests::LauncherHome;
 using Kestavorn::TestKit::FakeHttpServer;
 using Kestavorn::TestKit::Fault;
@@ -101,6 +105,25 @@ private slots:
         delete MainWindow::Instance.load();
         AsyncThread::JoinAll();
         m_Home.reset();
+    }
+
+    /// One of the frameless family: no native frame, the shared resize band, moved by dragging
+    /// its background; its own buttons minimise and close it.
+    void JoinsTheFramelessFamily()
+    {
+        Helper::FrameLess_CursorPosCalculator::m_BorderWidth = 5;
+        OpenWindow();
+        QVERIFY(qobject_cast<FramelessWindow*>(m_Window.get()));
+        QCOMPARE(Helper::FrameLess_CursorPosCalculator::m_BorderWidth, 10);
+        QVERIFY(m_Window->windowFlags().testFlag(Qt::FramelessWindowHint));
+
+        m_Window->move(200, 150);
+        QTRY_COMPARE(m_Window->frameGeometry().topLeft(), QPoint(200, 150));
+        DragInside(m_Window.get());
+        QTRY_COMPARE(m_Window->frameGeometry().topLeft(), QPoint(230, 150));
+
+        QTest::mouseClick(Find<QToolButton>("CloseButton"), Qt::LeftButton);
+        QTRY_VERIFY(!m_Window->isVisible());
     }
 
     void SignInOutcomes_data()
