@@ -1,5 +1,6 @@
 #include "Api.h"
 #include "FakeHttpServer.h"
+#include "FrameworkTestSupport.h"
 #include "Global.h"
 #include "LauncherHome.h"
 #include "StartupJob.h"
@@ -8,7 +9,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QTcpServer>
 #include <QtTest>
 
 #include <memory>
@@ -17,6 +17,7 @@
 using namespace Kestavorn::Launcher;
 using Kestavorn::Api;
 using Kestavorn::HostTests::LauncherHome;
+using Kestavorn::FrameworkTests::RefusingUrl;
 using Kestavorn::TestKit::FakeHttpServer;
 using Kestavorn::TestKit::Fault;
 
@@ -52,13 +53,6 @@ namespace
     {
         s_Logged << p_Message;
         s_TestHandler(p_Type, p_Context, p_Message);
-    }
-
-    quint16 RefusingPort()
-    {
-        QTcpServer l_Probe;
-        l_Probe.listen(QHostAddress::LocalHost, 0);
-        return l_Probe.serverPort();
     }
 
     /// A starter of the updater program that records its calls instead of starting anything.
@@ -306,7 +300,7 @@ private slots:
         QFETCH(int, infoRequests);
         QByteArray const l_Host = qgetenv("KESTAVORN_UPDATE_URL");
         if (infoFile == QLatin1String("refused"))
-            qputenv("KESTAVORN_UPDATE_URL", QStringLiteral("http://127.0.0.1:%1/update").arg(RefusingPort()).toUtf8());
+            qputenv("KESTAVORN_UPDATE_URL", RefusingUrl(QStringLiteral("/update")).toUtf8());
         else if (infoFile == QLatin1String("404") || infoFile == QLatin1String("500"))
             m_Server.SetFault(s_InfoFile, Fault::AnswerStatus(infoFile.toInt(), "{}"));
         else
