@@ -17,6 +17,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QThreadPool>
 
 #include <cstdio>
@@ -69,17 +70,33 @@ namespace Kestavorn::Launcher
         }
     }
 
+    namespace
+    {
+        QWidget* Opened(QWidget* p_Window)
+        {
+            p_Window->show();
+            return p_Window;
+        }
+    }
+
     StartupWindows LoadingWindowActions(LoadingWindow* p_Loading)
     {
         StartupWindows l_Windows;
         l_Windows.SetProgress = [p_Loading](int p_Percent) { p_Loading->SetProgress(p_Percent); };
         l_Windows.SetText = [p_Loading](QString p_Text) { p_Loading->SetText(p_Text); };
         // Top-level windows without parent: they outlive the task that opens them, and
-        // closing them only hides them (the notice and the box delete themselves).
-        l_Windows.OpenMainWindow = [] { (new MainWindow())->show(); };
-        l_Windows.OpenLogonWindow = [] { (new LogonWindow())->show(); };
-        l_Windows.OpenBrokenNetwork = [] { (new BrokenNetwork())->Show(); };
-        l_Windows.ShowMessage = [](QString p_Text) { (new MessageBox(nullptr))->Show(p_Text, false); };
+        // closing them only hides them (the notice and the box delete themselves). A message
+        // is a panel of the first real window: a box of its own could end up behind it, and
+        // being modal, lock the player out.
+        auto l_First = std::make_shared<QPointer<QWidget>>();
+        l_Windows.OpenMainWindow = [l_First] { *l_First = Opened(new MainWindow()); };
+        l_Windows.OpenLogonWindow = [l_First] { *l_First = Opened(new LogonWindow()); };
+        l_Windows.OpenBrokenNetwork = [l_First] {
+            BrokenNetwork* l_Notice = new BrokenNetwork();
+            l_Notice->Show();
+            *l_First = l_Notice;
+        };
+        l_Windows.ShowMessage = [l_First](QString p_Text) { (new MessageBox(l_First->data()))->Show(p_Text, false); };
         l_Windows.CloseLoadingWindow = [p_Loading] { p_Loading->close(); };
         return l_Windows;
     }

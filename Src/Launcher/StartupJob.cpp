@@ -64,7 +64,8 @@ namespace Kestavorn::Launcher
             return p_Value ? QStringLiteral("true") : QStringLiteral("false");
         }
 
-        /// True when the updater program runs and the launcher is to end.
+        /// True when the updater program runs and the launcher is to end; false when the update
+        /// could not be handed over (logged), which the player is then told.
         bool HandOver(StartupJobContext const& p_Context)
         {
             HandOverResult const l_Result =
@@ -76,8 +77,6 @@ namespace Kestavorn::Launcher
                 return true;
             }
             qWarning().noquote() << QStringLiteral("Startup: the update was not handed over, this launcher goes on");
-            // Translated when it runs, on the GUI thread.
-            Post(p_Context, [l_Windows] { l_Windows.ShowMessage(HandOverFailureText()); });
             return false;
         }
 
@@ -127,6 +126,7 @@ namespace Kestavorn::Launcher
         StartupWindows const l_Windows = p_Context.Windows;
         Post(p_Context, [l_Windows] { l_Windows.SetProgress(10); });
 
+        bool l_HandOverFailed = false;
         if (!p_Context.NoUpdate)
         {
             LauncherUpdateOutcome const l_Outcome = WaitForUpdater(p_Context);
@@ -135,8 +135,12 @@ namespace Kestavorn::Launcher
             bool const l_Ready = l_Outcome == LauncherUpdateOutcome::UpdateReady;
             qWarning().noquote() << QStringLiteral("Updater Complete ") + BoolText(true) + QStringLiteral(" << ")
                                         + BoolText(l_Ready);
-            if (l_Ready && !Global::Config->value(s_NoUpdate, false).toBool() && HandOver(p_Context))
-                return;
+            if (l_Ready && !Global::Config->value(s_NoUpdate, false).toBool())
+            {
+                if (HandOver(p_Context))
+                    return;
+                l_HandOverFailed = true;
+            }
         }
 
         QDir(QDir(p_Context.WorkingFolder).filePath(QStringLiteral("updating"))).removeRecursively();
@@ -146,6 +150,10 @@ namespace Kestavorn::Launcher
         Post(p_Context, [l_Windows] { l_Windows.SetProgress(90); });
         Post(p_Context, [l_Windows] { l_Windows.SetText(QCoreApplication::translate("Updater", "Connexion en cours...")); });
         OpenFirstWindow(p_Context);
+        // Told once the first window is there, so that the message shows in front of it.
+        // Translated when it runs, on the GUI thread.
+        if (l_HandOverFailed)
+            Post(p_Context, [l_Windows] { l_Windows.ShowMessage(HandOverFailureText()); });
         Post(p_Context, [l_Windows] { l_Windows.SetProgress(100); });
     }
 

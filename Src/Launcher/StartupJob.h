@@ -23,7 +23,8 @@ namespace Kestavorn::Launcher
         std::function<void()> OpenMainWindow;
         std::function<void()> OpenLogonWindow;
         std::function<void()> OpenBrokenNetwork;
-        std::function<void(QString)> ShowMessage; ///< a message box with an OK button
+        /// A message box with an OK button, in front of the first real window once one is open.
+        std::function<void(QString)> ShowMessage;
         std::function<void()> CloseLoadingWindow;
     };
 
@@ -50,8 +51,8 @@ namespace Kestavorn::Launcher
     /// The second half of the start-up, on a thread of its own; it touches no widget. Waits
     /// for the self-update (unless NoUpdate): a failed one ends the job (its failure callback
     /// has opened the network-failure window), a ready one is handed over to the updater
-    /// program and ends the job, and a hand-over that fails is told to the player before the
-    /// start-up goes on. Then removes "updating/", checks the remembered sign-in token with the
+    /// program and ends the job, and a hand-over that fails is told to the player once the
+    /// first window is open. Otherwise removes "updating/", checks the remembered sign-in token with the
     /// blocking "GetTokenInfo" call, and opens the main window (valid token), the sign-in
     /// window (no remembered sign-in, refused token) or the network-failure window (the
     /// check failed), closing the loading window. Nothing secret is logged.

@@ -38,11 +38,14 @@ namespace
         return QJsonDocument::fromJson(p_Text).object();
     }
 
-    /// The job's road after the self-update, ending with p_Window in place of the loading window.
-    QStringList RoadTo(QString const& p_Window)
+    /// The job's road after the self-update, ending with p_Window in place of the loading window
+    /// and p_Message, if any, shown in front of it.
+    QStringList RoadTo(QString const& p_Window, QString const& p_Message = QString())
     {
-        return { QStringLiteral("progress 90"), s_Connecting, p_Window, QStringLiteral("close"),
-                 QStringLiteral("progress 100") };
+        QStringList l_Road{ QStringLiteral("progress 90"), s_Connecting, p_Window, QStringLiteral("close") };
+        if (!p_Message.isEmpty())
+            l_Road << p_Message;
+        return l_Road << QStringLiteral("progress 100");
     }
 
     /// Every message logged while a test runs, passed on to the test's own handler.
@@ -189,11 +192,11 @@ private slots:
             << LauncherUpdateOutcome::UpdateReady << true << true << true << l_Start + RoadTo(QStringLiteral("logon"))
             << false;
         QTest::newRow("updater program missing") << LauncherUpdateOutcome::UpdateReady << false << true << false
-                                                 << l_Start + QStringList{ l_Message } + RoadTo(QStringLiteral("logon"))
+                                                 << l_Start + RoadTo(QStringLiteral("logon"), l_Message)
                                                  << false;
         QTest::newRow("updater program does not start")
             << LauncherUpdateOutcome::UpdateReady << true << false << false
-            << l_Start + QStringList{ l_Message } + RoadTo(QStringLiteral("logon")) << false;
+            << l_Start + RoadTo(QStringLiteral("logon"), l_Message) << false;
     }
 
     /// A ready update is handed over (the exact lines, the copy started with its one argument)

@@ -1,10 +1,12 @@
 #include "RunningLauncher.h"
+#include "Startup.h"
 #include "WindowDrag.h"
 #include "Windows/Backdrop.h"
 #include "Windows/BrokenNetwork.h"
 #include "Windows/FrameLessHelper.h"
 #include "Windows/InputBox.h"
 #include "Windows/LoadingWindow.h"
+#include "Windows/LogonWindow.h"
 #include "Windows/MessageBox.h"
 
 #include <QFontInfo>
@@ -290,6 +292,45 @@ private slots:
         QLabel* l_Label = Find<QLabel>(l_Box, "ErrorMessage");
         l_Label->ensurePolished();
         QCOMPARE(QFontInfo(l_Label->font()).family(), QStringLiteral("Open Sans"));
+    }
+
+    void StartupMessageShowsInTheFirstWindow_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("sign-in window") << "Kestavorn::Launcher::LogonWindow";
+        QTest::newRow("network notice") << "Kestavorn::Launcher::BrokenNetwork";
+        QTest::newRow("main window") << "Kestavorn::Launcher::MainWindow";
+    }
+
+    /// A message of the start-up (a hand-over that failed) is a panel of the first real window:
+    /// a modal box of its own could end up behind that window and lock the player out.
+    void StartupMessageShowsInTheFirstWindow()
+    {
+        QFETCH(QString, window);
+        Kestavorn::HostTests::LauncherHome l_Home;
+        LoadingWindow l_Loading;
+        StartupWindows const l_Windows = LoadingWindowActions(&l_Loading);
+        l_Loading.show();
+        if (window.endsWith(QLatin1String("LogonWindow")))
+            l_Windows.OpenLogonWindow();
+        else if (window.endsWith(QLatin1String("BrokenNetwork")))
+            l_Windows.OpenBrokenNetwork();
+        else
+            l_Windows.OpenMainWindow();
+        l_Windows.CloseLoadingWindow();
+        l_Windows.ShowMessage(QStringLiteral("Info"));
+
+        QWidget* l_First = nullptr;
+        for (QWidget* l_Top : QApplication::topLevelWidgets())
+        {
+            if (l_Top->inherits(qPrintable(window)))
+                l_First = l_Top;
+        }
+        QVERIFY(l_First && l_First->isVisible());
+        QVERIFY(!l_Loading.isVisible());
+        MessageBox* l_Box = l_First->findChild<MessageBox*>();
+        QVERIFY(l_Box && l_Box->isVisible());
+        delete l_First;
     }
 
     void LoadingWindowRunsItsJobOnAnotherThread()
