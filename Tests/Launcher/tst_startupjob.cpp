@@ -3,6 +3,7 @@
 #include "FrameworkTestSupport.h"
 #include "Global.h"
 #include "LauncherHome.h"
+#include "MessageRecorder.h"
 #include "StartupJob.h"
 #include "TaskPump.h"
 #include "UpdaterHandOver.h"
@@ -17,6 +18,7 @@
 using namespace Kestavorn::Launcher;
 using Kestavorn::Api;
 using Kestavorn::HostTests::LauncherHome;
+using Kestavorn::HostTests::MessageRecorder;
 using Kestavorn::FrameworkTests::RefusingUrl;
 using Kestavorn::TestKit::FakeHttpServer;
 using Kestavorn::TestKit::Fault;
@@ -46,16 +48,6 @@ namespace
         if (!p_Message.isEmpty())
             l_Road << p_Message;
         return l_Road << QStringLiteral("progress 100");
-    }
-
-    /// Every message logged while a test runs, passed on to the test's own handler.
-    QStringList s_Logged;
-    QtMessageHandler s_TestHandler = nullptr;
-
-    void RecordMessage(QtMsgType p_Type, QMessageLogContext const& p_Context, QString const& p_Message)
-    {
-        s_Logged << p_Message;
-        s_TestHandler(p_Type, p_Context, p_Message);
     }
 
     /// A starter of the updater program that records its calls instead of starting anything.
@@ -95,13 +87,12 @@ private slots:
         m_Server.SetRpcResult(QStringLiteral("GetTokenInfo"), Json(R"({"TimeLeft": 3600})"));
         Global::Token.clear();
         Global::AccountServiceFlags = -1;
-        s_Logged.clear();
-        s_TestHandler = qInstallMessageHandler(RecordMessage);
+        m_Log.emplace();
     }
 
     void cleanup()
     {
-        qInstallMessageHandler(s_TestHandler);
+        m_Log.reset();
         AsyncThread::JoinAll();
         m_Pump.reset();
         m_Home.reset();
@@ -167,7 +158,7 @@ private slots:
         QCOMPARE(Global::Token, window == QLatin1String("main") ? s_Token : QString());
         QCOMPARE(Global::AccountServiceFlags.load(), serviceFlags);
         QCOMPARE(Global::Config->value(QStringLiteral("LastToken")).toString(), s_Token);
-        for (QString const& l_Line : qAsConst(s_Logged))
+        for (QString const& l_Line : qAsConst(MessageRecorder::Lines()))
             QVERIFY2(!l_Line.contains(s_Token), qPrintable(l_Line));
     }
 
@@ -236,7 +227,7 @@ private slots:
         bool const l_GoesOn = outcome != LauncherUpdateOutcome::Failed && !handedOver;
         QCOMPARE(l_Home.exists(QStringLiteral("updating")), !l_GoesOn);
         if (outcome != LauncherUpdateOutcome::Failed)
-            QVERIFY(s_Logged.contains(QStringLiteral("Updater Complete true << ")
+            QVERIFY(MessageRecorder::Lines().contains(QStringLiteral("Updater Complete true << ")
                                       + QLatin1String(outcome == LauncherUpdateOutcome::UpdateReady ? "true" : "false")));
     }
 
@@ -328,7 +319,7 @@ private slots:
         for (auto const& l_Request : m_Server.Requests())
             l_InfoRequests += l_Request.Path == s_InfoFile;
         QCOMPARE(l_InfoRequests, infoRequests);
-        QVERIFY(s_Logged.contains(QStringLiteral("Start main part")));
+        QVERIFY(MessageRecorder::Lines().contains(QStringLiteral("Start main part")));
     }
 
 private:
@@ -417,6 +408,7 @@ private:
 
     FakeHttpServer m_Server;
     std::optional<LauncherHome> m_Home;
+    std::optional<MessageRecorder> m_Log;
     std::unique_ptr<MoveToMainThreadClass> m_Pump;
     std::shared_ptr<StarterCalls> m_Starter;
     QStringList m_Events;

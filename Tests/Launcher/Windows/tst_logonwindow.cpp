@@ -2,6 +2,7 @@
 #include "FakeHttpServer.h"
 #include "Global.h"
 #include "LauncherHome.h"
+#include "MessageRecorder.h"
 #include "MainWindow.h"
 #include "TaskPump.h"
 #include "WindowDrag.h"
@@ -28,6 +29,7 @@ using namespace Kestavorn::Launcher;
 using Kestavorn::Api;
 using Kestavorn::HostTests::DragInside;
 using Kestavorn::HostTests::LauncherHome;
+using Kestavorn::HostTests::MessageRecorder;
 using Kestavorn::TestKit::FakeHttpServer;
 using Kestavorn::TestKit::Fault;
 
@@ -42,16 +44,6 @@ namespace
     QJsonObject Json(char const* p_Text)
     {
         return QJsonDocument::fromJson(p_Text).object();
-    }
-
-    /// Every message logged while a test runs, passed on to the test's own handler.
-    QStringList s_Logged;
-    QtMessageHandler s_TestHandler = nullptr;
-
-    void RecordMessage(QtMsgType p_Type, QMessageLogContext const& p_Context, QString const& p_Message)
-    {
-        s_Logged << p_Message;
-        s_TestHandler(p_Type, p_Context, p_Message);
     }
 
     /// A visible box of the given kind inside the window, or null.
@@ -94,13 +86,12 @@ private slots:
         m_Server.ClearFaults();
         m_Server.ClearRequests();
         m_Opened.clear();
-        s_Logged.clear();
-        s_TestHandler = qInstallMessageHandler(RecordMessage);
+        m_Log.emplace();
     }
 
     void cleanup()
     {
-        qInstallMessageHandler(s_TestHandler);
+        m_Log.reset();
         m_Window.reset();
         delete MainWindow::Instance.load();
         AsyncThread::JoinAll();
@@ -488,7 +479,7 @@ private:
 
     static void VerifyNoSecretLogged(QStringList const& p_Secrets)
     {
-        for (QString const& l_Line : qAsConst(s_Logged))
+        for (QString const& l_Line : qAsConst(MessageRecorder::Lines()))
         {
             for (QString const& l_Secret : p_Secrets)
                 QVERIFY2(!l_Line.contains(l_Secret), qPrintable(l_Line));
@@ -517,6 +508,7 @@ private:
 
     FakeHttpServer m_Server;
     std::optional<LauncherHome> m_Home;
+    std::optional<MessageRecorder> m_Log;
     std::unique_ptr<LogonWindow> m_Window;
     QByteArrayList m_Opened;
 };
