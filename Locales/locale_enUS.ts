@@ -195,6 +195,10 @@
         <source>Téléchargement de la mise à jour.</source>
         <translation>Downloading the update.</translation>
     </message>
+    <message>
+        <source>Connexion en cours...</source>
+        <translation>Connecting...</translation>
+    </message>
 </context>
 <context>
     <name>UpdaterHandOver</name>

@@ -195,6 +195,10 @@
         <source>Téléchargement de la mise à jour.</source>
         <translation>Descargando la actualización.</translation>
     </message>
+    <message>
+        <source>Connexion en cours...</source>
+        <translation>Conectando...</translation>
+    </message>
 </context>
 <context>
     <name>UpdaterHandOver</name>

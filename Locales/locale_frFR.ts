@@ -195,6 +195,10 @@
         <source>Téléchargement de la mise à jour.</source>
         <translation>Téléchargement de la mise à jour.</translation>
     </message>
+    <message>
+        <source>Connexion en cours...</source>
+        <translation>Connexion en cours...</translation>
+    </message>
 </context>
 <context>
     <name>UpdaterHandOver</name>

@@ -195,6 +195,10 @@
         <source>Téléchargement de la mise à jour.</source>
         <translation>Download dell&apos;aggiornamento.</translation>
     </message>
+    <message>
+        <source>Connexion en cours...</source>
+        <translation>Connessione in corso...</translation>
+    </message>
 </context>
 <context>
     <name>UpdaterHandOver</name>

@@ -5,13 +5,19 @@
 #include "MainWindow.h"
 #include "Platform.h"
 #include "SingleInstanceGuard.h"
+#include "StartupJob.h"
 #include "TaskPump.h"
+#include "Windows/BrokenNetwork.h"
+#include "Windows/LoadingWindow.h"
+#include "Windows/LogonWindow.h"
+#include "Windows/MessageBox.h"
 #include "Windows/WindowResources.h"
 
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QThreadPool>
 
 #include <cstdio>
@@ -64,6 +70,37 @@ namespace Kestavorn::Launcher
         }
     }
 
+    namespace
+    {
+        QWidget* Opened(QWidget* p_Window)
+        {
+            p_Window->show();
+            return p_Window;
+        }
+    }
+
+    StartupWindows LoadingWindowActions(LoadingWindow* p_Loading)
+    {
+        StartupWindows l_Windows;
+        l_Windows.SetProgress = [p_Loading](int p_Percent) { p_Loading->SetProgress(p_Percent); };
+        l_Windows.SetText = [p_Loading](QString p_Text) { p_Loading->SetText(p_Text); };
+        // Top-level windows without parent: they outlive the task that opens them, and
+        // closing them only hides them (the notice and the box delete themselves). A message
+        // is a panel of the first real window: a box of its own could end up behind it, and
+        // being modal, lock the player out.
+        auto l_First = std::make_shared<QPointer<QWidget>>();
+        l_Windows.OpenMainWindow = [l_First] { *l_First = Opened(new MainWindow()); };
+        l_Windows.OpenLogonWindow = [l_First] { *l_First = Opened(new LogonWindow()); };
+        l_Windows.OpenBrokenNetwork = [l_First] {
+            BrokenNetwork* l_Notice = new BrokenNetwork();
+            l_Notice->Show();
+            *l_First = l_Notice;
+        };
+        l_Windows.ShowMessage = [l_First](QString p_Text) { (new MessageBox(l_First->data()))->Show(p_Text, false); };
+        l_Windows.CloseLoadingWindow = [p_Loading] { p_Loading->close(); };
+        return l_Windows;
+    }
+
     int RunLauncher(int p_Argc, char** p_Argv)
     {
         if (!HasWorkingFolder())
@@ -86,15 +123,23 @@ namespace Kestavorn::Launcher
         LoadLauncherSettings();
         MoveToMainThreadClass::GetInstance();
 
-        auto l_Window = std::make_unique<MainWindow>();
-        qWarning() << "Start main part";
-        l_Window->show();
+        auto l_Loading = std::make_unique<LoadingWindow>();
+        StartupJobContext l_Context;
+        l_Context.Windows = LoadingWindowActions(l_Loading.get());
+        l_Context.Pump = MoveToMainThreadClass::GetInstance();
+        auto l_Launch = std::make_unique<StartupLaunch>(l_Context);
+        l_Loading->Show(l_Launch->Start());
 
         int l_Result = l_Application->exec();
 
-        MainWindow::Instance = nullptr;
+        // The plug-in workers and the start-up job end on these two; both are joined before
+        // anything they use is destroyed. Tasks still queued for the windows never run now.
+        std::unique_ptr<MainWindow> l_Main(MainWindow::Instance.exchange(nullptr));
+        l_Launch->Stop();
         AsyncThread::JoinAll();
-        l_Window.reset();
+        l_Main.reset();
+        l_Launch.reset();
+        l_Loading.reset();
         StopLogging();
         l_Application.reset();
         l_Guard.reset();

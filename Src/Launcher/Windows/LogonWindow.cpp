@@ -12,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QGraphicsDropShadowEffect>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QUrl>
@@ -81,11 +80,14 @@ namespace Kestavorn::Launcher
         }
     }
 
-    LogonWindow::LogonWindow(QWidget* p_Parent) : QMainWindow(p_Parent), m_Ui(new Ui_LogonWindow)
+    LogonWindow::LogonWindow(QWidget* p_Parent) : FramelessWindow(p_Parent), m_Ui(new Ui_LogonWindow)
     {
         InitLogonArt();
         m_Ui->setupUi(this);
-        BuildWindowLook();
+        // The form's own sheet follows the family theme and restyles what the window shows.
+        FramelessLook l_Look;
+        l_Look.ShadowTarget = m_Ui->centralWidget;
+        BuildFrameless(l_Look);
         m_Ui->UsernameEdit->hide();
         m_Ui->LangSwitcher->setItemDelegate(new QStyledItemDelegate(m_Ui->LangSwitcher));
 
@@ -101,20 +103,6 @@ namespace Kestavorn::Launcher
     LogonWindow::~LogonWindow()
     {
         delete m_Ui;
-    }
-
-    void LogonWindow::BuildWindowLook()
-    {
-        // The frameless family's shared construction (frameless helper, border values) takes
-        // this function's place once it exists; until then the window keeps its native frame,
-        // which is what lets the player move it.
-        setAttribute(Qt::WA_TranslucentBackground);
-        QGraphicsDropShadowEffect* l_Shadow = new QGraphicsDropShadowEffect(m_Ui->centralWidget);
-        l_Shadow->setBlurRadius(10);
-        l_Shadow->setOffset(0, 0);
-        l_Shadow->setColor(QColor(0, 0, 0, 255));
-        m_Ui->centralWidget->setGraphicsEffect(l_Shadow);
-        setStyleSheet(styleSheet() + Global::OSXFontCSS);
     }
 
     void LogonWindow::ConnectControls()

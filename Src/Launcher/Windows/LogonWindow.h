@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QMainWindow>
+#include "FramelessWindow.h"
+
 #include <QString>
 
 class Ui_LogonWindow;
@@ -9,13 +10,14 @@ namespace Kestavorn::Launcher
 {
     /// The window in which the player signs in, or creates an account and is then signed in
     /// with it; on success it opens the main window and closes itself. Created without parent
-    /// and shown by its creator; closing hides it. GUI thread only.
+    /// and shown by its creator; closing hides it. A member of the frameless family: dragging
+    /// moves it, its own buttons minimise and close it. GUI thread only.
     ///
     /// While a web API call runs, the fields, the action button, the stay-signed-in box, the
     /// mode switch and the language list are disabled, and the call works on the credentials
     /// taken at the click; every outcome but success and the authenticator prompt enables them
     /// again. No credential, token or code is ever logged.
-    class LogonWindow : public QMainWindow
+    class LogonWindow : public FramelessWindow
     {
         Q_OBJECT
 
@@ -36,7 +38,6 @@ namespace Kestavorn::Launcher
         void OnRemindAuthToggled(bool p_Checked);
 
     private:
-        void BuildWindowLook();
         void ConnectControls();
         void FillLanguageList();
         void ApplyModeTexts();

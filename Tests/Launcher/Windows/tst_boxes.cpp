@@ -1,15 +1,17 @@
 #include "RunningLauncher.h"
+#include "Startup.h"
+#include "WindowDrag.h"
 #include "Windows/Backdrop.h"
 #include "Windows/BrokenNetwork.h"
 #include "Windows/FrameLessHelper.h"
 #include "Windows/InputBox.h"
 #include "Windows/LoadingWindow.h"
+#include "Windows/LogonWindow.h"
 #include "Windows/MessageBox.h"
 
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -20,6 +22,7 @@
 #include <memory>
 
 using namespace Kestavorn::Launcher;
+using Kestavorn::HostTests::DragInside;
 using Kestavorn::HostTests::RunningLauncher;
 
 Q_DECLARE_METATYPE(std::function<FramelessWindow*(QWidget*)>)
@@ -38,22 +41,6 @@ namespace
     WindowFactory const s_Message = [](QWidget* p_Parent) -> FramelessWindow* { return new MessageBox(p_Parent); };
     WindowFactory const s_Input = [](QWidget* p_Parent) -> FramelessWindow* { return new InputBox(p_Parent); };
     WindowFactory const s_Network = [](QWidget*) -> FramelessWindow* { return new BrokenNetwork(); };
-
-    /// Drags a top-level window by 30 pixels from a point inside it, with hand-made events.
-    void DragInside(QWidget* p_Window)
-    {
-        QPoint const l_From = p_Window->frameGeometry().topLeft() + QPoint(60, 60);
-        QPoint const l_To = l_From + QPoint(30, 0);
-        QMouseEvent l_Press(QEvent::MouseButtonPress, QPointF(60, 60), QPointF(60, 60), l_From, Qt::LeftButton,
-                            Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent l_Move(QEvent::MouseMove, QPointF(90, 60), QPointF(90, 60), l_To, Qt::NoButton, Qt::LeftButton,
-                           Qt::NoModifier);
-        QMouseEvent l_Release(QEvent::MouseButtonRelease, QPointF(90, 60), QPointF(90, 60), l_To, Qt::LeftButton,
-                              Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(p_Window, &l_Press);
-        QApplication::sendEvent(p_Window, &l_Move);
-        QApplication::sendEvent(p_Window, &l_Release);
-    }
 }
 
 class BoxesTest : public QObject
@@ -305,6 +292,45 @@ private slots:
         QLabel* l_Label = Find<QLabel>(l_Box, "ErrorMessage");
         l_Label->ensurePolished();
         QCOMPARE(QFontInfo(l_Label->font()).family(), QStringLiteral("Open Sans"));
+    }
+
+    void StartupMessageShowsInTheFirstWindow_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("sign-in window") << "Kestavorn::Launcher::LogonWindow";
+        QTest::newRow("network notice") << "Kestavorn::Launcher::BrokenNetwork";
+        QTest::newRow("main window") << "Kestavorn::Launcher::MainWindow";
+    }
+
+    /// A message of the start-up (a hand-over that failed) is a panel of the first real window:
+    /// a modal box of its own could end up behind that window and lock the player out.
+    void StartupMessageShowsInTheFirstWindow()
+    {
+        QFETCH(QString, window);
+        Kestavorn::HostTests::LauncherHome l_Home;
+        LoadingWindow l_Loading;
+        StartupWindows const l_Windows = LoadingWindowActions(&l_Loading);
+        l_Loading.show();
+        if (window.endsWith(QLatin1String("LogonWindow")))
+            l_Windows.OpenLogonWindow();
+        else if (window.endsWith(QLatin1String("BrokenNetwork")))
+            l_Windows.OpenBrokenNetwork();
+        else
+            l_Windows.OpenMainWindow();
+        l_Windows.CloseLoadingWindow();
+        l_Windows.ShowMessage(QStringLiteral("Info"));
+
+        QWidget* l_First = nullptr;
+        for (QWidget* l_Top : QApplication::topLevelWidgets())
+        {
+            if (l_Top->inherits(qPrintable(window)))
+                l_First = l_Top;
+        }
+        QVERIFY(l_First && l_First->isVisible());
+        QVERIFY(!l_Loading.isVisible());
+        MessageBox* l_Box = l_First->findChild<MessageBox*>();
+        QVERIFY(l_Box && l_Box->isVisible());
+        delete l_First;
     }
 
     void LoadingWindowRunsItsJobOnAnotherThread()

@@ -2,8 +2,11 @@
 #include "FakeHttpServer.h"
 #include "Global.h"
 #include "LauncherHome.h"
+#include "MessageRecorder.h"
 #include "MainWindow.h"
 #include "TaskPump.h"
+#include "WindowDrag.h"
+#include "Windows/FrameLessHelper.h"
 #include "Windows/InputBox.h"
 #include "Windows/LogonWindow.h"
 #include "Windows/MessageBox.h"
@@ -16,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -23,7 +27,9 @@
 
 using namespace Kestavorn::Launcher;
 using Kestavorn::Api;
+using Kestavorn::HostTests::DragInside;
 using Kestavorn::HostTests::LauncherHome;
+using Kestavorn::HostTests::MessageRecorder;
 using Kestavorn::TestKit::FakeHttpServer;
 using Kestavorn::TestKit::Fault;
 
@@ -38,16 +44,6 @@ namespace
     QJsonObject Json(char const* p_Text)
     {
         return QJsonDocument::fromJson(p_Text).object();
-    }
-
-    /// Every message logged while a test runs, passed on to the test's own handler.
-    QStringList s_Logged;
-    QtMessageHandler s_TestHandler = nullptr;
-
-    void RecordMessage(QtMsgType p_Type, QMessageLogContext const& p_Context, QString const& p_Message)
-    {
-        s_Logged << p_Message;
-        s_TestHandler(p_Type, p_Context, p_Message);
     }
 
     /// A visible box of the given kind inside the window, or null.
@@ -90,17 +86,35 @@ private slots:
         m_Server.ClearFaults();
         m_Server.ClearRequests();
         m_Opened.clear();
-        s_Logged.clear();
-        s_TestHandler = qInstallMessageHandler(RecordMessage);
+        m_Log.emplace();
     }
 
     void cleanup()
     {
-        qInstallMessageHandler(s_TestHandler);
+        m_Log.reset();
         m_Window.reset();
         delete MainWindow::Instance.load();
         AsyncThread::JoinAll();
         m_Home.reset();
+    }
+
+    /// One of the frameless family: no native frame, the shared resize band, moved by dragging
+    /// its background; its own buttons minimise and close it.
+    void JoinsTheFramelessFamily()
+    {
+        Helper::FrameLess_CursorPosCalculator::m_BorderWidth = 5;
+        OpenWindow();
+        QVERIFY(qobject_cast<FramelessWindow*>(m_Window.get()));
+        QCOMPARE(Helper::FrameLess_CursorPosCalculator::m_BorderWidth, 10);
+        QVERIFY(m_Window->windowFlags().testFlag(Qt::FramelessWindowHint));
+
+        m_Window->move(200, 150);
+        QTRY_COMPARE(m_Window->frameGeometry().topLeft(), QPoint(200, 150));
+        DragInside(m_Window.get());
+        QTRY_COMPARE(m_Window->frameGeometry().topLeft(), QPoint(230, 150));
+
+        QTest::mouseClick(Find<QToolButton>("CloseButton"), Qt::LeftButton);
+        QTRY_VERIFY(!m_Window->isVisible());
     }
 
     void SignInOutcomes_data()
@@ -465,7 +479,7 @@ private:
 
     static void VerifyNoSecretLogged(QStringList const& p_Secrets)
     {
-        for (QString const& l_Line : qAsConst(s_Logged))
+        for (QString const& l_Line : qAsConst(MessageRecorder::Lines()))
         {
             for (QString const& l_Secret : p_Secrets)
                 QVERIFY2(!l_Line.contains(l_Secret), qPrintable(l_Line));
@@ -494,6 +508,7 @@ private:
 
     FakeHttpServer m_Server;
     std::optional<LauncherHome> m_Home;
+    std::optional<MessageRecorder> m_Log;
     std::unique_ptr<LogonWindow> m_Window;
     QByteArrayList m_Opened;
 };

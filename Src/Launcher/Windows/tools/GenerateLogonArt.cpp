@@ -1,23 +1,22 @@
-// Draws the sign-in window's pictures at build time: its background and logo, the launcher
-// icon and the small pictograms of its controls. Our own abstract art, made from gradients
+// Draws the sign-in window's pictures at build time: its background and logo and the small
+// pictograms of its controls (the window icon is the family's). Our own abstract art, made from gradients
 // and shapes only (no text, so no font is needed), so the repository holds no picture file.
 // Usage: GenerateLogonArt OUTPUT_FOLDER
 
+#include "ArtKit.h"
+
 #include <QColor>
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QRadialGradient>
-#include <QTextStream>
 
 #include <cmath>
 #include <functional>
 #include <initializer_list>
+#include <vector>
 
 namespace
 {
@@ -100,14 +99,6 @@ namespace
         p_Painter.fillRect(QRectF(100, 92, p_Size.width() - 110, 2), s_Blue);
     }
 
-    void DrawIcon(QPainter& p_Painter, QSizeF p_Size)
-    {
-        p_Painter.setPen(Qt::NoPen);
-        p_Painter.setBrush(QColor(0x1d, 0x27, 0x2e));
-        p_Painter.drawRoundedRect(QRectF(QPointF(0, 0), p_Size), p_Size.width() / 5, p_Size.width() / 5);
-        DrawEmblem(p_Painter, QRectF(QPointF(0, 0), p_Size).adjusted(12, 8, -12, -8));
-    }
-
     Drawing Pictogram(std::function<void(QPainter&, QSizeF)> p_Shape)
     {
         return [p_Shape](QPainter& p_Painter, QSizeF p_Size) {
@@ -158,54 +149,46 @@ namespace
         };
     }
 
-    bool Save(QImage const& p_Image, QString const& p_Path)
+    Kestavorn::Art::Picture Png(QString const& p_Path, QSize p_Size, Drawing const& p_Drawing)
     {
-        QDir().mkpath(QFileInfo(p_Path).path());
-        if (p_Image.save(p_Path, nullptr, 90))
-            return true;
-        QTextStream(stderr) << "cannot write " << p_Path << '\n';
-        return false;
+        return Kestavorn::Art::Picture{ p_Path, "PNG", [p_Size, p_Drawing] { return Draw(p_Size, p_Drawing); } };
+    }
+
+    /// The six states of a check box or a radio button.
+    void AddIndicators(std::vector<Kestavorn::Art::Picture>& p_Pictures, bool p_Round)
+    {
+        char const* const l_States[] = { "", "_hover", "_pressed" };
+        for (bool l_Checked : { false, true })
+            for (int l_State = 0; l_State < 3; ++l_State)
+            {
+                QString const l_Name = QString::fromLatin1(p_Round ? "pictos/radiobutton_" : "pictos/checkbox_")
+                    + QString::fromLatin1(l_Checked ? "checked" : "unchecked") + QString::fromLatin1(l_States[l_State])
+                    + QStringLiteral(".png");
+                p_Pictures.push_back(Png(l_Name, QSize(18, 18), Indicator(p_Round, l_Checked, l_State)));
+            }
     }
 }
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication l_App(argc, argv);
-    QStringList const l_Arguments = QCoreApplication::arguments();
-    if (l_Arguments.size() != 2)
-    {
-        QTextStream(stderr) << "usage: GenerateLogonArt OUTPUT_FOLDER\n";
-        return 2;
-    }
-    QDir const l_Out(l_Arguments.at(1));
-
-    bool l_Ok = Save(Draw(QSize(732, 461), DrawBackground, QImage::Format_RGB32), l_Out.filePath(QStringLiteral("logon/bg1.jpg")));
-    l_Ok &= Save(Draw(QSize(320, 130), DrawLogo), l_Out.filePath(QStringLiteral("logon/logo.png")));
-    l_Ok &= Save(Draw(QSize(128, 128), DrawIcon), l_Out.filePath(QStringLiteral("icon.png")));
-    l_Ok &= Save(Draw(QSize(20, 20), Pictogram([](QPainter& p_Painter, QSizeF p_Size) {
-                     p_Painter.drawLine(QPointF(4, 4), QPointF(p_Size.width() - 4, p_Size.height() - 4));
-                     p_Painter.drawLine(QPointF(p_Size.width() - 4, 4), QPointF(4, p_Size.height() - 4));
-                 })),
-                 l_Out.filePath(QStringLiteral("pictos/close.png")));
-    l_Ok &= Save(Draw(QSize(20, 20), Pictogram([](QPainter& p_Painter, QSizeF p_Size) {
-                     p_Painter.drawLine(QPointF(4, p_Size.height() - 5), QPointF(p_Size.width() - 4, p_Size.height() - 5));
-                 })),
-                 l_Out.filePath(QStringLiteral("pictos/minimize-window.png")));
-    l_Ok &= Save(Draw(QSize(30, 30), Pictogram(DrawGear)), l_Out.filePath(QStringLiteral("pictos/configuration.png")));
-    l_Ok &= Save(Draw(QSize(20, 20), Pictogram([](QPainter& p_Painter, QSizeF p_Size) {
-                     p_Painter.drawPolyline(Polygon({ { 4, 7 }, { p_Size.width() / 2, 13 }, { p_Size.width() - 4, 7 } }));
-                 })),
-                 l_Out.filePath(QStringLiteral("pictos/down.png")));
-
-    char const* const l_States[] = { "", "_hover", "_pressed" };
-    for (bool l_Round : { false, true })
-        for (bool l_Checked : { false, true })
-            for (int l_State = 0; l_State < 3; ++l_State)
-            {
-                QString const l_Name = QString::fromLatin1(l_Round ? "pictos/radiobutton_" : "pictos/checkbox_")
-                    + QString::fromLatin1(l_Checked ? "checked" : "unchecked") + QString::fromLatin1(l_States[l_State])
-                    + QStringLiteral(".png");
-                l_Ok &= Save(Draw(QSize(18, 18), Indicator(l_Round, l_Checked, l_State)), l_Out.filePath(l_Name));
-            }
-    return l_Ok ? 0 : 1;
+    std::vector<Kestavorn::Art::Picture> l_Pictures{
+        { QStringLiteral("logon/bg1.jpg"), "JPG",
+          [] { return Draw(QSize(732, 461), DrawBackground, QImage::Format_RGB32); } },
+        Png(QStringLiteral("logon/logo.png"), QSize(320, 130), DrawLogo),
+        Png(QStringLiteral("pictos/close.png"), QSize(20, 20), Pictogram([](QPainter& p_Painter, QSizeF p_Size) {
+                p_Painter.drawLine(QPointF(4, 4), QPointF(p_Size.width() - 4, p_Size.height() - 4));
+                p_Painter.drawLine(QPointF(p_Size.width() - 4, 4), QPointF(4, p_Size.height() - 4));
+            })),
+        Png(QStringLiteral("pictos/minimize-window.png"), QSize(20, 20),
+            Pictogram([](QPainter& p_Painter, QSizeF p_Size) {
+                p_Painter.drawLine(QPointF(4, p_Size.height() - 5), QPointF(p_Size.width() - 4, p_Size.height() - 5));
+            })),
+        Png(QStringLiteral("pictos/configuration.png"), QSize(30, 30), Pictogram(DrawGear)),
+        Png(QStringLiteral("pictos/down.png"), QSize(20, 20), Pictogram([](QPainter& p_Painter, QSizeF p_Size) {
+                p_Painter.drawPolyline(Polygon({ { 4, 7 }, { p_Size.width() / 2, 13 }, { p_Size.width() - 4, 7 } }));
+            })),
+    };
+    AddIndicators(l_Pictures, false);
+    AddIndicators(l_Pictures, true);
+    return Kestavorn::Art::RunGenerator(argc, argv, l_Pictures);
 }
