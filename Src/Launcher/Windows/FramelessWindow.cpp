@@ -31,6 +31,15 @@ namespace Kestavorn::Launcher
         delete m_RubberBandOnResizeCheckBox;
     }
 
+    void FramelessWindow::BuildFramelessBox(QWidget* p_ShadowTarget)
+    {
+        FramelessLook l_Look;
+        l_Look.ShadowTarget = p_ShadowTarget;
+        l_Look.MovableAndResizable = false;
+        BuildFrameless(l_Look);
+        setAttribute(Qt::WA_DeleteOnClose);
+    }
+
     void FramelessWindow::BuildFrameless(FramelessLook const& p_Look)
     {
         Q_ASSERT_X(!m_FrameLessHelper, "FramelessWindow::BuildFrameless", "called twice");

@@ -70,6 +70,10 @@ namespace Kestavorn::Launcher
         /// Call once, right after the form's setupUi(this). An empty Theme means the family's.
         void BuildFrameless(FramelessLook const& p_Look);
 
+        /// The boxes' construction (message and input boxes): fixed in place, shadow on
+        /// p_ShadowTarget, and freed once closed, so that no box is left behind per question.
+        void BuildFramelessBox(QWidget* p_ShadowTarget);
+
         /// A top-level window paints the opaque background where nothing composes it; a panel
         /// is always see-through. Call again after reparenting the window.
         void UpdateBackdrop();

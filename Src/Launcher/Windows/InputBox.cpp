@@ -7,11 +7,7 @@ namespace Kestavorn::Launcher
     InputBox::InputBox(QWidget* p_Parent) : FramelessWindow(p_Parent), m_Ui(new Ui_InputBox())
     {
         m_Ui->setupUi(this);
-        FramelessLook l_Look;
-        l_Look.ShadowTarget = m_Ui->centralWidget;
-        l_Look.MovableAndResizable = false;
-        BuildFrameless(l_Look);
-        setAttribute(Qt::WA_DeleteOnClose);
+        BuildFramelessBox(m_Ui->centralWidget);
 
         connect(m_Ui->FirstButton, &QPushButton::clicked, this, &InputBox::Confirm, Qt::DirectConnection);
     }

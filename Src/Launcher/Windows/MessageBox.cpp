@@ -9,13 +9,7 @@ namespace Kestavorn::Launcher
     MessageBox::MessageBox(QWidget* p_Parent) : FramelessWindow(p_Parent), m_Ui(new Ui_MessageBox())
     {
         m_Ui->setupUi(this);
-        FramelessLook l_Look;
-        l_Look.ShadowTarget = m_Ui->centralWidget;
-        l_Look.MovableAndResizable = false;
-        BuildFrameless(l_Look);
-        // Closing only hid the box: one left behind per message added up for as long as its
-        // owner lived.
-        setAttribute(Qt::WA_DeleteOnClose);
+        BuildFramelessBox(m_Ui->centralWidget);
 
         connect(m_Ui->FirstButton, &QPushButton::clicked, this, [this] { Answer(true); }, Qt::DirectConnection);
         connect(m_Ui->SecondButton, &QPushButton::clicked, this, [this] { Answer(false); }, Qt::DirectConnection);
