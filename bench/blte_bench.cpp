@@ -94,8 +94,8 @@ int main(int p_Argc, char** p_Argv)
     double const l_DecoderSeconds = Median(l_Decoder);
     double const l_FloorSeconds = Median(l_Floor);
     std::printf("blob %d bytes stored, %d bytes decoded, %d chunks\n", l_Blob.Bytes.size(), l_Bytes, (l_Bytes + 262143) / 262144);
-    std::printf("BLTEHandler::ExtractData  %.4f s  (%.0f MB/s decoded)\n", l_DecoderSeconds, l_Bytes / l_DecoderSeconds / 1e6);
-    std::printf("inflate + MD5 floor       %.4f s  (%.0f MB/s decoded)\n", l_FloorSeconds, l_Bytes / l_FloorSeconds / 1e6);
+    std::printf("BLTEHandler::ExtractData  %.5f s  (%.0f MB/s decoded)\n", l_DecoderSeconds, l_Bytes / l_DecoderSeconds / 1e6);
+    std::printf("inflate + MD5 floor       %.5f s  (%.0f MB/s decoded)\n", l_FloorSeconds, l_Bytes / l_FloorSeconds / 1e6);
     std::printf("ratio                     %.3f\n", l_DecoderSeconds / l_FloorSeconds);
     return 0;
 }
