@@ -78,6 +78,12 @@ namespace Kestavorn::Platform
         return FromEnvironment("KESTAVORN_FORUMS_URL", QStringLiteral("https://forums.kestavorn.com"));
     }
 
+    QString CascContentHost()
+    {
+        return WithoutTrailingSlash(FromEnvironment("KESTAVORN_CASC_URL", QStringLiteral("https://casc.kestavorn.com")))
+            + QLatin1Char('/');
+    }
+
     QString OrganisationDomain()
     {
         return QStringLiteral("kestavorn.com");

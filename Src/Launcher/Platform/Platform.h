@@ -28,6 +28,8 @@ namespace Kestavorn::Platform
     QString WebSite();          ///< KESTAVORN_WEB_URL; no trailing "/"
     QString ForumsUrl();        ///< KESTAVORN_FORUMS_URL
     QString OrganisationDomain();
+    /// Base URL of the content storage service's lists; KESTAVORN_CASC_URL; always ends with "/".
+    QString CascContentHost();
 
     /// The module cache of the game maker's client, into which an edition installs the game's
     /// authentication modules; ends with "/". A folder among this user's own data, never one

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// The engine's requests, read one way: each ends exactly once, a success only on a complete
+// 200 answer, and no wait is unbounded.
+namespace Kestavorn::CASC::CASCHttp
+{
+    /// Bodies read whole (lists, configurations) are never larger than this.
+    constexpr qint64 MaxContentBytes = 4 * 1024 * 1024;
+    constexpr int DefaultSilenceMs = 30000;
+
+    /// A request with no byte for this long fails. Tests shorten it; any thread.
+    int SilenceTimeoutMs();
+    void SetSilenceTimeoutMs(int p_Milliseconds);
+
+    struct Outcome
+    {
+        bool Ok = false;
+        /// On failure: Qt's error code, else the HTTP status that is not 200; a body beyond
+        /// the cap reads as QNetworkReply::UnknownContentError, silence as TimeoutError.
+        int Code = 0;
+        QByteArray Body;   ///< GetContent only
+        quint64 Size = 0;  ///< ProbeSize only: the announced length, 0 when none
+    };
+    using Handler = std::function<void(Outcome)>;
+
+    /// GET into memory. p_OnEnd runs once, on p_Context's thread, unless p_Context is gone.
+    void GetContent(QNetworkAccessManager* p_Manager, QString const& p_Url, QObject* p_Context, Handler p_OnEnd);
+    /// GET whose headers alone are wanted: the size of a file to come.
+    void ProbeSize(QNetworkAccessManager* p_Manager, QString const& p_Url, QObject* p_Context, Handler p_OnEnd);
+
+    /// The outcome handed to onDone(url, body) on success, else to onError(code).
+    Handler Split(QString const& p_Url, std::function<void(QString, QByteArray)> p_OnDone, std::function<void(int)> p_OnError);
+
+    /// Qt's error of a finished reply, else its status when that is not 200; 0 for a whole answer.
+    int FailureCodeOf(QNetworkReply const* p_Reply);
+    /// "QtHttp error CODE when retrieving file URL"
+    QString FailureMessage(int p_Code, QString const& p_Url);
+}
