@@ -9,12 +9,18 @@
 #include "CASCVersion.h"
 #include "CascFixtures.h"
 #include "FakeHttpServer.h"
+#include "Platform.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace Kestavorn::CASC;
 using namespace Kestavorn::CascKit;
@@ -73,10 +79,8 @@ namespace
         QSignalSpy Errors{ &Application, &CASCApplication::OnError };
         QSignalSpy Complete{ &Application, &CASCApplication::InitComplete };
 
-        explicit Engine(FakeHttpServer const& p_Server)
-            : Application(Application::WoW, Folder.path(), p_Server.BaseUrl().toString())
-        {
-        }
+        explicit Engine(QString const& p_BaseUrl) : Application(Application::WoW, Folder.path(), p_BaseUrl) {}
+        explicit Engine(FakeHttpServer const& p_Server) : Engine(p_Server.BaseUrl().toString()) {}
 
         /// Init for the region; true once exactly one outcome came and nothing followed.
         bool InitOnce(Region::Type p_Region)
@@ -88,6 +92,83 @@ namespace
             return Errors.count() + Complete.count() == 1;
         }
     };
+
+    /// Sets an environment variable for the scope, then restores it.
+    class ScopedEnvironment
+    {
+    public:
+        ScopedEnvironment(char const* p_Name, QByteArray const& p_Value)
+            : m_Name(p_Name), m_Had(qEnvironmentVariableIsSet(p_Name)), m_Old(qgetenv(p_Name))
+        {
+            if (p_Value.isNull())
+                qunsetenv(p_Name);
+            else
+                qputenv(p_Name, p_Value);
+        }
+        ~ScopedEnvironment()
+        {
+            if (m_Had)
+                qputenv(m_Name, m_Old);
+            else
+                qunsetenv(m_Name);
+        }
+        ScopedEnvironment(ScopedEnvironment const&) = delete;
+        ScopedEnvironment& operator=(ScopedEnvironment const&) = delete;
+
+    private:
+        char const* m_Name;
+        bool m_Had;
+        QByteArray m_Old;
+    };
+
+    /// Files written into p_Folder are limited to p_Bytes for the scope: a write beyond fails
+    /// as on a full disk (EFBIG, the signal ignored), and nothing else of the test is touched.
+    class ScopedFileSizeLimit
+    {
+    public:
+        explicit ScopedFileSizeLimit(rlim_t p_Bytes)
+        {
+            getrlimit(RLIMIT_FSIZE, &m_Old);
+            m_OldHandler = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit l_Limit = m_Old;
+            l_Limit.rlim_cur = p_Bytes;
+            setrlimit(RLIMIT_FSIZE, &l_Limit);
+        }
+        ~ScopedFileSizeLimit()
+        {
+            setrlimit(RLIMIT_FSIZE, &m_Old);
+            std::signal(SIGXFSZ, m_OldHandler);
+        }
+        ScopedFileSizeLimit(ScopedFileSizeLimit const&) = delete;
+        ScopedFileSizeLimit& operator=(ScopedFileSizeLimit const&) = delete;
+
+    private:
+        rlimit m_Old{};
+        void (*m_OldHandler)(int) = nullptr;
+    };
+
+    /// Every file below p_Folder, temporary ones included.
+    QStringList FilesBelow(QString const& p_Folder)
+    {
+        QStringList l_Files;
+        QDirIterator l_It(p_Folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (l_It.hasNext())
+            l_Files << l_It.next();
+        return l_Files;
+    }
+
+    /// Sizes of the files this process holds open below p_Folder. Saved files are written
+    /// unnamed until they are committed, so only their open descriptors show them.
+    QList<qint64> OpenFileSizesBelow(QString const& p_Folder)
+    {
+        QList<qint64> l_Sizes;
+        QString const l_Prefix = QFileInfo(p_Folder).canonicalFilePath() + QLatin1Char('/');
+        QDir const l_Descriptors(QStringLiteral("/proc/self/fd"));
+        for (QFileInfo const& l_Link : l_Descriptors.entryInfoList(QDir::System | QDir::Files))
+            if (l_Link.symLinkTarget().startsWith(l_Prefix))
+                l_Sizes << l_Link.size();
+        return l_Sizes;
+    }
 
     bool WriteFile(QString const& p_Path, QByteArray const& p_Bytes)
     {
@@ -361,6 +442,170 @@ private slots:
         QVERIFY(!l_Indices->GetIndex(1));
         if (entries > 0)
             QVERIFY(l_Indices->GetEntry(CASCFast72Key(reinterpret_cast<quint8 const*>(Md5("a").constData()))));
+    }
+
+    // The lists' host comes from the environment so that tests and local runs use the
+    // loopback; content URLs never go out in plain http elsewhere.
+    void ContentHostOverride_data()
+    {
+        QTest::addColumn<QByteArray>("environment");
+        QTest::addColumn<QString>("host");
+        QTest::newRow("unset") << QByteArray() << QStringLiteral("https://casc.kestavorn.com/");
+        QTest::newRow("empty") << QByteArray("") << QStringLiteral("https://casc.kestavorn.com/");
+        QTest::newRow("loopback") << QByteArray("http://127.0.0.1:8080") << QStringLiteral("http://127.0.0.1:8080/");
+        QTest::newRow("slashes folded") << QByteArray("https://h.example/casc//") << QStringLiteral("https://h.example/casc/");
+    }
+
+    void ContentHostOverride()
+    {
+        QFETCH(QByteArray, environment);
+        QFETCH(QString, host);
+        ScopedEnvironment const l_Environment("KESTAVORN_CASC_URL", environment);
+        QCOMPARE(Kestavorn::Platform::CascContentHost(), host);
+    }
+
+    void EngineUsesTheOverriddenHost()
+    {
+        ContentHost l_Host(1);
+        ScopedEnvironment const l_Environment("KESTAVORN_CASC_URL", l_Host.Server.BaseUrl().toString().toUtf8());
+        Engine l_Engine(Kestavorn::Platform::CascContentHost());
+        QVERIFY(l_Engine.InitOnce(Region::EU));
+        QCOMPARE(l_Engine.Complete.count(), 1);
+    }
+
+    void PlainHttpOnlyToTheLoopback_data()
+    {
+        QTest::addColumn<QString>("baseUrl");
+        QTest::addColumn<QString>("cdnHost");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("http, loopback") << QStringLiteral("http://127.0.0.1:1") << QStringLiteral("127.0.0.1:8080") << true;
+        QTest::newRow("http, localhost") << QStringLiteral("http://127.0.0.1:1") << QStringLiteral("localhost") << true;
+        QTest::newRow("http, elsewhere") << QStringLiteral("http://127.0.0.1:1") << QStringLiteral("cdn.example.com") << false;
+        QTest::newRow("http, private address") << QStringLiteral("http://127.0.0.1:1") << QStringLiteral("10.0.0.1") << false;
+        QTest::newRow("https, elsewhere") << QStringLiteral("https://casc.example.com") << QStringLiteral("cdn.example.com") << true;
+    }
+
+    void PlainHttpOnlyToTheLoopback()
+    {
+        QFETCH(QString, baseUrl);
+        QFETCH(QString, cdnHost);
+        QFETCH(bool, allowed);
+        Engine l_Engine(baseUrl);
+        std::optional<QString> const l_Url =
+            l_Engine.Application.ContentUrl(CDNsEntry{ Region::EU, s_CdnPath, cdnHost }, QStringLiteral("config"), HashName(1));
+        QCOMPARE(l_Url.has_value(), allowed);
+        if (allowed)
+            QVERIFY(l_Url->endsWith(QLatin1Char('/') + s_CdnPath + QStringLiteral("/config/") + HashFolderForm(HashName(1))));
+    }
+
+    void PlainHttpListsAwayFromTheLoopbackAreRefused()
+    {
+        Engine l_Engine(QStringLiteral("http://casc.example.com"));
+        QVERIFY(l_Engine.InitOnce(Region::EU));
+        QCOMPARE(l_Engine.Errors.first().at(0).value<Errors::Type>(), Errors::Network);
+    }
+
+    // A port nobody listens on refuses the connection before any header.
+    void RefusedConnectionEndsInitOnce_data()
+    {
+        QTest::addColumn<bool>("listsHostDown");
+        QTest::newRow("lists host") << true;
+        QTest::newRow("content host") << false;
+    }
+
+    void RefusedConnectionEndsInitOnce()
+    {
+        QFETCH(bool, listsHostDown);
+        FakeHttpServer l_Closed;
+        QVERIFY(l_Closed.Start());
+        QString const l_ClosedUrl = l_Closed.BaseUrl().toString();
+        QString const l_ClosedHost = QStringLiteral("127.0.0.1:") + QString::number(l_Closed.Port());
+        l_Closed.Stop();
+        ContentHost l_Host(1);
+        if (!listsHostDown)
+            l_Host.Server.SetFile(QStringLiteral("/wow/cdns"), CdnsList({ { QStringLiteral("eu"), s_CdnPath, { l_ClosedHost } } }));
+        Engine l_Engine(listsHostDown ? l_ClosedUrl : l_Host.Server.BaseUrl().toString());
+        QVERIFY(l_Engine.InitOnce(Region::EU));
+        QCOMPARE(l_Engine.Complete.count(), 0);
+        QCOMPARE(l_Engine.Errors.first().at(0).value<Errors::Type>(), Errors::Network);
+    }
+
+    // A disk that fills during a download: reported as a file system error, nothing kept.
+    void FailedLocalWriteLeavesNoFile()
+    {
+        ContentHost l_Host(1);
+        QString const l_Url = ContentHost::PathOf(QStringLiteral("data"), l_Host.ArchiveNames[0], QStringLiteral(".index"));
+        l_Host.Server.SetFile(l_Url, NoiseBytes(5, 1024 * 1024));
+        Engine l_Engine(l_Host.Server);
+        QVERIFY(l_Engine.InitOnce(Region::EU));
+        QString const l_Root = l_Engine.Application.GetApplicationPath();
+        QVERIFY(WriteFile(l_Root + QStringLiteral("data/config/") + HashFolderForm(l_Host.CDNConfig), "present"));
+        QVERIFY(WriteFile(l_Root + QStringLiteral("data/config/") + HashFolderForm(l_Host.BuildConfig), "present"));
+        CASCBaseVerifier* l_Verifier = l_Engine.Application.GetBaseVerifier();
+        int l_Finished = 0;
+        l_Verifier->m_OnFinished = [&] { ++l_Finished; };
+        l_Verifier->Scan();
+        QCOMPARE(l_Verifier->GetMissingFiles().size(), std::size_t(1));
+        {
+            ScopedFileSizeLimit const l_Limit(64 * 1024);
+            l_Verifier->InstallMissingFiles();
+            QTRY_COMPARE_WITH_TIMEOUT(l_Engine.Errors.count(), 1, 20000);
+        }
+        QCOMPARE(l_Engine.Errors.first().at(0).value<Errors::Type>(), Errors::FileSystem);
+        QTest::qWait(50);
+        QCOMPARE(l_Finished, 0);
+        QCOMPARE(l_Engine.Errors.count(), 1);
+        QCOMPARE(FilesBelow(l_Root + QStringLiteral("data/indices")), QStringList());
+        QCOMPARE(OpenFileSizesBelow(l_Root + QStringLiteral("data/indices")), QList<qint64>());
+    }
+
+    // Suspended mid-file, the part received is thrown away; resumed, the file is fetched
+    // again from its first byte and the run ends once.
+    void SuspendAndResumeStartTheFileAgain()
+    {
+        ContentHost l_Host(1);
+        QString const l_Url = ContentHost::PathOf(QStringLiteral("data"), l_Host.ArchiveNames[0], QStringLiteral(".index"));
+        QByteArray const l_Body = NoiseBytes(6, 1024 * 1024);
+        l_Host.Server.SetFile(l_Url, l_Body);
+        l_Host.Server.QueueFault(l_Url, Fault(), 1); // the size probe
+        l_Host.Server.QueueFault(l_Url, Fault::StallAfter(300000), 1);
+        Engine l_Engine(l_Host.Server);
+        QVERIFY(l_Engine.InitOnce(Region::EU));
+        QString const l_Root = l_Engine.Application.GetApplicationPath();
+        QVERIFY(WriteFile(l_Root + QStringLiteral("data/config/") + HashFolderForm(l_Host.CDNConfig), "present"));
+        QVERIFY(WriteFile(l_Root + QStringLiteral("data/config/") + HashFolderForm(l_Host.BuildConfig), "present"));
+        QString const l_Indices = l_Root + QStringLiteral("data/indices");
+        CASCBaseVerifier* l_Verifier = l_Engine.Application.GetBaseVerifier();
+        int l_Finished = 0;
+        l_Verifier->m_OnFinished = [&] { ++l_Finished; };
+        l_Verifier->Scan();
+        l_Host.Server.ClearRequests();
+        l_Verifier->InstallMissingFiles();
+        // The stall must outlast the wait for the part already sent.
+        CASCHttp::SetSilenceTimeoutMs(CASCHttp::DefaultSilenceMs);
+        auto const l_Restore = qScopeGuard([] { CASCHttp::SetSilenceTimeoutMs(1500); });
+        auto const l_PartWritten = [&] {
+            QList<qint64> const l_Sizes = OpenFileSizesBelow(l_Indices);
+            return l_Sizes.size() == 1 && l_Sizes.first() > 0;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(l_PartWritten(), 20000);
+
+        l_Verifier->SuspendDownload();
+        QCOMPARE(OpenFileSizesBelow(l_Indices), QList<qint64>());
+        QCOMPARE(FilesBelow(l_Indices), QStringList());
+        l_Verifier->ResumeDownload();
+        QTRY_COMPARE_WITH_TIMEOUT(l_Finished, 1, 20000);
+
+        QFile l_Index(l_Indices + QLatin1Char('/') + l_Host.ArchiveNames[0] + QStringLiteral(".index"));
+        QVERIFY(l_Index.open(QIODevice::ReadOnly));
+        QVERIFY(l_Index.readAll() == l_Body);
+        QList<Kestavorn::TestKit::RecordedRequest> const l_Requests = l_Host.Server.Requests();
+        QCOMPARE(l_Requests.size(), 3);
+        QVERIFY(l_Requests.last().Header("range").isEmpty());
+        QTest::qWait(50);
+        QCOMPARE(l_Finished, 1);
+        QCOMPARE(l_Engine.Errors.count(), 0);
+        QCOMPARE(FilesBelow(l_Indices).size(), 1);
     }
 
     void MissingIndexStopsLoad()

@@ -55,7 +55,10 @@ namespace Kestavorn::TestKit
         int DelayMs = 0;                ///< wait before answering
         bool CorruptBytes = false;      ///< every body byte inverted, length kept
         bool IgnoreRange = false;       ///< 200 with the whole body even when a range is asked
-        qint64 RangeAnsweredFrom = -1;  ///< a ranged request gets a 206 from this byte, whatever it asked (-1: off)
+        /// A ranged request gets a 206 from this byte, whatever it asked; a closed range keeps
+        /// its length (-1: off).
+        qint64 RangeAnsweredFrom = -1;
+        qint64 RangeShift = 0;          ///< a ranged request gets a 206 of its range moved by this many bytes (0: off)
         bool OmitContentLength = false; ///< body delimited by the connection close
         /// Body sent as chunks, without Content-Length; cut by CloseAfterBytes, the terminating
         /// chunk never comes.
@@ -128,6 +131,15 @@ namespace Kestavorn::TestKit
         {
             Fault l_Fault;
             l_Fault.RangeAnsweredFrom = p_Start;
+            return l_Fault;
+        }
+
+        /// A ranged request answered 206 with the slice p_Bytes further on (back when
+        /// negative, never before byte 0), Content-Range telling the slice sent.
+        static Fault RangeShiftedBy(qint64 p_Bytes)
+        {
+            Fault l_Fault;
+            l_Fault.RangeShift = p_Bytes;
             return l_Fault;
         }
     };

@@ -88,24 +88,60 @@ namespace Kestavorn::TestKit::Detail
             return l_Request;
         }
 
-        /// N of a "bytes=N-" header; nullopt for anything else, which is then ignored. The one
-        /// place that reads a Range header, so that other range forms are added here.
-        std::optional<qint64> RangeStart(QByteArray const& p_Header)
+        /// One range asked for: from First to Last inclusive, or to the end when Last is unset.
+        struct ByteRange
         {
-            if (!p_Header.startsWith("bytes=") || !p_Header.endsWith('-'))
+            qint64 First = 0;
+            std::optional<qint64> Last;
+        };
+
+        /// The range of a "bytes=N-" or "bytes=N-M" header; nullopt for anything else, which is
+        /// then ignored. The one place that reads a Range header, so that other range forms are
+        /// added here.
+        std::optional<ByteRange> ParseRange(QByteArray const& p_Header)
+        {
+            if (!p_Header.startsWith("bytes="))
+                return std::nullopt;
+            QList<QByteArray> const l_Bounds = p_Header.mid(6).split('-');
+            if (l_Bounds.size() != 2)
                 return std::nullopt;
             bool l_Ok = false;
-            qint64 const l_Start = p_Header.mid(6, p_Header.size() - 7).toLongLong(&l_Ok);
-            if (!l_Ok || l_Start < 0)
+            ByteRange l_Range;
+            l_Range.First = l_Bounds.at(0).toLongLong(&l_Ok);
+            if (!l_Ok || l_Range.First < 0)
                 return std::nullopt;
-            return l_Start;
+            if (l_Bounds.at(1).isEmpty())
+                return l_Range;
+            l_Range.Last = l_Bounds.at(1).toLongLong(&l_Ok);
+            if (!l_Ok || *l_Range.Last < l_Range.First)
+                return std::nullopt;
+            return l_Range;
         }
 
-        Response FileResponse(std::unique_ptr<QIODevice> p_File, std::optional<qint64> p_RangeStart)
+        /// The range a fault answers instead of p_Asked: from a fixed byte, its length kept for
+        /// a closed range, and then moved by a shift; never before byte 0.
+        ByteRange AnsweredRange(ByteRange p_Asked, Fault const& p_Fault)
+        {
+            if (p_Fault.RangeAnsweredFrom >= 0)
+            {
+                if (p_Asked.Last)
+                    p_Asked.Last = *p_Asked.Last - p_Asked.First + p_Fault.RangeAnsweredFrom;
+                p_Asked.First = p_Fault.RangeAnsweredFrom;
+            }
+            qint64 const l_Shift = qMax(p_Fault.RangeShift, -p_Asked.First);
+            p_Asked.First += l_Shift;
+            if (p_Asked.Last)
+                p_Asked.Last = *p_Asked.Last + l_Shift;
+            return p_Asked;
+        }
+
+        /// A 206 with the range's bytes, its last byte clipped to the file's end; a 416 when it
+        /// starts at or past the end.
+        Response FileResponse(std::unique_ptr<QIODevice> p_File, std::optional<ByteRange> p_Range)
         {
             qint64 const l_Size = p_File->size();
             QByteArray const l_Size10 = QByteArray::number(l_Size);
-            if (p_RangeStart && *p_RangeStart >= l_Size)
+            if (p_Range && p_Range->First >= l_Size)
             {
                 Response l_Refused = BytesResponse(416, {}, "text/plain");
                 l_Refused.ContentRange = "bytes */" + l_Size10;
@@ -113,13 +149,14 @@ namespace Kestavorn::TestKit::Detail
             }
             Response l_Response;
             l_Response.Length = l_Size;
-            if (p_RangeStart)
+            if (p_Range)
             {
-                p_File->seek(*p_RangeStart);
+                qint64 const l_Last = qMin(p_Range->Last.value_or(l_Size - 1), l_Size - 1);
+                p_File->seek(p_Range->First);
                 l_Response.Status = 206;
-                l_Response.Length = l_Size - *p_RangeStart;
-                l_Response.ContentRange = "bytes " + QByteArray::number(*p_RangeStart) + '-'
-                                          + QByteArray::number(l_Size - 1) + '/' + l_Size10;
+                l_Response.Length = l_Last - p_Range->First + 1;
+                l_Response.ContentRange = "bytes " + QByteArray::number(p_Range->First) + '-' + QByteArray::number(l_Last)
+                                          + '/' + l_Size10;
             }
             l_Response.Body = std::move(p_File);
             return l_Response;
@@ -248,9 +285,9 @@ namespace Kestavorn::TestKit::Detail
         std::unique_ptr<QIODevice> l_File = m_State.OpenFile(m_Request.Path);
         if (!l_File)
             return TextResponse(404, "Not Found\n");
-        std::optional<qint64> l_Range = m_Fault.IgnoreRange ? std::nullopt : RangeStart(m_Request.Header("range"));
-        if (l_Range && m_Fault.RangeAnsweredFrom >= 0)
-            l_Range = m_Fault.RangeAnsweredFrom;
+        std::optional<ByteRange> l_Range = m_Fault.IgnoreRange ? std::nullopt : ParseRange(m_Request.Header("range"));
+        if (l_Range)
+            l_Range = AnsweredRange(*l_Range, m_Fault);
         return FileResponse(std::move(l_File), l_Range);
     }
 

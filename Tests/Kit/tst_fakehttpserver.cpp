@@ -214,6 +214,21 @@ void TestFakeHttpServer::files_data()
                                       << QByteArray("9") << QByteArray("bytes 9-9/10");
     QTest::newRow("memory past end") << "/mem.txt" << QByteArray("GET") << QByteArray("bytes=10-") << 416
                                      << QByteArray() << QByteArray("bytes */10");
+    QTest::newRow("memory closed") << "/mem.txt" << QByteArray("GET") << QByteArray("bytes=2-5") << 206
+                                   << QByteArray("2345") << QByteArray("bytes 2-5/10");
+    QTest::newRow("memory first byte") << "/mem.txt" << QByteArray("GET") << QByteArray("bytes=0-0") << 206
+                                       << QByteArray("0") << QByteArray("bytes 0-0/10");
+    QTest::newRow("memory closed, end clipped") << "/mem.txt" << QByteArray("GET") << QByteArray("bytes=7-20") << 206
+                                                << QByteArray("789") << QByteArray("bytes 7-9/10");
+    QTest::newRow("memory closed past end") << "/mem.txt" << QByteArray("GET") << QByteArray("bytes=10-12") << 416
+                                            << QByteArray() << QByteArray("bytes */10");
+    QTest::newRow("memory reversed range ignored") << "/mem.txt" << QByteArray("GET") << QByteArray("bytes=5-2") << 200
+                                                   << s_Small << QByteArray();
+    QTest::newRow("memory suffix range ignored") << "/mem.txt" << QByteArray("GET") << QByteArray("bytes=-3") << 200
+                                                 << s_Small << QByteArray();
+    QTest::newRow("disk closed across chunks") << "/big.bin" << QByteArray("GET") << QByteArray("bytes=100000-1200000")
+                                               << 206 << s_Big.mid(100000, 1100001)
+                                               << "bytes 100000-1200000/" + l_Big;
     QTest::newRow("disk whole") << "/big.bin" << QByteArray("GET") << QByteArray() << 200 << s_Big << QByteArray();
     QTest::newRow("disk from offset") << "/big.bin" << QByteArray("GET") << QByteArray("bytes=1000001-") << 206
                                       << s_Big.mid(1000001) << "bytes 1000001-" + l_BigLast + '/' + l_Big;
@@ -294,6 +309,26 @@ void TestFakeHttpServer::faults_data()
                                                 << 206 << s_Big << false << true << l_BigRange;
     QTest::newRow("range answered from 0, no range asked") << "/mem.txt" << Fault::RangeFrom(0) << QByteArray() << 200
                                                            << s_Small << false << true << QByteArray();
+    QTest::newRow("range answered from 0, closed") << "/mem.txt" << Fault::RangeFrom(0) << QByteArray("bytes=3-5")
+                                                   << 206 << QByteArray("012") << false << true
+                                                   << QByteArray("bytes 0-2/10");
+    QTest::newRow("closed range shifted on") << "/mem.txt" << Fault::RangeShiftedBy(2) << QByteArray("bytes=2-5") << 206
+                                             << QByteArray("4567") << false << true << QByteArray("bytes 4-7/10");
+    QTest::newRow("closed range shifted back") << "/mem.txt" << Fault::RangeShiftedBy(-2) << QByteArray("bytes=3-5")
+                                               << 206 << QByteArray("123") << false << true
+                                               << QByteArray("bytes 1-3/10");
+    QTest::newRow("shift stops at byte 0") << "/mem.txt" << Fault::RangeShiftedBy(-5) << QByteArray("bytes=3-5") << 206
+                                           << QByteArray("012") << false << true << QByteArray("bytes 0-2/10");
+    QTest::newRow("open range shifted") << "/mem.txt" << Fault::RangeShiftedBy(2) << QByteArray("bytes=3-") << 206
+                                        << QByteArray("56789") << false << true << QByteArray("bytes 5-9/10");
+    QTest::newRow("shifted past the end") << "/mem.txt" << Fault::RangeShiftedBy(4) << QByteArray("bytes=7-8") << 416
+                                          << QByteArray() << false << true << QByteArray("bytes */10");
+    QTest::newRow("shift, no range asked") << "/mem.txt" << Fault::RangeShiftedBy(2) << QByteArray() << 200 << s_Small
+                                           << false << true << QByteArray();
+    QTest::newRow("big closed range shifted") << "/big.bin" << Fault::RangeShiftedBy(300000)
+                                              << QByteArray("bytes=10-700009") << 206 << s_Big.mid(300010, 700000)
+                                              << false << true
+                                              << "bytes 300010-1000009/" + QByteArray::number(s_Big.size());
     Fault l_Chunked;
     l_Chunked.Chunked = true;
     QTest::newRow("chunked") << "/big.bin" << l_Chunked << QByteArray() << 200 << s_Big << false
