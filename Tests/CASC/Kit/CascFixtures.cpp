@@ -6,6 +6,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+
 namespace Kestavorn::CascKit
 {
     namespace
@@ -100,10 +102,14 @@ namespace Kestavorn::CascKit
 
     BlteBlob BuildZlibBlte(quint32 p_Seed, int p_Total, int p_ChunkBytes)
     {
-        QByteArray const l_Data = TextBytes(p_Seed, p_Total);
+        return ZlibBlteOf(TextBytes(p_Seed, p_Total), p_ChunkBytes);
+    }
+
+    BlteBlob ZlibBlteOf(QByteArray const& p_Data, int p_ChunkBytes)
+    {
         std::vector<BlteChunkSpec> l_Chunks;
-        for (int l_Done = 0; l_Done < p_Total; l_Done += p_ChunkBytes)
-            l_Chunks.push_back({ 'Z', l_Data.mid(l_Done, p_ChunkBytes) });
+        for (int l_Done = 0; l_Done < p_Data.size(); l_Done += p_ChunkBytes)
+            l_Chunks.push_back({ 'Z', p_Data.mid(l_Done, p_ChunkBytes) });
         return BuildBlte(l_Chunks, true);
     }
 
@@ -167,6 +173,168 @@ namespace Kestavorn::CascKit
         }
         l_Archive.Index = IndexFile(l_Entries);
         return l_Archive;
+    }
+
+    namespace
+    {
+        constexpr int c_EncodingChunkBytes = 16384;
+
+        QByteArray LittleEndian16(quint16 p_Value)
+        {
+            QByteArray l_Bytes(2, '\0');
+            qToLittleEndian(p_Value, l_Bytes.data());
+            return l_Bytes;
+        }
+
+        QByteArray LittleEndian32(quint32 p_Value)
+        {
+            return WithLittleEndian32(QByteArray(4, '\0'), 0, p_Value);
+        }
+
+        /// Wraps p_File.Decoded and names it, as the content servers store the file.
+        EncodingFile& Wrapped(EncodingFile& p_File)
+        {
+            p_File.Blob = ZlibBlteOf(p_File.Decoded, c_EncodingChunkBytes);
+            p_File.Key = QString::fromLatin1(p_File.Blob.Key.toHex());
+            return p_File;
+        }
+
+        /// A table's page index followed by its pages, each padded to the page size.
+        QByteArray Table(std::vector<QByteArray> const& p_Pages)
+        {
+            QByteArray l_Index;
+            QByteArray l_Pages;
+            for (QByteArray const& l_Page : p_Pages)
+            {
+                QByteArray const l_Padded = l_Page.leftJustified(EncodingFile::PageSize, '\0');
+                l_Index += l_Page.mid(6, 16).leftJustified(16, '\0') + Md5(l_Padded);
+                l_Pages += l_Padded;
+            }
+            return l_Index + l_Pages;
+        }
+    }
+
+    EncodingFile BuildEncodingFile(quint32 p_Seed, std::vector<EncodingEntrySpec> const& p_Entries)
+    {
+        std::vector<QByteArray> l_Pages(1);
+        for (std::size_t l_First = 0; l_First < p_Entries.size();)
+        {
+            std::size_t l_End = l_First + 1;
+            while (l_End < p_Entries.size() && p_Entries[l_End].ContentKey == p_Entries[l_First].ContentKey)
+                ++l_End;
+            QByteArray l_Record = LittleEndian16(static_cast<quint16>(l_End - l_First))
+                                  + BigEndian32(p_Entries[l_First].Size) + p_Entries[l_First].ContentKey;
+            for (std::size_t l_Index = l_First; l_Index < l_End; ++l_Index)
+                l_Record += p_Entries[l_Index].EncodingKey;
+            // Record sizes are even, so a page never keeps a single byte, too few for a zero count.
+            if (l_Pages.back().size() + l_Record.size() > EncodingFile::PageSize)
+                l_Pages.emplace_back();
+            l_Pages.back() += l_Record;
+            l_First = l_End;
+        }
+        EncodingFile l_File;
+        QByteArray const l_Strings = TextBytes(p_Seed, 24) + '\0';
+        l_File.Decoded = "EN" + QByteArray(1, '\1') + QByteArray(1, '\x10') + QByteArray(1, '\x10') + LittleEndian16(4)
+                         + LittleEndian16(4) + BigEndian32(static_cast<quint32>(l_Pages.size())) + BigEndian32(1)
+                         + QByteArray(1, '\0') + BigEndian32(static_cast<quint32>(l_Strings.size())) + l_Strings;
+        l_File.PagesStart = l_File.Decoded.size() + static_cast<int>(l_Pages.size()) * EncodingFile::IndexRecordSize;
+        for (QByteArray const& l_Page : l_Pages)
+            l_File.Used.push_back(l_Page.size());
+        l_File.Decoded += Table(l_Pages) + Table({ QByteArray() });
+        return Wrapped(l_File);
+    }
+
+    std::vector<EncodingEntrySpec> EncodingEntries(quint32 p_Seed, int p_Records, int p_TwoKeyRecords)
+    {
+        std::vector<EncodingEntrySpec> l_Entries;
+        for (int l_Record = 0; l_Record < p_Records; ++l_Record)
+        {
+            quint32 const l_Seed = p_Seed * 100000 + static_cast<quint32>(l_Record) * 3;
+            QByteArray const l_ContentKey = Md5(NoiseBytes(l_Seed, 16));
+            quint32 const l_Size = 1000 + static_cast<quint32>(l_Record) * 7;
+            for (int l_Key = 0; l_Key < (l_Record < p_TwoKeyRecords ? 2 : 1); ++l_Key)
+                l_Entries.push_back({ l_ContentKey, Md5(NoiseBytes(l_Seed + 1 + static_cast<quint32>(l_Key), 16)), l_Size });
+        }
+        return l_Entries;
+    }
+
+    QString LocalStorage::ArchiveName(int p_Archive)
+    {
+        return QStringLiteral("data.%1").arg(p_Archive, 3, 10, QLatin1Char('0'));
+    }
+
+    std::vector<EncodingEntrySpec> LocalStorage::Encoding() const
+    {
+        std::vector<EncodingEntrySpec> l_Specs;
+        for (LocalEntry const& l_Entry : Entries)
+            l_Specs.push_back({ Md5(l_Entry.Blob.Decoded), l_Entry.Blob.Key, static_cast<quint32>(l_Entry.Blob.Decoded.size()) });
+        return l_Specs;
+    }
+
+    LocalStorage BuildLocalStorage(quint32 p_Seed, std::vector<int> const& p_ArchiveOf)
+    {
+        LocalStorage l_Storage;
+        for (std::size_t l_Index = 0; l_Index < p_ArchiveOf.size(); ++l_Index)
+        {
+            LocalEntry l_Entry;
+            l_Entry.Archive = p_ArchiveOf[l_Index];
+            l_Entry.Blob = BuildZlibBlte(p_Seed * 1000 + static_cast<quint32>(l_Index), 2000 + 37 * static_cast<int>(l_Index), 1024);
+            QByteArray& l_Archive = l_Storage.Archives[l_Entry.Archive];
+            l_Entry.Offset = static_cast<quint32>(l_Archive.size());
+            QByteArray l_ReversedKey = l_Entry.Blob.Key;
+            std::reverse(l_ReversedKey.begin(), l_ReversedKey.end());
+            l_Archive += l_ReversedKey + LittleEndian32(l_Entry.Size()) + QByteArray(10, '\0') + l_Entry.Blob.Bytes;
+
+            int const l_Bucket = static_cast<quint8>(l_Entry.Blob.Key.at(0)) & 0x0F;
+            l_Entry.IdxName = QStringLiteral("%1%2.idx").arg(l_Bucket, 2, 16, QLatin1Char('0')).arg(1, 8, 16, QLatin1Char('0'));
+            QByteArray& l_Idx = l_Storage.IdxFiles[l_Entry.IdxName];
+            if (l_Idx.isEmpty())
+            {
+                // Header size 16, unchecked hash, a header block of version and bucket, padding to
+                // the entry block at 32, then its size (filled below) and unchecked hash.
+                QByteArray const l_Header = LittleEndian16(7) + QByteArray(1, static_cast<char>(l_Bucket));
+                l_Idx = LittleEndian32(16) + LittleEndian32(0) + l_Header.leftJustified(16 + 8, '\0') + QByteArray(8, '\0');
+            }
+            l_Entry.IdxRecord = l_Idx.size();
+            quint64 const l_Location = (static_cast<quint64>(l_Entry.Archive) << 30) | l_Entry.Offset;
+            l_Idx += l_Entry.Blob.Key.left(9) + static_cast<char>(l_Location >> 32) + BigEndian32(static_cast<quint32>(l_Location))
+                     + LittleEndian32(l_Entry.Size());
+            l_Idx = WithLittleEndian32(l_Idx, LocalStorage::IdxEntriesStart - 8,
+                                       static_cast<quint32>(l_Idx.size() - LocalStorage::IdxEntriesStart));
+            l_Storage.Entries.push_back(std::move(l_Entry));
+        }
+        return l_Storage;
+    }
+
+    LocalStorage WithEntryByteFlipped(LocalStorage p_Storage, int p_Entry, int p_Offset)
+    {
+        LocalEntry const& l_Entry = p_Storage.Entries[static_cast<std::size_t>(p_Entry)];
+        QByteArray& l_Archive = p_Storage.Archives[l_Entry.Archive];
+        l_Archive = FlipByte(l_Archive, static_cast<int>(l_Entry.Offset) + p_Offset);
+        return p_Storage;
+    }
+
+    LocalStorage WithEntryTruncated(LocalStorage p_Storage, int p_Entry, int p_Keep)
+    {
+        LocalEntry const& l_Entry = p_Storage.Entries[static_cast<std::size_t>(p_Entry)];
+        QByteArray& l_Archive = p_Storage.Archives[l_Entry.Archive];
+        l_Archive = Truncated(l_Archive, static_cast<int>(l_Entry.Offset) + p_Keep);
+        return p_Storage;
+    }
+
+    LocalStorage WithIdxSize(LocalStorage p_Storage, int p_Entry, quint32 p_Size)
+    {
+        LocalEntry const& l_Entry = p_Storage.Entries[static_cast<std::size_t>(p_Entry)];
+        QByteArray& l_Idx = p_Storage.IdxFiles[l_Entry.IdxName];
+        l_Idx = WithLittleEndian32(l_Idx, l_Entry.IdxRecord + 14, p_Size);
+        return p_Storage;
+    }
+
+    EncodingFile WithPageCut(EncodingFile p_File, int p_Page, int p_Keep)
+    {
+        int const l_PageStart = p_File.PagesStart + p_Page * EncodingFile::PageSize;
+        p_File.Decoded.remove(l_PageStart + p_Keep, EncodingFile::PageSize - p_Keep);
+        return Wrapped(p_File);
     }
 
     QByteArray FlipByte(QByteArray p_Bytes, int p_Offset)
