@@ -9,7 +9,6 @@
 #include "Platform.h"
 
 #include <QNetworkAccessManager>
-#include <QThread>
 #include <QUrl>
 
 #include <cstdlib>
@@ -38,9 +37,7 @@ namespace Kestavorn::CASC
 
     void CASCApplication::Init(Region::Type region)
     {
-        delete m_NetworkManager;
-        m_NetworkManager = new QNetworkAccessManager(this);
-        m_NetworkManager->moveToThread(QThread::currentThread());
+        CASCHttp::RenewNetworkManager(m_NetworkManager, this);
         m_RequestedRegion = region;
         QString const l_Root = m_BaseUrl + (m_Type == Application::WoW ? QStringLiteral("wow/") : QString());
         QString const l_CDNsUrl = l_Root + QStringLiteral("cdns");
@@ -87,6 +84,14 @@ namespace Kestavorn::CASC
         static std::vector<CDNsEntry> const s_None;
         auto const l_Found = m_CDNs.find(p_Region);
         return l_Found == m_CDNs.end() ? s_None : l_Found->second;
+    }
+
+    CDNsEntry const* CASCApplication::HostForSelectedRegionOrReport()
+    {
+        CDNsEntry const* const l_Host = GetRandomCDNForWorldRegion(m_SelectedWorldRegion);
+        if (!l_Host)
+            _OnError(Errors::NoCDN, QStringLiteral("No CDN for world region ") + QString::number(m_SelectedWorldRegion));
+        return l_Host;
     }
 
     CDNsEntry const* CASCApplication::GetRandomCDNForWorldRegion(Region::Type p_Region) const

@@ -43,6 +43,8 @@ namespace Kestavorn::CASC
 
         std::vector<CDNsEntry> const& GetCDNs(Region::Type p_Region) const;
         CDNsEntry const* GetRandomCDNForWorldRegion(Region::Type p_Region) const;
+        /// A content host of the selected region; null, reported as NoCDN, when it has none.
+        CDNsEntry const* HostForSelectedRegionOrReport();
         VersionsEntry& GetVersionForWorldRegion(Region::Type p_Region);
 
         /// URL of a hash-named file on a content host: the base URL's scheme, the host, its

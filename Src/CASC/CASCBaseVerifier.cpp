@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QSaveFile>
-#include <QThread>
 
 namespace Kestavorn::CASC
 {
@@ -52,15 +51,12 @@ namespace Kestavorn::CASC
     {
         m_MissingFiles.clear();
         m_ScanRefused = false;
-        delete m_NetworkManager;
-        m_NetworkManager = new QNetworkAccessManager();
-        m_NetworkManager->moveToThread(QThread::currentThread());
+        CASCHttp::RenewNetworkManager(m_NetworkManager);
         Region::Type const l_Region = m_Application->GetSelectedWorldRegion();
-        CDNsEntry const* const l_Host = m_Application->GetRandomCDNForWorldRegion(l_Region);
+        CDNsEntry const* const l_Host = m_Application->HostForSelectedRegionOrReport();
         if (!l_Host)
         {
             m_ScanRefused = true;
-            m_Application->_OnError(Errors::NoCDN, QStringLiteral("No CDN for world region ") + QString::number(l_Region));
             return;
         }
         VersionsEntry const l_Row = m_Application->GetVersionForWorldRegion(l_Region);

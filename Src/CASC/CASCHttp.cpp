@@ -82,6 +82,12 @@ namespace Kestavorn::CASC::CASCHttp
                + HttpAnswer::LoggableUrl(p_Url);
     }
 
+    void RenewNetworkManager(QNetworkAccessManager*& p_Manager, QObject* p_Parent)
+    {
+        delete p_Manager;
+        p_Manager = new QNetworkAccessManager(p_Parent);
+    }
+
     void GetContent(QNetworkAccessManager* p_Manager, QString const& p_Url, QObject* p_Context, Handler p_OnEnd)
     {
         auto const l_Exchange = std::make_shared<Exchange>(std::move(p_OnEnd));

@@ -33,6 +33,10 @@ namespace Kestavorn::CASC::CASCHttp
     using Handler = std::function<void(Outcome)>;
 
     /// GET into memory. p_OnEnd runs once, on p_Context's thread, unless p_Context is gone.
+    /// Replaces p_Manager by a fresh network access of the calling thread (with p_Parent as its
+    /// owner, when given): each engine operation starts with no reply of an earlier run.
+    void RenewNetworkManager(QNetworkAccessManager*& p_Manager, QObject* p_Parent = nullptr);
+
     void GetContent(QNetworkAccessManager* p_Manager, QString const& p_Url, QObject* p_Context, Handler p_OnEnd);
     /// GET whose headers alone are wanted: the size of a file to come.
     void ProbeSize(QNetworkAccessManager* p_Manager, QString const& p_Url, QObject* p_Context, Handler p_OnEnd);

@@ -5,7 +5,6 @@
 #include "CASCLists.h"
 
 #include <QNetworkAccessManager>
-#include <QThread>
 
 namespace Kestavorn::CASC
 {
@@ -18,16 +17,11 @@ namespace Kestavorn::CASC
 
     void CASCVersion::Init()
     {
-        delete m_NetworkManager;
-        m_NetworkManager = new QNetworkAccessManager();
-        m_NetworkManager->moveToThread(QThread::currentThread());
+        CASCHttp::RenewNetworkManager(m_NetworkManager);
         Region::Type const l_Region = m_Application->GetSelectedWorldRegion();
-        CDNsEntry const* const l_Host = m_Application->GetRandomCDNForWorldRegion(l_Region);
+        CDNsEntry const* const l_Host = m_Application->HostForSelectedRegionOrReport();
         if (!l_Host)
-        {
-            m_Application->_OnError(Errors::NoCDN, QStringLiteral("No CDN for world region ") + QString::number(l_Region));
             return;
-        }
         VersionsEntry const l_Row = m_Application->GetVersionForWorldRegion(l_Region);
         std::optional<QString> const l_CDNUrl = m_Application->ContentUrl(*l_Host, QStringLiteral("config"), l_Row.CDNConfig);
         std::optional<QString> const l_BuildUrl = m_Application->ContentUrl(*l_Host, QStringLiteral("config"), l_Row.BuildConfig);
