@@ -1,6 +1,7 @@
 // The launcher's self-update against a local fake update host, in a throw-away working folder:
 // what it downloads, what it hands over, and how each failure ends.
 #include "FakeHttpServer.h"
+#include "RefusingPort.h"
 #include "Global.h"
 #include "LauncherUpdater.h"
 
@@ -11,7 +12,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -60,13 +60,6 @@ namespace
         return { { QStringLiteral("KestavornLauncher"), QByteArray(20000, 'L'), 2 },
                  { QStringLiteral("Locales/locale_enUS.qm"), QByteArray(30000, 'T'), 1 },
                  { QStringLiteral("Apps/libPlay_WoD.so"), QByteArray(25000, 'P'), 0 } };
-    }
-
-    quint16 RefusingPort()
-    {
-        QTcpServer l_Probe;
-        l_Probe.listen(QHostAddress::LocalHost, 0);
-        return l_Probe.serverPort();
     }
 
     /// One self-update and everything it reported.
@@ -361,7 +354,7 @@ private slots:
         QFETCH(int, status);
         QByteArray const l_Host = qgetenv("KESTAVORN_UPDATE_URL");
         if (refused)
-            qputenv("KESTAVORN_UPDATE_URL", QStringLiteral("http://127.0.0.1:%1/update").arg(RefusingPort()).toUtf8());
+            qputenv("KESTAVORN_UPDATE_URL", QStringLiteral("http://127.0.0.1:%1/update").arg(Kestavorn::TestKit::RefusingPort()).toUtf8());
         else
             m_Server.SetFault(QStringLiteral("/update/launcher/info_second.json"), Fault::AnswerStatus(status, "{}"));
         Serve(ThreeFiles());

@@ -1,11 +1,11 @@
 #include "Api.h"
 #include "FakeHttpServer.h"
 #include "JsonRpcClient.h"
+#include "RefusingPort.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
-#include <QTcpServer>
 #include <QThread>
 #include <QTimer>
 #include <QtTest>
@@ -117,12 +117,7 @@ namespace
     /// A loopback URL on which nothing listens.
     QString RefusingEndpoint()
     {
-        QTcpServer l_Probe;
-        if (!l_Probe.listen(QHostAddress::LocalHost))
-            return QString();
-        quint16 const l_Port = l_Probe.serverPort();
-        l_Probe.close();
-        return QStringLiteral("http://127.0.0.1:%1/api").arg(l_Port);
+        return Kestavorn::TestKit::RefusingUrl(QStringLiteral("/api"));
     }
 }
 
