@@ -397,8 +397,7 @@ namespace Kestavorn::Launcher::Helper
     void FrameLessHelper::useRubberBandOnMove(bool p_Use)
     {
         d->m_UseRubberBandOnMove = p_Use;
-        for (FrameLess_WidgetData* l_Data : qAsConst(d->m_WidgetDataHash))
-            l_Data->UpdateRubberBandStatus();
+        UpdateRubberBands();
     }
 
     bool FrameLessHelper::IsUsingRubberBandOnMove() const
@@ -409,13 +408,18 @@ namespace Kestavorn::Launcher::Helper
     void FrameLessHelper::useRubberBandOnResize(bool p_Use)
     {
         d->m_UseRubberBandOnResize = p_Use;
-        for (FrameLess_WidgetData* l_Data : qAsConst(d->m_WidgetDataHash))
-            l_Data->UpdateRubberBandStatus();
+        UpdateRubberBands();
     }
 
     bool FrameLessHelper::IsUsingRubberBandOnResize() const
     {
         return d->m_UseRubberBandOnResize;
+    }
+
+    void FrameLessHelper::UpdateRubberBands()
+    {
+        for (FrameLess_WidgetData* l_Data : qAsConst(d->m_WidgetDataHash))
+            l_Data->UpdateRubberBandStatus();
     }
 
     bool FrameLessHelper::eventFilter(QObject* p_Watched, QEvent* p_Event)

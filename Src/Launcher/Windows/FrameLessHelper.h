@@ -75,6 +75,9 @@ namespace Kestavorn::Launcher::Helper
         bool eventFilter(QObject* p_Watched, QEvent* p_Event) override;
 
     private:
+        /// Gives every managed widget a rubber band while either option is on, or drops it.
+        void UpdateRubberBands();
+
         FrameLess_HelperImpl* d;
     };
 }
