@@ -141,8 +141,8 @@ namespace Kestavorn::Launcher
         if (!p_Pass.IsLive() || !m_CASCApplication)
             return;
         CASC::CASCVersion const* const l_Version = m_CASCApplication->GetVersion();
-        qWarning().noquote() << "Build name " + l_Version->GetBuildConfiguration().BuildName;
-        qWarning().noquote() << "Archive group " + l_Version->GetCDNConfiguration().ArchiveGroup;
+        qWarning().noquote() << QStringLiteral("Build name ") + l_Version->GetBuildConfiguration().BuildName;
+        qWarning().noquote() << QStringLiteral("Archive group ") + l_Version->GetCDNConfiguration().ArchiveGroup;
 
         UpdateUISetting([](ApplicationUISetting& p_Setting) {
             p_Setting.Status.IsBusy = true;
@@ -159,9 +159,9 @@ namespace Kestavorn::Launcher
         l_Verifier->m_OnDownloadDone = StorageProgress(p_Pass, Analysing);
         l_Verifier->m_OnFinished = [this, p_Pass] { EnqueueAsync(p_Pass.Guard([this, p_Pass] { RunStorageIndexTask(p_Pass); })); };
         EnqueueSync(p_Pass.Guard([this] {
-            CASC::CASCBaseVerifier* const l_Verifier = m_CASCApplication->GetBaseVerifier();
-            l_Verifier->Scan();
-            l_Verifier->InstallMissingFiles();
+            CASC::CASCBaseVerifier* const l_Running = m_CASCApplication->GetBaseVerifier();
+            l_Running->Scan();
+            l_Running->InstallMissingFiles();
         }));
     }
 
