@@ -75,7 +75,7 @@ namespace Kestavorn::Launcher::SettingsPanes
             return;
 
         QPointer<MainGame> const l_Pane(this);
-        QString const l_Chosen = ChooseFolder(m_Window, tr("Open Directory"));
+        QString const l_Chosen = ChooseFolder(m_Window, QCoreApplication::translate("MainGame", "Open Directory"));
         // The dialog ran an event loop of its own: the pane or its window may be gone.
         if (!l_Pane || !m_Window)
             return;
