@@ -294,6 +294,13 @@ Merci d&apos;en choisir un autre.</translation>
     </message>
 </context>
 <context>
+    <name>Settings</name>
+    <message>
+        <source>Général</source>
+        <translation>Général</translation>
+    </message>
+</context>
+<context>
     <name>SettingsWindow</name>
     <message>
         <source>Kestavorn</source>

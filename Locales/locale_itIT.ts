@@ -294,6 +294,13 @@ Sceglierne un&apos;altra.</translation>
     </message>
 </context>
 <context>
+    <name>Settings</name>
+    <message>
+        <source>Général</source>
+        <translation>Generale</translation>
+    </message>
+</context>
+<context>
     <name>SettingsWindow</name>
     <message>
         <source>Kestavorn</source>

@@ -4,6 +4,7 @@
 #include "Settings/FolderActions.h"
 #include "Settings/GameFolderMove.h"
 #include "Settings/MainGame.h"
+#include "Settings/SettingsGroups.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QPointer>
 #include <QToolButton>
 
+#include <memory>
 #include <optional>
 
 using namespace Kestavorn::Launcher;
@@ -124,9 +126,8 @@ private slots:
         m_WhileChoosing = nullptr;
 
         m_Window = new SettingsWindow();
-        m_Window->Show({ SettingsGroup{ QStringLiteral("Legion"), QString(), [this](QWidget* p_Parent, QMainWindow* p_Window) -> QWidget* {
-                                           return new SettingsPanes::MainGame(p_Parent, &*m_Edition, p_Window);
-                                       } } });
+        m_Window->Show(LauncherSettingsGroups({ &*m_Edition }));
+        QVERIFY(SelectGroup(QStringLiteral("Legion")));
     }
 
     void cleanup()
@@ -329,23 +330,42 @@ private slots:
         m_Chosen = m_Home->FilePath(QStringLiteral("NewPlace"));
         ClickChangeFolder();
         QPointer<QWidget> const l_OldPane = Pane();
-        QToolButton* l_Group = nullptr;
-        for (QToolButton* l_Button : m_Window->findChildren<QToolButton*>())
-        {
-            if (l_Button->text() == QStringLiteral("Legion"))
-                l_Group = l_Button;
-        }
-        QVERIFY(l_Group);
-        QTest::mouseClick(l_Group, Qt::LeftButton);
-        RunDeferredDeletes();
+        QVERIFY(SelectGroup(QStringLiteral("Legion")));
         QVERIFY(!l_OldPane);
 
         QVERIFY(AnswerOpenBox(m_Window, true));
         QCOMPARE(m_Edition->Calls.value(1), QStringLiteral("Install %1/ 1").arg(m_Chosen));
     }
 
+    /// The main window's groups: the general one, then the editions that have a folder.
+    void LauncherGroups()
+    {
+        MovableEdition l_NotInstalled;
+        l_NotInstalled.m_Name = QStringLiteral("Cataclysm");
+        std::vector<SettingsGroup> const l_Groups = LauncherSettingsGroups({ &l_NotInstalled, &*m_Edition });
+        QCOMPARE(l_Groups.size(), size_t(2));
+        QCOMPARE(l_Groups[0].Title, QStringLiteral("Général"));
+        QCOMPARE(l_Groups[1].Title, QStringLiteral("Legion"));
+        std::unique_ptr<QWidget> const l_Pane(l_Groups[1].CreatePane(nullptr, m_Window));
+        QVERIFY(qobject_cast<SettingsPanes::MainGame*>(l_Pane.get()));
+    }
+
 private:
     QWidget* Pane() const { return CurrentPane(m_Window); }
+
+    /// Selects a group by its button, which builds its pane anew.
+    bool SelectGroup(QString const& p_Title)
+    {
+        for (QToolButton* l_Button : m_Window->findChildren<QToolButton*>())
+        {
+            if (l_Button->text() != p_Title)
+                continue;
+            QTest::mouseClick(l_Button, Qt::LeftButton);
+            RunDeferredDeletes();
+            return true;
+        }
+        return false;
+    }
 
     void ClickChangeFolder()
     {

@@ -2,6 +2,7 @@
 
 #include "Settings/MainGlobal.h"
 #include "Settings/MainNetwork.h"
+#include "Settings/SettingsGroups.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,12 +17,6 @@ using namespace Kestavorn::HostTests;
 
 namespace
 {
-    SettingsGroup GeneralGroup()
-    {
-        return { QStringLiteral("Général"), QStringLiteral(":/new/Pictos/Assets/pictos/configuration.png"),
-                 [](QWidget* p_Parent, QMainWindow*) -> QWidget* { return new SettingsPanes::MainGlobal(p_Parent); } };
-    }
-
     SettingsGroup NetworkGroup()
     {
         return { QStringLiteral("Réseau"), QString(), [](QWidget* p_Parent, QMainWindow* p_Window) -> QWidget* {
@@ -54,7 +49,7 @@ private slots:
     /// one pane at a time sits on top of the pane area, each column keeps one trailing spacer.
     void GroupsSwitchAndRebuildPanes()
     {
-        Open({ GeneralGroup(), NetworkGroup() });
+        Open({ GeneralSettingsGroup(), NetworkGroup() });
         QList<QToolButton*> const l_Buttons = m_Window->findChildren<QToolButton*>();
         QList<QToolButton*> l_Groups;
         for (QToolButton* l_Button : l_Buttons)
@@ -111,7 +106,7 @@ private slots:
         if (stored.isValid())
             Global::Config->setValue(QStringLiteral("SettingsGeometry"), stored);
 
-        Open({ GeneralGroup() });
+        Open({ GeneralSettingsGroup() });
         QCOMPARE(m_Window->size(), size);
         m_Window->resize(950, 520);
         QVERIFY(m_Window->close());
@@ -119,7 +114,7 @@ private slots:
         QString const l_Saved = StoredInFile(*m_Home, QStringLiteral("SettingsGeometry")).toString();
         QCOMPARE(l_Saved, QStringLiteral("%1 %2 950 520").arg(m_Window->pos().x()).arg(m_Window->pos().y()));
         delete m_Window.data();
-        Open({ GeneralGroup() });
+        Open({ GeneralSettingsGroup() });
         QCOMPARE(m_Window->size(), QSize(950, 520));
     }
 
@@ -127,7 +122,7 @@ private slots:
     /// is freed.
     void OpenShowsOneWindow()
     {
-        QPointer<SettingsWindow> const l_First = SettingsWindow::Open({ GeneralGroup() });
+        QPointer<SettingsWindow> const l_First = SettingsWindow::Open({ GeneralSettingsGroup() });
         QVERIFY(l_First && l_First->isVisible());
         QCOMPARE(l_First->windowModality(), Qt::ApplicationModal);
         QCOMPARE(SettingsWindow::Open({ NetworkGroup() }), l_First.data());
