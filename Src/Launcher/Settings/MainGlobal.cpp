@@ -9,6 +9,8 @@
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 
+#include <functional>
+
 namespace Kestavorn::Launcher::SettingsPanes
 {
     namespace
@@ -19,6 +21,18 @@ namespace Kestavorn::Launcher::SettingsPanes
         QString const s_RemindAuth = QStringLiteral("RemindAuth");
         QString const s_LastEmail = QStringLiteral("LastEmail");
         QString const s_LastToken = QStringLiteral("LastToken");
+
+        /// The handler of a sign-in memory box: stores its state and, when unchecked, forgets
+        /// what was remembered (the e-mail, the token) at once.
+        std::function<void(bool)> StoreSignInMemory(QString const& p_Key, QString const& p_Remembered)
+        {
+            return [p_Key, p_Remembered](bool p_Checked) {
+                Global::Config->setValue(p_Key, p_Checked);
+                if (!p_Checked)
+                    Global::Config->setValue(p_Remembered, QString());
+                Global::Config->sync();
+            };
+        }
 
         void ShowNotice(QWidget* p_Parent, QString const& p_Text)
         {
@@ -82,20 +96,10 @@ namespace Kestavorn::Launcher::SettingsPanes
 
         // Absent means true, as the sign-in window reads it.
         m_Ui->RemindEmail->setChecked(l_Config.value(s_RemindEmail, true).toBool());
-        connect(m_Ui->RemindEmail, &QCheckBox::toggled, this, [](bool p_Checked) {
-            Global::Config->setValue(s_RemindEmail, p_Checked);
-            if (!p_Checked)
-                Global::Config->setValue(s_LastEmail, QString());
-            Global::Config->sync();
-        });
+        connect(m_Ui->RemindEmail, &QCheckBox::toggled, this, StoreSignInMemory(s_RemindEmail, s_LastEmail));
 
         m_Ui->StayAuthed->setChecked(l_Config.value(s_RemindAuth, false).toBool());
-        connect(m_Ui->StayAuthed, &QCheckBox::toggled, this, [](bool p_Checked) {
-            Global::Config->setValue(s_RemindAuth, p_Checked);
-            if (!p_Checked)
-                Global::Config->setValue(s_LastToken, QString());
-            Global::Config->sync();
-        });
+        connect(m_Ui->StayAuthed, &QCheckBox::toggled, this, StoreSignInMemory(s_RemindAuth, s_LastToken));
     }
 
     void MainGlobal::OnLanguageChanged(int p_Index)

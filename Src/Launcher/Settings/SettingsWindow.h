@@ -39,8 +39,8 @@ namespace Kestavorn::Launcher
 
     /// The settings window: the groups on the left, the selected group's pane on the right.
     /// Every selection of a group builds its pane anew, so a pane always shows the stored
-    /// settings. Closing stores the window's geometry under "SettingsGeometry" and deletes the
-    /// window. GUI thread only.
+    /// settings. Closing stores the window's geometry under "SettingsGeometry"; a window shown
+    /// by Open is deleted then. GUI thread only.
     class SettingsWindow : public QMainWindow
     {
         Q_OBJECT
