@@ -7,9 +7,11 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QIcon>
 #include <QPointer>
 #include <QSpacerItem>
+#include <QThread>
 #include <QToolButton>
 
 // The check box and arrow pictures are the sign-in window's; they live in a static library,
@@ -75,6 +77,7 @@ namespace Kestavorn::Launcher
 
     SettingsWindow* SettingsWindow::Open(std::vector<SettingsGroup> p_Groups)
     {
+        Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
         if (s_OpenWindow)
         {
             s_OpenWindow->raise();

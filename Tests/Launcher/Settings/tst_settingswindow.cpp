@@ -1,5 +1,6 @@
 #include "SettingsTestSupport.h"
 
+#include "MainWindow.h"
 #include "Settings/MainGlobal.h"
 #include "Settings/MainNetwork.h"
 #include "Settings/SettingsGroups.h"
@@ -9,6 +10,8 @@
 #include <QPointer>
 #include <QToolButton>
 #include <QWheelEvent>
+
+#include <memory>
 
 #include <optional>
 
@@ -116,6 +119,19 @@ private slots:
         delete m_Window.data();
         Open({ GeneralSettingsGroup() });
         QCOMPARE(m_Window->size(), QSize(950, 520));
+    }
+
+    /// The stored size stays, the stored position gives way to the main window's centre.
+    void CentredOnTheMainWindow()
+    {
+        Global::Config->setValue(QStringLiteral("SettingsGeometry"), QStringLiteral("100 100 900 500"));
+        std::unique_ptr<MainWindow> const l_Main = std::make_unique<MainWindow>();
+        l_Main->setGeometry(40, 60, 1239, 721);
+        l_Main->show();
+
+        Open({ GeneralSettingsGroup() });
+        QCOMPARE(m_Window->size(), QSize(900, 500));
+        QCOMPARE(m_Window->pos(), QPoint(l_Main->x() + 1239 / 2 - 450, l_Main->y() + 721 / 2 - 250));
     }
 
     /// The launcher's entry point shows one window; a second call raises it; the closed window
