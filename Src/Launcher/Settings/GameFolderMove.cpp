@@ -1,6 +1,7 @@
 #include "GameFolderMove.h"
 
 #include "Application.h"
+#include "SettingsWindow.h"
 #include "Windows/MessageBox.h"
 
 #include <QCoreApplication>
@@ -22,11 +23,6 @@ namespace Kestavorn::Launcher::SettingsPanes
             if (!p_Path.endsWith(QLatin1Char('/')))
                 p_Path += QLatin1Char('/');
             return p_Path;
-        }
-
-        void Notify(QWidget* p_Parent, QString const& p_Text)
-        {
-            (new MessageBox(p_Parent))->Show(p_Text, false);
         }
 
         /// Asks in p_Window; the answer is dropped with the window.
@@ -72,12 +68,14 @@ namespace Kestavorn::Launcher::SettingsPanes
     {
         if (p_Application.UISettingSnapshot().Status.IsBusy)
         {
-            Notify(p_Parent, QCoreApplication::translate("AppMainView", "Une opération est déjà en cours exécution pour ce jeu."));
+            ShowSettingsNotice(
+                p_Parent,
+                QCoreApplication::translate("AppMainView", "Une opération est déjà en cours exécution pour ce jeu."));
             return false;
         }
         if (p_Application.IsGameRunning())
         {
-            Notify(p_Parent, QCoreApplication::translate("AppMainView", "Jeu en cours d'éxécution..."));
+            ShowSettingsNotice(p_Parent, QCoreApplication::translate("AppMainView", "Jeu en cours d'éxécution..."));
             return false;
         }
         return true;
@@ -86,16 +84,22 @@ namespace Kestavorn::Launcher::SettingsPanes
     void AskAndMoveGameFolder(Application* p_Application, QString const& p_Folder, QPointer<QMainWindow> p_Window,
                               std::function<void(QString const&)> p_OnMoved)
     {
-        auto const l_Move = [=](MoveAnswers p_Answers) { Move(p_Application, p_Folder, p_Answers, p_Window, p_OnMoved); };
+        auto const l_Move = [=](MoveAnswers p_Answers) {
+            Move(p_Application, p_Folder, p_Answers, p_Window, p_OnMoved);
+        };
 
-        Ask(p_Window, QCoreApplication::translate("AppInstallOrLocateView", "Le dossier sélectionné contient-t'il un jeu complet ?"),
+        Ask(p_Window,
+            QCoreApplication::translate("AppInstallOrLocateView",
+                                        "Le dossier sélectionné contient-t'il un jeu complet ?"),
             [=](bool p_HasGame) {
                 if (p_HasGame || !p_Application->IsCASCApp())
                 {
                     l_Move(MoveAnswers{ p_HasGame, false });
                     return;
                 }
-                Ask(p_Window, QCoreApplication::translate("AppInstallOrLocateView", "Voulez-vous télécharger complétement le jeu ?"),
+                Ask(p_Window,
+                    QCoreApplication::translate("AppInstallOrLocateView",
+                                                "Voulez-vous télécharger complétement le jeu ?"),
                     [=](bool p_Whole) {
                         if (!p_Whole)
                         {
@@ -103,10 +107,13 @@ namespace Kestavorn::Launcher::SettingsPanes
                             return;
                         }
                         Ask(p_Window,
-                            QCoreApplication::translate("AppInstallOrLocateView",
-                                                        "Êtes-vous sûr ? Cette procédure va télécharger le jeu dans son "
-                                                        "intégralité,\net pourrait supprimer tout ou partie de vos données."),
-                            [=](bool p_Sure) { l_Move(MoveAnswers{ false, p_Sure }); });
+                            QCoreApplication::translate(
+                                "AppInstallOrLocateView",
+                                "Êtes-vous sûr ? Cette procédure va télécharger le jeu dans son "
+                                "intégralité,\net pourrait supprimer tout ou partie de vos données."),
+                            [=](bool p_Sure) {
+                                l_Move(MoveAnswers{ false, p_Sure });
+                            });
                     });
             });
     }

@@ -5,7 +5,7 @@
 #include "GameFolderMove.h"
 #include "Global.h"
 #include "InstallFolderCheck.h"
-#include "Windows/MessageBox.h"
+#include "SettingsWindow.h"
 #include "ui_MainGame.h"
 
 #include <QCoreApplication>
@@ -22,7 +22,8 @@ namespace Kestavorn::Launcher::SettingsPanes
         m_Ui->GameInstallFolder->setText(m_Application->m_InstallPath);
         FillLanguages();
 
-        connect(m_Ui->GameLanguage, qOverload<int>(&QComboBox::currentIndexChanged), this, &MainGame::OnLanguageChanged);
+        connect(m_Ui->GameLanguage, qOverload<int>(&QComboBox::currentIndexChanged), this,
+                &MainGame::OnLanguageChanged);
         connect(m_Ui->BrowseGameLocation, &QPushButton::clicked, this,
                 [this] { showInGraphicalShell(this, m_Application->m_InstallPath); });
         connect(m_Ui->ChangeGameLocation, &QPushButton::clicked, this, &MainGame::OnChangeGameLocation);
@@ -52,10 +53,10 @@ namespace Kestavorn::Launcher::SettingsPanes
         QString const l_Tag = m_Ui->GameLanguage->itemData(p_Index).toString();
         if (m_Application->IsGameRunning())
         {
-            (new MessageBox(m_Window))
-                ->Show(QCoreApplication::translate(
-                           "AppMainView", "Le jeu est actuellement en cours d'exécution. Veuillez quitter le jeu puis réessayer."),
-                       false);
+            ShowSettingsNotice(m_Window,
+                               QCoreApplication::translate("AppMainView",
+                                                           "Le jeu est actuellement en cours "
+                                                           "d'exécution. Veuillez quitter le jeu puis réessayer."));
             SelectAppliedLanguage();
             return;
         }
@@ -87,11 +88,11 @@ namespace Kestavorn::Launcher::SettingsPanes
             return;
         if (!FindInstallFolderClash(*Global::Config, l_Folder).isEmpty())
         {
-            (new MessageBox(m_Window))
-                ->Show(QCoreApplication::translate("AppInstallOrLocateView",
-                                                   "Le dossier sélectionné n'est pas valide car il est déjà utilisé par "
-                                                   "une autre extension.\nMerci d'en choisir un autre."),
-                       false);
+            ShowSettingsNotice(m_Window,
+                               QCoreApplication::translate("AppInstallOrLocateView",
+                                                           "Le dossier sélectionné n'est pas valide car il est "
+                                                           "déjà utilisé par une autre extension.\nMerci d'en "
+                                                           "choisir un autre."));
             return;
         }
 

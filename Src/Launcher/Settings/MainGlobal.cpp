@@ -2,7 +2,6 @@
 
 #include "Global.h"
 #include "SettingsWindow.h"
-#include "Windows/MessageBox.h"
 #include "ui_MainGlobal.h"
 
 #include <QCoreApplication>
@@ -33,11 +32,6 @@ namespace Kestavorn::Launcher::SettingsPanes
                 Global::Config->sync();
             };
         }
-
-        void ShowNotice(QWidget* p_Parent, QString const& p_Text)
-        {
-            (new MessageBox(p_Parent))->Show(p_Text, false);
-        }
     }
 
     MainGlobal::MainGlobal(QWidget* p_Parent) : QWidget(p_Parent), m_Ui(new Ui_MainGlobal())
@@ -55,8 +49,8 @@ namespace Kestavorn::Launcher::SettingsPanes
         FillLanguages();
         connect(m_Ui->LauncherLanguage, qOverload<int>(&QComboBox::currentIndexChanged), this,
                 &MainGlobal::OnLanguageChanged);
-        for (QCheckBox* l_Box : { m_Ui->StartKestavornAtComputerStart, m_Ui->StartLauncherInTrayBar,
-                                  m_Ui->AllowMultipleLauncherInstance })
+        for (QCheckBox* l_Box :
+             { m_Ui->StartKestavornAtComputerStart, m_Ui->StartLauncherInTrayBar, m_Ui->AllowMultipleLauncherInstance })
             connect(l_Box, &QCheckBox::toggled, this, &MainGlobal::ShowNotAvailable);
         LoadAndConnectStoredControls();
     }
@@ -117,8 +111,10 @@ namespace Kestavorn::Launcher::SettingsPanes
                 break;
             }
         }
-        ShowNotice(this, QCoreApplication::translate(
-                             "MainGlobal", "Vous devez relancer le launcher pour que le changement de langue soit effectif."));
+        ShowSettingsNotice(
+            this,
+            QCoreApplication::translate(
+                "MainGlobal", "Vous devez relancer le launcher pour que le changement de langue soit effectif."));
     }
 
     void MainGlobal::Retranslate()
@@ -136,6 +132,6 @@ namespace Kestavorn::Launcher::SettingsPanes
 
     void MainGlobal::ShowNotAvailable()
     {
-        ShowNotice(this, QCoreApplication::translate("AppMainView", "Non disponible pour le moment"));
+        ShowSettingsNotice(this, QCoreApplication::translate("AppMainView", "Non disponible pour le moment"));
     }
 }

@@ -10,7 +10,8 @@ namespace Kestavorn::Launcher
 {
     SettingsGroup GeneralSettingsGroup()
     {
-        return { QCoreApplication::translate("Settings", "Général"), QStringLiteral(":/new/Pictos/Assets/pictos/configuration.png"),
+        return { QCoreApplication::translate("Settings", "Général"),
+                 QStringLiteral(":/new/Pictos/Assets/pictos/configuration.png"),
                  [](QWidget* p_Parent, QMainWindow*) -> QWidget* { return new SettingsPanes::MainGlobal(p_Parent); } };
     }
 

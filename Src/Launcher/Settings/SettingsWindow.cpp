@@ -2,6 +2,7 @@
 
 #include "Global.h"
 #include "MainWindow.h"
+#include "Windows/MessageBox.h"
 #include "Windows/WindowResources.h"
 #include "ui_SettingsWindow.h"
 
@@ -67,6 +68,11 @@ namespace Kestavorn::Launcher
         }
     }
 
+    void ShowSettingsNotice(QWidget* p_Parent, QString const& p_Text)
+    {
+        (new MessageBox(p_Parent))->Show(p_Text, false);
+    }
+
     bool ComboBoxNoScrollEventFilter::eventFilter(QObject* p_Watched, QEvent* p_Event)
     {
         if (p_Event->type() != QEvent::Wheel)
@@ -99,7 +105,8 @@ namespace Kestavorn::Launcher
         m_Ui->centralWidget->setStyleSheet(m_Ui->centralWidget->styleSheet()
                                            + QStringLiteral("#centralWidget { margin: 0px 0px 0px 0px; }"));
         m_Ui->toolButton_2->hide();
-        setStyleSheet(styleSheet() + QStringLiteral("#SettingsWindow { background-color: #09111C;}") + Global::OSXFontCSS);
+        setStyleSheet(styleSheet() + QStringLiteral("#SettingsWindow { background-color: #09111C;}")
+                      + Global::OSXFontCSS);
         m_PaneSpacer = NewVerticalSpacer();
     }
 

@@ -37,6 +37,9 @@ namespace Kestavorn::Launcher
         bool eventFilter(QObject* p_Watched, QEvent* p_Event) override;
     };
 
+    /// An "Ok"-only notice shown inside p_Parent (the main window when null); returns at once.
+    void ShowSettingsNotice(QWidget* p_Parent, QString const& p_Text);
+
     /// The settings window: the groups on the left, the selected group's pane on the right.
     /// Every selection of a group builds its pane anew, so a pane always shows the stored
     /// settings. Closing stores the window's geometry under "SettingsGeometry"; a window shown

@@ -48,7 +48,7 @@ namespace Kestavorn::HostTests
         if (l_Open.size() != 1)
             return false;
         QTest::mouseClick(l_Open.front()->findChild<QPushButton*>(p_Yes ? QStringLiteral("FirstButton")
-                                                                         : QStringLiteral("SecondButton")),
+                                                                        : QStringLiteral("SecondButton")),
                           Qt::LeftButton);
         return true;
     }

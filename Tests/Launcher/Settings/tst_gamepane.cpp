@@ -1,10 +1,9 @@
-#include "SettingsTestSupport.h"
-
 #include "FakeApplication.h"
 #include "Settings/FolderActions.h"
 #include "Settings/GameFolderMove.h"
 #include "Settings/MainGame.h"
 #include "Settings/SettingsGroups.h"
+#include "SettingsTestSupport.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -84,8 +83,8 @@ namespace
         bool CASC = false;
         QStringList Calls;
         std::vector<ApplicationManifestLocale> Locales{ { QStringLiteral("deDE"), QStringLiteral("Deutsch") },
-                                                       { QStringLiteral("enUS"), QStringLiteral("English") },
-                                                       { QStringLiteral("frFR"), QStringLiteral("Français") } };
+                                                        { QStringLiteral("enUS"), QStringLiteral("English") },
+                                                        { QStringLiteral("frFR"), QStringLiteral("Français") } };
     };
 
     QString const s_FullGameQuestion = QStringLiteral("Le dossier sélectionné contient-t'il un jeu complet ?");
@@ -144,21 +143,29 @@ private slots:
     {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("cancelled") << "" << "";
-        QTest::newRow("root") << "/" << "";
-        QTest::newRow("slash added") << "/games/wow" << "/games/wow/";
-        QTest::newRow("slash kept") << "/games/wow/" << "/games/wow/";
-        QTest::newRow("launcher folder") << "/opt/kestavorn" << "/opt/kestavorn/Legion/";
-        QTest::newRow("launcher folder, slash") << "/opt/kestavorn/" << "/opt/kestavorn/Legion/";
-        QTest::newRow("other case is another folder") << "/opt/Kestavorn" << "/opt/Kestavorn/";
+        QTest::newRow("cancelled") << ""
+                                   << "";
+        QTest::newRow("root") << "/"
+                              << "";
+        QTest::newRow("slash added") << "/games/wow"
+                                     << "/games/wow/";
+        QTest::newRow("slash kept") << "/games/wow/"
+                                    << "/games/wow/";
+        QTest::newRow("launcher folder") << "/opt/kestavorn"
+                                         << "/opt/kestavorn/Legion/";
+        QTest::newRow("launcher folder, slash") << "/opt/kestavorn/"
+                                                << "/opt/kestavorn/Legion/";
+        QTest::newRow("other case is another folder") << "/opt/Kestavorn"
+                                                      << "/opt/Kestavorn/";
     }
 
     void InstallFolderFromChoice()
     {
         QFETCH(QString, chosen);
         QFETCH(QString, expected);
-        QCOMPARE(SettingsPanes::InstallFolderFromChoice(chosen, QStringLiteral("Legion"), QStringLiteral("/opt/kestavorn")),
-                 expected);
+        QCOMPARE(
+            SettingsPanes::InstallFolderFromChoice(chosen, QStringLiteral("Legion"), QStringLiteral("/opt/kestavorn")),
+            expected);
     }
 
     void GameLanguage_data()
@@ -192,7 +199,8 @@ private slots:
             QCOMPARE(m_Edition->Calls, QStringList());
             QCOMPARE(l_Box->currentText(), QStringLiteral("Français"));
             QCOMPARE(OpenBoxes(m_Window).size(), running ? 1 : 0);
-            QCOMPARE(StoredInFile(*m_Home, Setting(QStringLiteral(".InstallLocale"))).toString(), QStringLiteral("frFR"));
+            QCOMPARE(StoredInFile(*m_Home, Setting(QStringLiteral(".InstallLocale"))).toString(),
+                     QStringLiteral("frFR"));
         }
         else
         {
@@ -223,9 +231,10 @@ private slots:
         QTest::newRow("to download") << false << QList<bool>{ false } << QStringList{ "Install %1 0" };
         QTest::newRow("CASC, holds the game") << true << QList<bool>{ true } << QStringList{ "Install %1 1" };
         QTest::newRow("CASC, not whole") << true << QList<bool>{ false, false } << QStringList{ "Install %1 0" };
-        QTest::newRow("CASC, whole, sure") << true << QList<bool>{ false, true, true }
-                                           << QStringList{ "EnableCASC", "Install %1 0" };
-        QTest::newRow("CASC, whole, not sure") << true << QList<bool>{ false, true, false } << QStringList{ "Install %1 0" };
+        QTest::newRow("CASC, whole, sure")
+            << true << QList<bool>{ false, true, true } << QStringList{ "EnableCASC", "Install %1 0" };
+        QTest::newRow("CASC, whole, not sure")
+            << true << QList<bool>{ false, true, false } << QStringList{ "Install %1 0" };
     }
 
     /// Every question comes first, inside the settings window; only the last answer moves the
@@ -273,15 +282,33 @@ private slots:
         QTest::addColumn<QString>("during"); // ... or from the dialog on
         QTest::addColumn<bool>("dialogShown");
         QTest::addColumn<QString>("message");
-        QTest::newRow("cancelled") << "" << "" << "" << true << "";
-        QTest::newRow("inside its own folder") << "Games/Legion/Data" << "" << "" << true << s_Refused;
-        QTest::newRow("its own folder") << "Games/Legion" << "" << "" << true << s_Refused;
-        QTest::newRow("holds an install folder") << "Games" << "" << "" << true << s_Refused;
-        QTest::newRow("inside another edition's, other case") << "cata/Data" << "" << "" << true << s_Refused;
-        QTest::newRow("busy before") << "NewPlace" << "busy" << "" << false << s_Busy;
-        QTest::newRow("running before") << "NewPlace" << "running" << "" << false << s_Running;
-        QTest::newRow("busy after the dialog") << "NewPlace" << "" << "busy" << true << s_Busy;
-        QTest::newRow("running after the dialog") << "NewPlace" << "" << "running" << true << s_Running;
+        QTest::newRow("cancelled") << ""
+                                   << ""
+                                   << "" << true << "";
+        QTest::newRow("inside its own folder") << "Games/Legion/Data"
+                                               << ""
+                                               << "" << true << s_Refused;
+        QTest::newRow("its own folder") << "Games/Legion"
+                                        << ""
+                                        << "" << true << s_Refused;
+        QTest::newRow("holds an install folder") << "Games"
+                                                 << ""
+                                                 << "" << true << s_Refused;
+        QTest::newRow("inside another edition's, other case") << "cata/Data"
+                                                              << ""
+                                                              << "" << true << s_Refused;
+        QTest::newRow("busy before") << "NewPlace"
+                                     << "busy"
+                                     << "" << false << s_Busy;
+        QTest::newRow("running before") << "NewPlace"
+                                        << "running"
+                                        << "" << false << s_Running;
+        QTest::newRow("busy after the dialog") << "NewPlace"
+                                               << ""
+                                               << "busy" << true << s_Busy;
+        QTest::newRow("running after the dialog") << "NewPlace"
+                                                  << ""
+                                                  << "running" << true << s_Running;
     }
 
     /// A refused change asks nothing and changes nothing.

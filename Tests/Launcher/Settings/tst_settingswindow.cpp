@@ -1,9 +1,8 @@
-#include "SettingsTestSupport.h"
-
 #include "MainWindow.h"
 #include "Settings/MainGlobal.h"
 #include "Settings/MainNetwork.h"
 #include "Settings/SettingsGroups.h"
+#include "SettingsTestSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,7 +11,6 @@
 #include <QWheelEvent>
 
 #include <memory>
-
 #include <optional>
 
 using namespace Kestavorn::Launcher;
@@ -159,7 +157,8 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QVariant>("expected");
         QTest::addColumn<QString>("clearedKey");
-        QTest::newRow("close action") << "WhenCloseTriggered" << 1 << false << "WhenCloseTriggered" << QVariant(1) << "";
+        QTest::newRow("close action") << "WhenCloseTriggered" << 1 << false << "WhenCloseTriggered" << QVariant(1)
+                                      << "";
         QTest::newRow("start action") << "WhenGameStarted" << 3 << false << "WhenGameStarted" << QVariant(3) << "";
         QTest::newRow("forget e-mail") << "RemindEmail" << 0 << true << "RemindEmail" << QVariant(false) << "LastEmail";
         QTest::newRow("forget sign-in") << "StayAuthed" << 0 << true << "RemindAuth" << QVariant(false) << "LastToken";
@@ -209,7 +208,8 @@ private slots:
         QVERIFY(l_Pane.findChild<QCheckBox*>(QStringLiteral("StayAuthed"))->isEnabled());
         QVERIFY(!l_Pane.findChild<QCheckBox*>(QStringLiteral("StayAuthed"))->isChecked());
         QCOMPARE(l_Pane.findChild<QComboBox*>(QStringLiteral("WhenCloseTriggered"))->currentIndex(), 0);
-        QCOMPARE(l_Pane.findChild<QComboBox*>(QStringLiteral("LauncherLanguage"))->currentText(), QStringLiteral("Français"));
+        QCOMPARE(l_Pane.findChild<QComboBox*>(QStringLiteral("LauncherLanguage"))->currentText(),
+                 QStringLiteral("Français"));
 
         for (char const* l_Name : { "StartKestavornAtComputerStart", "AllowMultipleLauncherInstance" })
         {
@@ -231,7 +231,8 @@ private slots:
     void LanguageSwitchKeepsTheOtherSettings()
     {
         QString const l_Stage = qEnvironmentVariable("KESTAVORN_STAGE_DIR");
-        QVERIFY2(QFileInfo(l_Stage + QStringLiteral("/Locales/locale_enUS.qm")).isFile(), "run by ctest: KESTAVORN_STAGE_DIR");
+        QVERIFY2(QFileInfo(l_Stage + QStringLiteral("/Locales/locale_enUS.qm")).isFile(),
+                 "run by ctest: KESTAVORN_STAGE_DIR");
         QVERIFY(QFile::link(l_Stage + QStringLiteral("/Locales"), m_Home->FilePath(QStringLiteral("Locales"))));
         Global::Config->setValue(QStringLiteral("WhenCloseTriggered"), 1);
         Global::Config->setValue(QStringLiteral("WhenGameStarted"), 2);
@@ -250,7 +251,8 @@ private slots:
         QCOMPARE(l_Pane.findChild<QComboBox*>(QStringLiteral("WhenGameStarted"))->currentIndex(), 2);
         QList<MessageBox*> const l_Open = OpenBoxes(&l_Pane);
         QCOMPARE(l_Open.size(), 1);
-        QCOMPARE(BoxText(l_Open.front()), QStringLiteral("You must restart the launcher for the language change to take effect."));
+        QCOMPARE(BoxText(l_Open.front()),
+                 QStringLiteral("You must restart the launcher for the language change to take effect."));
 
         Global::Config->sync();
         QCOMPARE(StoredInFile(*m_Home, QStringLiteral("WhenCloseTriggered")).toInt(), 1);
