@@ -2,6 +2,48 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="fr_FR">
 <context>
+    <name>AppInstallOrLocateView</name>
+    <message>
+        <source>Le dossier sélectionné contient-t&apos;il un jeu complet ?</source>
+        <translation>Does the selected folder contain a complete game?</translation>
+    </message>
+    <message>
+        <source>Voulez-vous télécharger complétement le jeu ?</source>
+        <translation>Do you want to download the whole game?</translation>
+    </message>
+    <message>
+        <source>Êtes-vous sûr ? Cette procédure va télécharger le jeu dans son intégralité,
+et pourrait supprimer tout ou partie de vos données.</source>
+        <translation>Are you sure? This will download the whole game,
+and may delete some or all of your data.</translation>
+    </message>
+    <message>
+        <source>Le dossier sélectionné n&apos;est pas valide car il est déjà utilisé par une autre extension.
+Merci d&apos;en choisir un autre.</source>
+        <translation>The selected folder is not valid because another expansion already uses it.
+Please choose another one.</translation>
+    </message>
+</context>
+<context>
+    <name>AppMainView</name>
+    <message>
+        <source>Une opération est déjà en cours exécution pour ce jeu.</source>
+        <translation>An operation is already running for this game.</translation>
+    </message>
+    <message>
+        <source>Jeu en cours d&apos;éxécution...</source>
+        <translation>Game running...</translation>
+    </message>
+    <message>
+        <source>Le jeu est actuellement en cours d&apos;exécution. Veuillez quitter le jeu puis réessayer.</source>
+        <translation>The game is currently running. Please quit the game and try again.</translation>
+    </message>
+    <message>
+        <source>Non disponible pour le moment</source>
+        <translation>Not available at the moment</translation>
+    </message>
+</context>
+<context>
     <name>ApplicationAsyncHttpDownloader</name>
     <message>
         <source>Http Error </source>
@@ -121,6 +163,115 @@
     </message>
 </context>
 <context>
+    <name>MainGame</name>
+    <message>
+        <source>Général</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>Répertoire d&apos;installation du jeu</source>
+        <translation>Game installation folder</translation>
+    </message>
+    <message>
+        <source>Ouvrir</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>Changer le dossier d&apos;installation</source>
+        <translation>Change the installation folder</translation>
+    </message>
+    <message>
+        <source>Langue du jeu</source>
+        <translation>Game language</translation>
+    </message>
+    <message>
+        <source>Open Directory</source>
+        <translation>Open Directory</translation>
+    </message>
+</context>
+<context>
+    <name>MainGlobal</name>
+    <message>
+        <source>Général</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>Langue du launcher</source>
+        <translation>Launcher language</translation>
+    </message>
+    <message>
+        <source>Lancer le launcher Kestavorn au démarrage de votre ordinateur</source>
+        <translation>Start the Kestavorn launcher when your computer starts</translation>
+    </message>
+    <message>
+        <source>Lancer le launcher Kestavorn et le rèduire dans la barre d&apos;état système</source>
+        <translation>Start the Kestavorn launcher minimised to the system tray</translation>
+    </message>
+    <message>
+        <source>Autoriser plusieurs instances du launcher Kestavorn</source>
+        <translation>Allow several instances of the Kestavorn launcher</translation>
+    </message>
+    <message>
+        <source>Quand je clique sur &quot;X&quot; en haut de la fenêtre</source>
+        <translation>When I click &quot;X&quot; at the top of the window</translation>
+    </message>
+    <message>
+        <source>Quitter le launcher Kestavorn</source>
+        <translation>Quit the Kestavorn launcher</translation>
+    </message>
+    <message>
+        <source>Réduire le launcher Kestavorn dans la barre d&apos;état système</source>
+        <translation>Minimise the Kestavorn launcher to the system tray</translation>
+    </message>
+    <message>
+        <source>Quand je lance un jeu</source>
+        <translation>When I start a game</translation>
+    </message>
+    <message>
+        <source>Réduire la fenêtre du launcher Kestavorn</source>
+        <translation>Minimise the Kestavorn launcher window</translation>
+    </message>
+    <message>
+        <source>Réduire la fenêtre du launcher Kestavorn dans la barre d&apos;état système</source>
+        <translation>Minimise the Kestavorn launcher window to the system tray</translation>
+    </message>
+    <message>
+        <source>Laisser la fenêtre du launcher Kestavorn ouverte</source>
+        <translation>Leave the Kestavorn launcher window open</translation>
+    </message>
+    <message>
+        <source>Quitter le launcher Kestavorn complètement</source>
+        <translation>Quit the Kestavorn launcher completely</translation>
+    </message>
+    <message>
+        <source>Paramètres de sécurité</source>
+        <translation>Security settings</translation>
+    </message>
+    <message>
+        <source>Mémoriser l&apos;adresse e-mail</source>
+        <translation>Remember the e-mail address</translation>
+    </message>
+    <message>
+        <source>Rester connecté</source>
+        <translation>Stay signed in</translation>
+    </message>
+    <message>
+        <source>Vous devez relancer le launcher pour que le changement de langue soit effectif.</source>
+        <translation>You must restart the launcher for the language change to take effect.</translation>
+    </message>
+</context>
+<context>
+    <name>MainNetwork</name>
+    <message>
+        <source>Général</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>(BETA) Autoriser le téléchargement complet du client Warlords of Draenor</source>
+        <translation>(BETA) Allow the complete download of the Warlords of Draenor client</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Kestavorn</source>
@@ -140,6 +291,32 @@
     <message>
         <source>Oui</source>
         <translation>Yes</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>Général</source>
+        <translation>General</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsWindow</name>
+    <message>
+        <source>Kestavorn</source>
+        <translation>Kestavorn</translation>
+    </message>
+    <message>
+        <source>Paramètres</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Rétablir les paramètres pas defaut</source>
+        <translation>Restore the default settings</translation>
+    </message>
+    <message>
+        <source>Terminé</source>
+        <translation>Done</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,48 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="es_ES" sourcelanguage="fr_FR">
 <context>
+    <name>AppInstallOrLocateView</name>
+    <message>
+        <source>Le dossier sélectionné contient-t&apos;il un jeu complet ?</source>
+        <translation>¿La carpeta seleccionada contiene un juego completo?</translation>
+    </message>
+    <message>
+        <source>Voulez-vous télécharger complétement le jeu ?</source>
+        <translation>¿Quiere descargar el juego completo?</translation>
+    </message>
+    <message>
+        <source>Êtes-vous sûr ? Cette procédure va télécharger le jeu dans son intégralité,
+et pourrait supprimer tout ou partie de vos données.</source>
+        <translation>¿Está seguro? Este procedimiento descargará el juego completo,
+y podría borrar una parte o la totalidad de sus datos.</translation>
+    </message>
+    <message>
+        <source>Le dossier sélectionné n&apos;est pas valide car il est déjà utilisé par une autre extension.
+Merci d&apos;en choisir un autre.</source>
+        <translation>La carpeta seleccionada no es válida porque ya la usa otra expansión.
+Por favor, elija otra.</translation>
+    </message>
+</context>
+<context>
+    <name>AppMainView</name>
+    <message>
+        <source>Une opération est déjà en cours exécution pour ce jeu.</source>
+        <translation>Ya hay una operación en curso para este juego.</translation>
+    </message>
+    <message>
+        <source>Jeu en cours d&apos;éxécution...</source>
+        <translation>Juego en ejecución...</translation>
+    </message>
+    <message>
+        <source>Le jeu est actuellement en cours d&apos;exécution. Veuillez quitter le jeu puis réessayer.</source>
+        <translation>El juego se está ejecutando. Cierre el juego y vuelva a intentarlo.</translation>
+    </message>
+    <message>
+        <source>Non disponible pour le moment</source>
+        <translation>No disponible por el momento</translation>
+    </message>
+</context>
+<context>
     <name>ApplicationAsyncHttpDownloader</name>
     <message>
         <source>Http Error </source>
@@ -121,6 +163,115 @@
     </message>
 </context>
 <context>
+    <name>MainGame</name>
+    <message>
+        <source>Général</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>Répertoire d&apos;installation du jeu</source>
+        <translation>Carpeta de instalación del juego</translation>
+    </message>
+    <message>
+        <source>Ouvrir</source>
+        <translation>Abrir</translation>
+    </message>
+    <message>
+        <source>Changer le dossier d&apos;installation</source>
+        <translation>Cambiar la carpeta de instalación</translation>
+    </message>
+    <message>
+        <source>Langue du jeu</source>
+        <translation>Idioma del juego</translation>
+    </message>
+    <message>
+        <source>Open Directory</source>
+        <translation>Abrir carpeta</translation>
+    </message>
+</context>
+<context>
+    <name>MainGlobal</name>
+    <message>
+        <source>Général</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>Langue du launcher</source>
+        <translation>Idioma del launcher</translation>
+    </message>
+    <message>
+        <source>Lancer le launcher Kestavorn au démarrage de votre ordinateur</source>
+        <translation>Iniciar el launcher de Kestavorn al arrancar el ordenador</translation>
+    </message>
+    <message>
+        <source>Lancer le launcher Kestavorn et le rèduire dans la barre d&apos;état système</source>
+        <translation>Iniciar el launcher de Kestavorn minimizado en la bandeja del sistema</translation>
+    </message>
+    <message>
+        <source>Autoriser plusieurs instances du launcher Kestavorn</source>
+        <translation>Permitir varias instancias del launcher de Kestavorn</translation>
+    </message>
+    <message>
+        <source>Quand je clique sur &quot;X&quot; en haut de la fenêtre</source>
+        <translation>Cuando hago clic en &quot;X&quot; en la parte superior de la ventana</translation>
+    </message>
+    <message>
+        <source>Quitter le launcher Kestavorn</source>
+        <translation>Salir del launcher de Kestavorn</translation>
+    </message>
+    <message>
+        <source>Réduire le launcher Kestavorn dans la barre d&apos;état système</source>
+        <translation>Minimizar el launcher de Kestavorn en la bandeja del sistema</translation>
+    </message>
+    <message>
+        <source>Quand je lance un jeu</source>
+        <translation>Cuando inicio un juego</translation>
+    </message>
+    <message>
+        <source>Réduire la fenêtre du launcher Kestavorn</source>
+        <translation>Minimizar la ventana del launcher de Kestavorn</translation>
+    </message>
+    <message>
+        <source>Réduire la fenêtre du launcher Kestavorn dans la barre d&apos;état système</source>
+        <translation>Minimizar la ventana del launcher de Kestavorn en la bandeja del sistema</translation>
+    </message>
+    <message>
+        <source>Laisser la fenêtre du launcher Kestavorn ouverte</source>
+        <translation>Dejar abierta la ventana del launcher de Kestavorn</translation>
+    </message>
+    <message>
+        <source>Quitter le launcher Kestavorn complètement</source>
+        <translation>Salir completamente del launcher de Kestavorn</translation>
+    </message>
+    <message>
+        <source>Paramètres de sécurité</source>
+        <translation>Ajustes de seguridad</translation>
+    </message>
+    <message>
+        <source>Mémoriser l&apos;adresse e-mail</source>
+        <translation>Recordar la dirección de correo electrónico</translation>
+    </message>
+    <message>
+        <source>Rester connecté</source>
+        <translation>Mantener la sesión iniciada</translation>
+    </message>
+    <message>
+        <source>Vous devez relancer le launcher pour que le changement de langue soit effectif.</source>
+        <translation>Debe reiniciar el launcher para que el cambio de idioma surta efecto.</translation>
+    </message>
+</context>
+<context>
+    <name>MainNetwork</name>
+    <message>
+        <source>Général</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>(BETA) Autoriser le téléchargement complet du client Warlords of Draenor</source>
+        <translation>(BETA) Permitir la descarga completa del cliente de Warlords of Draenor</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Kestavorn</source>
@@ -140,6 +291,32 @@
     <message>
         <source>Oui</source>
         <translation>Sí</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>Général</source>
+        <translation>General</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsWindow</name>
+    <message>
+        <source>Kestavorn</source>
+        <translation>Kestavorn</translation>
+    </message>
+    <message>
+        <source>Paramètres</source>
+        <translation>Ajustes</translation>
+    </message>
+    <message>
+        <source>Rétablir les paramètres pas defaut</source>
+        <translation>Restablecer los ajustes por defecto</translation>
+    </message>
+    <message>
+        <source>Terminé</source>
+        <translation>Listo</translation>
     </message>
 </context>
 <context>

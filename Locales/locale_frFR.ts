@@ -2,6 +2,48 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr_FR" sourcelanguage="fr_FR">
 <context>
+    <name>AppInstallOrLocateView</name>
+    <message>
+        <source>Le dossier sélectionné contient-t&apos;il un jeu complet ?</source>
+        <translation>Le dossier sélectionné contient-t&apos;il un jeu complet ?</translation>
+    </message>
+    <message>
+        <source>Voulez-vous télécharger complétement le jeu ?</source>
+        <translation>Voulez-vous télécharger complétement le jeu ?</translation>
+    </message>
+    <message>
+        <source>Êtes-vous sûr ? Cette procédure va télécharger le jeu dans son intégralité,
+et pourrait supprimer tout ou partie de vos données.</source>
+        <translation>Êtes-vous sûr ? Cette procédure va télécharger le jeu dans son intégralité,
+et pourrait supprimer tout ou partie de vos données.</translation>
+    </message>
+    <message>
+        <source>Le dossier sélectionné n&apos;est pas valide car il est déjà utilisé par une autre extension.
+Merci d&apos;en choisir un autre.</source>
+        <translation>Le dossier sélectionné n&apos;est pas valide car il est déjà utilisé par une autre extension.
+Merci d&apos;en choisir un autre.</translation>
+    </message>
+</context>
+<context>
+    <name>AppMainView</name>
+    <message>
+        <source>Une opération est déjà en cours exécution pour ce jeu.</source>
+        <translation>Une opération est déjà en cours exécution pour ce jeu.</translation>
+    </message>
+    <message>
+        <source>Jeu en cours d&apos;éxécution...</source>
+        <translation>Jeu en cours d&apos;éxécution...</translation>
+    </message>
+    <message>
+        <source>Le jeu est actuellement en cours d&apos;exécution. Veuillez quitter le jeu puis réessayer.</source>
+        <translation>Le jeu est actuellement en cours d&apos;exécution. Veuillez quitter le jeu puis réessayer.</translation>
+    </message>
+    <message>
+        <source>Non disponible pour le moment</source>
+        <translation>Non disponible pour le moment</translation>
+    </message>
+</context>
+<context>
     <name>ApplicationAsyncHttpDownloader</name>
     <message>
         <source>Http Error </source>
@@ -121,6 +163,115 @@
     </message>
 </context>
 <context>
+    <name>MainGame</name>
+    <message>
+        <source>Général</source>
+        <translation>Général</translation>
+    </message>
+    <message>
+        <source>Répertoire d&apos;installation du jeu</source>
+        <translation>Répertoire d&apos;installation du jeu</translation>
+    </message>
+    <message>
+        <source>Ouvrir</source>
+        <translation>Ouvrir</translation>
+    </message>
+    <message>
+        <source>Changer le dossier d&apos;installation</source>
+        <translation>Changer le dossier d&apos;installation</translation>
+    </message>
+    <message>
+        <source>Langue du jeu</source>
+        <translation>Langue du jeu</translation>
+    </message>
+    <message>
+        <source>Open Directory</source>
+        <translation>Open Directory</translation>
+    </message>
+</context>
+<context>
+    <name>MainGlobal</name>
+    <message>
+        <source>Général</source>
+        <translation>Général</translation>
+    </message>
+    <message>
+        <source>Langue du launcher</source>
+        <translation>Langue du launcher</translation>
+    </message>
+    <message>
+        <source>Lancer le launcher Kestavorn au démarrage de votre ordinateur</source>
+        <translation>Lancer le launcher Kestavorn au démarrage de votre ordinateur</translation>
+    </message>
+    <message>
+        <source>Lancer le launcher Kestavorn et le rèduire dans la barre d&apos;état système</source>
+        <translation>Lancer le launcher Kestavorn et le rèduire dans la barre d&apos;état système</translation>
+    </message>
+    <message>
+        <source>Autoriser plusieurs instances du launcher Kestavorn</source>
+        <translation>Autoriser plusieurs instances du launcher Kestavorn</translation>
+    </message>
+    <message>
+        <source>Quand je clique sur &quot;X&quot; en haut de la fenêtre</source>
+        <translation>Quand je clique sur &quot;X&quot; en haut de la fenêtre</translation>
+    </message>
+    <message>
+        <source>Quitter le launcher Kestavorn</source>
+        <translation>Quitter le launcher Kestavorn</translation>
+    </message>
+    <message>
+        <source>Réduire le launcher Kestavorn dans la barre d&apos;état système</source>
+        <translation>Réduire le launcher Kestavorn dans la barre d&apos;état système</translation>
+    </message>
+    <message>
+        <source>Quand je lance un jeu</source>
+        <translation>Quand je lance un jeu</translation>
+    </message>
+    <message>
+        <source>Réduire la fenêtre du launcher Kestavorn</source>
+        <translation>Réduire la fenêtre du launcher Kestavorn</translation>
+    </message>
+    <message>
+        <source>Réduire la fenêtre du launcher Kestavorn dans la barre d&apos;état système</source>
+        <translation>Réduire la fenêtre du launcher Kestavorn dans la barre d&apos;état système</translation>
+    </message>
+    <message>
+        <source>Laisser la fenêtre du launcher Kestavorn ouverte</source>
+        <translation>Laisser la fenêtre du launcher Kestavorn ouverte</translation>
+    </message>
+    <message>
+        <source>Quitter le launcher Kestavorn complètement</source>
+        <translation>Quitter le launcher Kestavorn complètement</translation>
+    </message>
+    <message>
+        <source>Paramètres de sécurité</source>
+        <translation>Paramètres de sécurité</translation>
+    </message>
+    <message>
+        <source>Mémoriser l&apos;adresse e-mail</source>
+        <translation>Mémoriser l&apos;adresse e-mail</translation>
+    </message>
+    <message>
+        <source>Rester connecté</source>
+        <translation>Rester connecté</translation>
+    </message>
+    <message>
+        <source>Vous devez relancer le launcher pour que le changement de langue soit effectif.</source>
+        <translation>Vous devez relancer le launcher pour que le changement de langue soit effectif.</translation>
+    </message>
+</context>
+<context>
+    <name>MainNetwork</name>
+    <message>
+        <source>Général</source>
+        <translation>Général</translation>
+    </message>
+    <message>
+        <source>(BETA) Autoriser le téléchargement complet du client Warlords of Draenor</source>
+        <translation>(BETA) Autoriser le téléchargement complet du client Warlords of Draenor</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Kestavorn</source>
@@ -140,6 +291,32 @@
     <message>
         <source>Oui</source>
         <translation>Oui</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>Général</source>
+        <translation>Général</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsWindow</name>
+    <message>
+        <source>Kestavorn</source>
+        <translation>Kestavorn</translation>
+    </message>
+    <message>
+        <source>Paramètres</source>
+        <translation>Paramètres</translation>
+    </message>
+    <message>
+        <source>Rétablir les paramètres pas defaut</source>
+        <translation>Rétablir les paramètres pas defaut</translation>
+    </message>
+    <message>
+        <source>Terminé</source>
+        <translation>Terminé</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,48 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="it_IT" sourcelanguage="fr_FR">
 <context>
+    <name>AppInstallOrLocateView</name>
+    <message>
+        <source>Le dossier sélectionné contient-t&apos;il un jeu complet ?</source>
+        <translation>La cartella selezionata contiene un gioco completo?</translation>
+    </message>
+    <message>
+        <source>Voulez-vous télécharger complétement le jeu ?</source>
+        <translation>Vuoi scaricare il gioco completo?</translation>
+    </message>
+    <message>
+        <source>Êtes-vous sûr ? Cette procédure va télécharger le jeu dans son intégralité,
+et pourrait supprimer tout ou partie de vos données.</source>
+        <translation>Sei sicuro? Questa procedura scaricherà il gioco per intero,
+e potrebbe cancellare in parte o del tutto i tuoi dati.</translation>
+    </message>
+    <message>
+        <source>Le dossier sélectionné n&apos;est pas valide car il est déjà utilisé par une autre extension.
+Merci d&apos;en choisir un autre.</source>
+        <translation>La cartella selezionata non è valida perché è già usata da un&apos;altra espansione.
+Sceglierne un&apos;altra.</translation>
+    </message>
+</context>
+<context>
+    <name>AppMainView</name>
+    <message>
+        <source>Une opération est déjà en cours exécution pour ce jeu.</source>
+        <translation>Un&apos;operazione è già in corso per questo gioco.</translation>
+    </message>
+    <message>
+        <source>Jeu en cours d&apos;éxécution...</source>
+        <translation>Gioco in esecuzione...</translation>
+    </message>
+    <message>
+        <source>Le jeu est actuellement en cours d&apos;exécution. Veuillez quitter le jeu puis réessayer.</source>
+        <translation>Il gioco è in esecuzione. Chiudi il gioco e riprova.</translation>
+    </message>
+    <message>
+        <source>Non disponible pour le moment</source>
+        <translation>Non disponibile al momento</translation>
+    </message>
+</context>
+<context>
     <name>ApplicationAsyncHttpDownloader</name>
     <message>
         <source>Http Error </source>
@@ -121,6 +163,115 @@
     </message>
 </context>
 <context>
+    <name>MainGame</name>
+    <message>
+        <source>Général</source>
+        <translation>Generale</translation>
+    </message>
+    <message>
+        <source>Répertoire d&apos;installation du jeu</source>
+        <translation>Cartella di installazione del gioco</translation>
+    </message>
+    <message>
+        <source>Ouvrir</source>
+        <translation>Apri</translation>
+    </message>
+    <message>
+        <source>Changer le dossier d&apos;installation</source>
+        <translation>Cambia la cartella di installazione</translation>
+    </message>
+    <message>
+        <source>Langue du jeu</source>
+        <translation>Lingua del gioco</translation>
+    </message>
+    <message>
+        <source>Open Directory</source>
+        <translation>Apri cartella</translation>
+    </message>
+</context>
+<context>
+    <name>MainGlobal</name>
+    <message>
+        <source>Général</source>
+        <translation>Generale</translation>
+    </message>
+    <message>
+        <source>Langue du launcher</source>
+        <translation>Lingua del launcher</translation>
+    </message>
+    <message>
+        <source>Lancer le launcher Kestavorn au démarrage de votre ordinateur</source>
+        <translation>Avvia il launcher Kestavorn all&apos;avvio del computer</translation>
+    </message>
+    <message>
+        <source>Lancer le launcher Kestavorn et le rèduire dans la barre d&apos;état système</source>
+        <translation>Avvia il launcher Kestavorn ridotto nell&apos;area di notifica</translation>
+    </message>
+    <message>
+        <source>Autoriser plusieurs instances du launcher Kestavorn</source>
+        <translation>Consenti più istanze del launcher Kestavorn</translation>
+    </message>
+    <message>
+        <source>Quand je clique sur &quot;X&quot; en haut de la fenêtre</source>
+        <translation>Quando clicco su &quot;X&quot; in cima alla finestra</translation>
+    </message>
+    <message>
+        <source>Quitter le launcher Kestavorn</source>
+        <translation>Esci dal launcher Kestavorn</translation>
+    </message>
+    <message>
+        <source>Réduire le launcher Kestavorn dans la barre d&apos;état système</source>
+        <translation>Riduci il launcher Kestavorn nell&apos;area di notifica</translation>
+    </message>
+    <message>
+        <source>Quand je lance un jeu</source>
+        <translation>Quando avvio un gioco</translation>
+    </message>
+    <message>
+        <source>Réduire la fenêtre du launcher Kestavorn</source>
+        <translation>Riduci a icona la finestra del launcher Kestavorn</translation>
+    </message>
+    <message>
+        <source>Réduire la fenêtre du launcher Kestavorn dans la barre d&apos;état système</source>
+        <translation>Riduci la finestra del launcher Kestavorn nell&apos;area di notifica</translation>
+    </message>
+    <message>
+        <source>Laisser la fenêtre du launcher Kestavorn ouverte</source>
+        <translation>Lascia aperta la finestra del launcher Kestavorn</translation>
+    </message>
+    <message>
+        <source>Quitter le launcher Kestavorn complètement</source>
+        <translation>Esci completamente dal launcher Kestavorn</translation>
+    </message>
+    <message>
+        <source>Paramètres de sécurité</source>
+        <translation>Impostazioni di sicurezza</translation>
+    </message>
+    <message>
+        <source>Mémoriser l&apos;adresse e-mail</source>
+        <translation>Ricorda l&apos;indirizzo e-mail</translation>
+    </message>
+    <message>
+        <source>Rester connecté</source>
+        <translation>Resta connesso</translation>
+    </message>
+    <message>
+        <source>Vous devez relancer le launcher pour que le changement de langue soit effectif.</source>
+        <translation>Devi riavviare il launcher perché il cambio di lingua abbia effetto.</translation>
+    </message>
+</context>
+<context>
+    <name>MainNetwork</name>
+    <message>
+        <source>Général</source>
+        <translation>Generale</translation>
+    </message>
+    <message>
+        <source>(BETA) Autoriser le téléchargement complet du client Warlords of Draenor</source>
+        <translation>(BETA) Consenti il download completo del client di Warlords of Draenor</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Kestavorn</source>
@@ -140,6 +291,32 @@
     <message>
         <source>Oui</source>
         <translation>Sì</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>Général</source>
+        <translation>Generale</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsWindow</name>
+    <message>
+        <source>Kestavorn</source>
+        <translation>Kestavorn</translation>
+    </message>
+    <message>
+        <source>Paramètres</source>
+        <translation>Impostazioni</translation>
+    </message>
+    <message>
+        <source>Rétablir les paramètres pas defaut</source>
+        <translation>Ripristina le impostazioni predefinite</translation>
+    </message>
+    <message>
+        <source>Terminé</source>
+        <translation>Fatto</translation>
     </message>
 </context>
 <context>
