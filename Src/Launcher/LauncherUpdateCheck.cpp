@@ -46,7 +46,7 @@ namespace Kestavorn::Launcher
             return;
         }
         QNetworkRequest l_Request{ QUrl(m_InfoFileUrl) };
-        l_Request.setTransferTimeout(s_RequestTimeoutMs);
+        l_Request.setTransferTimeout(m_RequestTimeoutMs);
         QNetworkReply* l_Reply = m_Network->get(l_Request);
         m_Reply = l_Reply;
         connect(l_Reply, &QNetworkReply::downloadProgress, l_Reply, [l_Reply](qint64 p_Received, qint64 p_Total) {
@@ -60,12 +60,14 @@ namespace Kestavorn::Launcher
     {
         p_Reply->deleteLater();
         m_Reply.clear();
-        if (p_Reply->error() != QNetworkReply::NoError)
+        // The size is checked again here: a fast host may deliver the whole body before any
+        // progress report could abort it.
+        QByteArray const l_Body = p_Reply->read(s_MaxInfoFileBytes + 1);
+        if (p_Reply->error() != QNetworkReply::NoError || l_Body.size() > s_MaxInfoFileBytes)
         {
             Rearm();
             return;
         }
-        QByteArray const l_Body = p_Reply->readAll();
         QString const l_Md5 = QString::fromLatin1(QCryptographicHash::hash(l_Body, QCryptographicHash::Md5).toHex());
         if (l_Md5 == m_KnownMd5)
         {

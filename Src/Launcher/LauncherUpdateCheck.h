@@ -42,6 +42,9 @@ namespace Kestavorn::Launcher
         /// After a "no": waits a full interval again.
         void Resume();
 
+        /// A shorter bound for tests; the default is s_RequestTimeoutMs.
+        void SetRequestTimeoutMs(int p_Ms) { m_RequestTimeoutMs = p_Ms; }
+
         bool IsAsking() const { return m_IsAsking; }
         bool IsFetching() const { return !m_Reply.isNull(); }
         QTimer* Timer() const { return m_UpdateTimer; }
@@ -60,5 +63,6 @@ namespace Kestavorn::Launcher
         QNetworkAccessManager* m_Network;
         QPointer<QNetworkReply> m_Reply;
         bool m_IsAsking = false;
+        int m_RequestTimeoutMs = s_RequestTimeoutMs;
     };
 }

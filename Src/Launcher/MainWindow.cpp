@@ -305,7 +305,7 @@ namespace Kestavorn::Launcher
         l_Controls->addWidget(l_Rule, 0, 0);
         l_Ui.VersionLabel = new QLabel(QStringLiteral("v2.0"), l_In);
         l_Ui.VersionLabel->setObjectName(QStringLiteral("label"));
-        l_Ui.VersionLabel->setStyleSheet(QStringLiteral("font-size: 10px;\nalign:right;"));
+        l_Ui.VersionLabel->setStyleSheet(QStringLiteral("font-size: 10px;"));
         l_Ui.VersionLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         l_Controls->addWidget(l_Ui.VersionLabel, 0, 1);
 
@@ -432,6 +432,10 @@ namespace Kestavorn::Launcher
 
     void MainWindow::PlaceGamesPage()
     {
+        // Taking the page out and putting it back would only hide it until the next pass of
+        // the event loop.
+        if (m_CurrentFrame == m_FrameApplication)
+            return;
         if (m_CurrentFrame)
         {
             m_Ui->MainFrame->removeWidget(m_CurrentFrame);
