@@ -63,6 +63,8 @@ namespace
             return Window->findChild<T*>(p_Name);
         }
 
+        QAction* GetTrayQuit() const { return Window->GetTrayMenu()->actions().value(1); }
+
         QList<MessageBox*> Boxes() const { return Window->findChildren<MessageBox*>(); }
 
         QAction* OptionsEntry(QString const& p_Text) const
@@ -244,6 +246,18 @@ private slots:
         QVERIFY(l_Launcher.Started.isEmpty());
     }
 
+    /// The tray menu's "Quitter" closes the window also while it is hidden, storing its place.
+    void TrayQuitClosesAHiddenWindow()
+    {
+        Fixture l_Launcher;
+        l_Launcher.Window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(l_Launcher.Window.get()));
+        l_Launcher.Window->hide();
+        Global::Config->setValue(QStringLiteral("MainWindowGeometry"), QString());
+        l_Launcher.GetTrayQuit()->trigger();
+        QCOMPARE(Global::Config->value(QStringLiteral("MainWindowGeometry")).toString(), GeometryToString(l_Launcher.Window.get()));
+    }
+
     /// Without a tray, hiding there would leave the window out of reach: it minimises.
     void WithoutATrayTheWindowMinimises()
     {
@@ -308,6 +322,10 @@ private slots:
             QVERIFY(l_Check->Timer()->isActive());
             return;
         }
+        // While the player is asked, the timer is stopped and a look asks nothing more.
+        l_Check->CheckLauncherUpdate();
+        QVERIFY(!l_Check->IsFetching());
+        QCOMPARE(l_Launcher.Boxes().size(), 1);
         MessageBox* l_Box = l_Launcher.Boxes().front();
         QVERIFY(l_Box->findChild<QLabel*>(QStringLiteral("ErrorMessage"))->text().startsWith(QStringLiteral("Une mise à jour est disponible")));
         QVERIFY(!l_Check->Timer()->isActive());
