@@ -118,6 +118,9 @@ private slots:
         QCOMPARE(l_Launcher.Window->minimumSize(), QSize(1093, 720));
         QVERIFY(l_Launcher.Window->GetUpdateCheck());
         QVERIFY(l_Launcher.Window->GetUpdateCheck()->Timer()->isActive());
+        // This platform is never too old for the next launcher: no notice, the key stays unwritten.
+        QVERIFY(l_Launcher.Boxes().isEmpty());
+        QVERIFY(!Global::Config->contains(QStringLiteral("MacVersionAlert")));
 
         Fixture l_Dev([] { Global::IsDevMode = true; });
         QCOMPARE(l_Dev.Find<QLabel>(QStringLiteral("DevLauncherLabel"))->text(), QStringLiteral("DEV LAUNCHER"));
