@@ -24,6 +24,7 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include <initializer_list>
 #include <optional>
 
 // Q_INIT_RESOURCE must be used outside any namespace. The main window shows pictograms of the
@@ -191,9 +192,8 @@ namespace Kestavorn::Launcher
         BuildForm();
         if (!Global::IsDevMode)
             m_Ui->DevLauncherLabel->setText(QString());
-        for (QWidget* l_Hidden : { static_cast<QWidget*>(m_Ui->PushButton2), static_cast<QWidget*>(m_Ui->PushButton3),
-                                   static_cast<QWidget*>(m_Ui->MinizeButton), static_cast<QWidget*>(m_Ui->MaximizeButton),
-                                   static_cast<QWidget*>(m_Ui->ExitButton) })
+        for (QWidget* l_Hidden : std::initializer_list<QWidget*>{ m_Ui->PushButton2, m_Ui->PushButton3, m_Ui->MinizeButton,
+                                                                 m_Ui->MaximizeButton, m_Ui->ExitButton })
             l_Hidden->hide();
         m_Ui->CentralLayout->setContentsMargins(0, 0, 0, 0);
         m_PageAreaSheet = m_Ui->CentralWidget->styleSheet() + QStringLiteral("#centralWidget { margin: 0px 0px 0px 0px; }");
