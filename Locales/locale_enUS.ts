@@ -42,6 +42,14 @@ Please choose another one.</translation>
         <source>Non disponible pour le moment</source>
         <translation>Not available at the moment</translation>
     </message>
+    <message>
+        <source>Gestion du compte</source>
+        <translation>Account management</translation>
+    </message>
+    <message>
+        <source>Asssitance</source>
+        <translation>Support</translation>
+    </message>
 </context>
 <context>
     <name>ApplicationAsyncHttpDownloader</name>
@@ -276,6 +284,66 @@ Please choose another one.</translation>
     <message>
         <source>Kestavorn</source>
         <translation>Kestavorn</translation>
+    </message>
+    <message>
+        <source>Bug tracker</source>
+        <translation>Bug tracker</translation>
+    </message>
+    <message>
+        <source>BOUTIQUE</source>
+        <translation>SHOP</translation>
+    </message>
+    <message>
+        <source>Actualités</source>
+        <translation>News</translation>
+    </message>
+    <message>
+        <source>JEUX</source>
+        <translation>GAMES</translation>
+    </message>
+    <message>
+        <source>VOTER</source>
+        <translation>VOTE</translation>
+    </message>
+    <message>
+        <source>FORUM</source>
+        <translation>FORUM</translation>
+    </message>
+    <message>
+        <source>DEV LAUNCHER</source>
+        <translation>DEV LAUNCHER</translation>
+    </message>
+    <message>
+        <source>Paramètres</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Déconnexion</source>
+        <translation>Sign out</translation>
+    </message>
+    <message>
+        <source>Quitter</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>Afficher</source>
+        <translation>Show</translation>
+    </message>
+    <message>
+        <source>Le launcher Kestavorn est toujours en cours d&apos;exécution</source>
+        <translation>The Kestavorn launcher is still running</translation>
+    </message>
+    <message>
+        <source>Une mise à jour est disponible pour le launcher !</source>
+        <translation>An update is available for the launcher!</translation>
+    </message>
+    <message>
+        <source>Une mise à jour est disponible voulez-vous l&apos;installer maintenant ?</source>
+        <translation>An update is available. Do you want to install it now?</translation>
+    </message>
+    <message>
+        <source>Le launcher n&apos;a pas pu redémarrer. Veuillez le relancer vous-même.</source>
+        <translation>The launcher could not restart. Please start it again yourself.</translation>
     </message>
 </context>
 <context>

@@ -42,6 +42,14 @@ Por favor, elija otra.</translation>
         <source>Non disponible pour le moment</source>
         <translation>No disponible por el momento</translation>
     </message>
+    <message>
+        <source>Gestion du compte</source>
+        <translation>Gestión de la cuenta</translation>
+    </message>
+    <message>
+        <source>Asssitance</source>
+        <translation>Asistencia</translation>
+    </message>
 </context>
 <context>
     <name>ApplicationAsyncHttpDownloader</name>
@@ -276,6 +284,66 @@ Por favor, elija otra.</translation>
     <message>
         <source>Kestavorn</source>
         <translation>Kestavorn</translation>
+    </message>
+    <message>
+        <source>Bug tracker</source>
+        <translation>Seguimiento de errores</translation>
+    </message>
+    <message>
+        <source>BOUTIQUE</source>
+        <translation>TIENDA</translation>
+    </message>
+    <message>
+        <source>Actualités</source>
+        <translation>Noticias</translation>
+    </message>
+    <message>
+        <source>JEUX</source>
+        <translation>JUEGOS</translation>
+    </message>
+    <message>
+        <source>VOTER</source>
+        <translation>VOTAR</translation>
+    </message>
+    <message>
+        <source>FORUM</source>
+        <translation>FORO</translation>
+    </message>
+    <message>
+        <source>DEV LAUNCHER</source>
+        <translation>LAUNCHER DE DESARROLLO</translation>
+    </message>
+    <message>
+        <source>Paramètres</source>
+        <translation>Ajustes</translation>
+    </message>
+    <message>
+        <source>Déconnexion</source>
+        <translation>Cerrar sesión</translation>
+    </message>
+    <message>
+        <source>Quitter</source>
+        <translation>Salir</translation>
+    </message>
+    <message>
+        <source>Afficher</source>
+        <translation>Mostrar</translation>
+    </message>
+    <message>
+        <source>Le launcher Kestavorn est toujours en cours d&apos;exécution</source>
+        <translation>El launcher de Kestavorn sigue en ejecución</translation>
+    </message>
+    <message>
+        <source>Une mise à jour est disponible pour le launcher !</source>
+        <translation>¡Hay una actualización disponible para el launcher!</translation>
+    </message>
+    <message>
+        <source>Une mise à jour est disponible voulez-vous l&apos;installer maintenant ?</source>
+        <translation>Hay una actualización disponible. ¿Quieres instalarla ahora?</translation>
+    </message>
+    <message>
+        <source>Le launcher n&apos;a pas pu redémarrer. Veuillez le relancer vous-même.</source>
+        <translation>El launcher no ha podido reiniciarse. Vuelve a abrirlo tú mismo.</translation>
     </message>
 </context>
 <context>

@@ -42,6 +42,14 @@ Merci d&apos;en choisir un autre.</translation>
         <source>Non disponible pour le moment</source>
         <translation>Non disponible pour le moment</translation>
     </message>
+    <message>
+        <source>Gestion du compte</source>
+        <translation>Gestion du compte</translation>
+    </message>
+    <message>
+        <source>Asssitance</source>
+        <translation>Asssitance</translation>
+    </message>
 </context>
 <context>
     <name>ApplicationAsyncHttpDownloader</name>
@@ -276,6 +284,66 @@ Merci d&apos;en choisir un autre.</translation>
     <message>
         <source>Kestavorn</source>
         <translation>Kestavorn</translation>
+    </message>
+    <message>
+        <source>Bug tracker</source>
+        <translation>Bug tracker</translation>
+    </message>
+    <message>
+        <source>BOUTIQUE</source>
+        <translation>BOUTIQUE</translation>
+    </message>
+    <message>
+        <source>Actualités</source>
+        <translation>Actualités</translation>
+    </message>
+    <message>
+        <source>JEUX</source>
+        <translation>JEUX</translation>
+    </message>
+    <message>
+        <source>VOTER</source>
+        <translation>VOTER</translation>
+    </message>
+    <message>
+        <source>FORUM</source>
+        <translation>FORUM</translation>
+    </message>
+    <message>
+        <source>DEV LAUNCHER</source>
+        <translation>DEV LAUNCHER</translation>
+    </message>
+    <message>
+        <source>Paramètres</source>
+        <translation>Paramètres</translation>
+    </message>
+    <message>
+        <source>Déconnexion</source>
+        <translation>Déconnexion</translation>
+    </message>
+    <message>
+        <source>Quitter</source>
+        <translation>Quitter</translation>
+    </message>
+    <message>
+        <source>Afficher</source>
+        <translation>Afficher</translation>
+    </message>
+    <message>
+        <source>Le launcher Kestavorn est toujours en cours d&apos;exécution</source>
+        <translation>Le launcher Kestavorn est toujours en cours d&apos;exécution</translation>
+    </message>
+    <message>
+        <source>Une mise à jour est disponible pour le launcher !</source>
+        <translation>Une mise à jour est disponible pour le launcher !</translation>
+    </message>
+    <message>
+        <source>Une mise à jour est disponible voulez-vous l&apos;installer maintenant ?</source>
+        <translation>Une mise à jour est disponible voulez-vous l&apos;installer maintenant ?</translation>
+    </message>
+    <message>
+        <source>Le launcher n&apos;a pas pu redémarrer. Veuillez le relancer vous-même.</source>
+        <translation>Le launcher n&apos;a pas pu redémarrer. Veuillez le relancer vous-même.</translation>
     </message>
 </context>
 <context>

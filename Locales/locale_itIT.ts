@@ -42,6 +42,14 @@ Sceglierne un&apos;altra.</translation>
         <source>Non disponible pour le moment</source>
         <translation>Non disponibile al momento</translation>
     </message>
+    <message>
+        <source>Gestion du compte</source>
+        <translation>Gestione dell&apos;account</translation>
+    </message>
+    <message>
+        <source>Asssitance</source>
+        <translation>Assistenza</translation>
+    </message>
 </context>
 <context>
     <name>ApplicationAsyncHttpDownloader</name>
@@ -276,6 +284,66 @@ Sceglierne un&apos;altra.</translation>
     <message>
         <source>Kestavorn</source>
         <translation>Kestavorn</translation>
+    </message>
+    <message>
+        <source>Bug tracker</source>
+        <translation>Segnalazione bug</translation>
+    </message>
+    <message>
+        <source>BOUTIQUE</source>
+        <translation>NEGOZIO</translation>
+    </message>
+    <message>
+        <source>Actualités</source>
+        <translation>Notizie</translation>
+    </message>
+    <message>
+        <source>JEUX</source>
+        <translation>GIOCHI</translation>
+    </message>
+    <message>
+        <source>VOTER</source>
+        <translation>VOTA</translation>
+    </message>
+    <message>
+        <source>FORUM</source>
+        <translation>FORUM</translation>
+    </message>
+    <message>
+        <source>DEV LAUNCHER</source>
+        <translation>LAUNCHER DI SVILUPPO</translation>
+    </message>
+    <message>
+        <source>Paramètres</source>
+        <translation>Impostazioni</translation>
+    </message>
+    <message>
+        <source>Déconnexion</source>
+        <translation>Disconnetti</translation>
+    </message>
+    <message>
+        <source>Quitter</source>
+        <translation>Esci</translation>
+    </message>
+    <message>
+        <source>Afficher</source>
+        <translation>Mostra</translation>
+    </message>
+    <message>
+        <source>Le launcher Kestavorn est toujours en cours d&apos;exécution</source>
+        <translation>Il launcher Kestavorn è ancora in esecuzione</translation>
+    </message>
+    <message>
+        <source>Une mise à jour est disponible pour le launcher !</source>
+        <translation>È disponibile un aggiornamento per il launcher!</translation>
+    </message>
+    <message>
+        <source>Une mise à jour est disponible voulez-vous l&apos;installer maintenant ?</source>
+        <translation>È disponibile un aggiornamento. Vuoi installarlo ora?</translation>
+    </message>
+    <message>
+        <source>Le launcher n&apos;a pas pu redémarrer. Veuillez le relancer vous-même.</source>
+        <translation>Il launcher non è riuscito a riavviarsi. Riavvialo tu stesso.</translation>
     </message>
 </context>
 <context>

@@ -201,7 +201,7 @@ private slots:
         QFETCH(bool, noParent);
         RunningLauncher l_Launcher(EditionPluginNames());
         MainWindow* l_Window = l_Launcher.Window.get();
-        l_Window->resize(1000, 600);
+        l_Window->resize(1093, 720); // the main window's smallest size
         l_Window->show();
         Application* l_App = l_Launcher.Apps().front();
 
@@ -221,7 +221,7 @@ private slots:
         QVERIFY2(!l_Box->isWindow(), "a box of the main window is a panel inside it");
         QCOMPARE(l_Box->findChild<QLabel*>(QStringLiteral("ErrorMessage"))->text(), QStringLiteral("Failed to get remote configuration."));
         QVERIFY(!l_Box->findChild<QPushButton*>(QStringLiteral("SecondButton"))->isVisible());
-        QCOMPARE(l_Box->pos(), QPoint(153, 227));
+        QCOMPARE(l_Box->pos(), QPoint(200, 287)); // centred: (1092/2 - 693/2, 719/2 - 145/2)
     }
 
     void InputBoxOfAnEditionOpensInsideTheMainWindow()

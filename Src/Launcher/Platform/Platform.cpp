@@ -119,4 +119,9 @@ namespace Kestavorn::Platform
     {
         return true;
     }
+
+    bool IsSystemTooOld()
+    {
+        return false;
+    }
 }

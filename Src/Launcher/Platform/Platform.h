@@ -44,4 +44,8 @@ namespace Kestavorn::Platform
     /// Stand-in for the macOS version check that picks the "base_mac_sierra" file list.
     /// This platform behaves as a current system.
     bool UsesSierraFileList();
+
+    /// Stand-in for the main window's check of an operating system too old for the next
+    /// launcher (the one-time notice "MacVersionAlert"). This platform never is.
+    bool IsSystemTooOld();
 }

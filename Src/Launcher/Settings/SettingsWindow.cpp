@@ -35,33 +35,6 @@ namespace Kestavorn::Launcher
         // The window shown by Open, while it lives.
         QPointer<SettingsWindow> s_OpenWindow;
 
-        QString GeometryToString(QWidget const* p_Widget)
-        {
-            return QStringLiteral("%1 %2 %3 %4")
-                .arg(p_Widget->pos().x())
-                .arg(p_Widget->pos().y())
-                .arg(p_Widget->width())
-                .arg(p_Widget->height());
-        }
-
-        /// Four integers separated by single blanks set the geometry; anything else changes
-        /// nothing.
-        void ApplyGeometryString(QString const& p_Text, QWidget* p_Widget)
-        {
-            QStringList const l_Parts = p_Text.split(QLatin1Char(' '));
-            if (l_Parts.size() != 4)
-                return;
-            int l_Values[4] = {};
-            for (int l_I = 0; l_I < 4; ++l_I)
-            {
-                bool l_Ok = false;
-                l_Values[l_I] = l_Parts[l_I].toInt(&l_Ok);
-                if (!l_Ok)
-                    return;
-            }
-            p_Widget->setGeometry(l_Values[0], l_Values[1], l_Values[2], l_Values[3]);
-        }
-
         QSpacerItem* NewVerticalSpacer()
         {
             return new QSpacerItem(1, 1, QSizePolicy::Minimum, QSizePolicy::Expanding);

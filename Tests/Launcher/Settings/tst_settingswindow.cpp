@@ -113,7 +113,7 @@ private slots:
         QVERIFY(m_Window->close());
 
         QString const l_Saved = StoredInFile(*m_Home, QStringLiteral("SettingsGeometry")).toString();
-        QCOMPARE(l_Saved, QStringLiteral("%1 %2 950 520").arg(m_Window->pos().x()).arg(m_Window->pos().y()));
+        QCOMPARE(l_Saved, QStringLiteral("%1 %2 950 520").arg(m_Window->geometry().x()).arg(m_Window->geometry().y()));
         delete m_Window.data();
         Open({ GeneralSettingsGroup() });
         QCOMPARE(m_Window->size(), QSize(950, 520));
