@@ -7,6 +7,7 @@
 #include "Windows/WindowResources.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -149,7 +150,7 @@ namespace Kestavorn::Launcher
         l_Header->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 1, 3);
 
         m_Ui.OptionButton = AddIconButton(this, QStringLiteral("OptionButton"), QStringLiteral(":/new/Pictos/Assets/pictos/configuration.png"));
-        m_Ui.OptionButton->setText(tr("Options"));
+        m_Ui.OptionButton->setText(QCoreApplication::translate("AppMainView", "Options"));
         m_Ui.OptionButton->setFixedSize(106, 24);
         m_Ui.OptionButton->setPopupMode(QToolButton::MenuButtonPopup);
         m_Ui.OptionButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -182,7 +183,7 @@ namespace Kestavorn::Launcher
         l_Status->addItem(new QSpacerItem(10, 20, QSizePolicy::Minimum, QSizePolicy::Fixed), 0, 1);
         l_Status->addItem(new QSpacerItem(10, 10, QSizePolicy::Minimum, QSizePolicy::Minimum), 1, 1);
 
-        m_Ui.ActionButton = new QPushButton(tr("JOUER"), this);
+        m_Ui.ActionButton = new QPushButton(QCoreApplication::translate("AppMainView", "JOUER"), this);
         m_Ui.ActionButton->setObjectName(QStringLiteral("ActionButton"));
         m_Ui.ActionButton->setProperty("class", QStringLiteral("primary"));
         m_Ui.ActionButton->setFixedSize(250, 80);
@@ -221,7 +222,7 @@ namespace Kestavorn::Launcher
         QGridLayout* l_Texts = AddGrid(QStringLiteral("gridLayout_7"), 0);
         m_Ui.DownloadText = AddLabel(this, QStringLiteral("DownloadText"), QStringLiteral("color: white;"));
         m_Ui.DownloadText->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-        m_Ui.DownloadText->setText(tr("Téléchargement du jeux en cours..."));
+        m_Ui.DownloadText->setText(QCoreApplication::translate("AppMainView", "Téléchargement du jeux en cours..."));
         l_Texts->addWidget(m_Ui.DownloadText, 0, 0);
         m_Ui.DownloadProgress = AddLabel(this, QStringLiteral("DownloadProgress"),
                                          QStringLiteral("color: rgb(149,174,225); margin-right: 35px;"));
@@ -404,7 +405,7 @@ namespace Kestavorn::Launcher
         StateLook const* l_Look = LookOfState(p_State);
         QString const l_Chunk = l_Look ? QLatin1String(l_Look->ChunkStyle) : QString();
         if (l_Look)
-            m_Ui.DownloadText->setText(tr(l_Look->StatusText));
+            m_Ui.DownloadText->setText(QCoreApplication::translate("AppMainView", l_Look->StatusText));
         // The sheet is rebuilt from the form's each time, so it never grows.
         m_Ui.DownloadProgressBar->setStyleSheet(m_ProgressBarStyle + l_Chunk);
         Restyle(m_Ui.DownloadProgressBar);
@@ -422,7 +423,7 @@ namespace Kestavorn::Launcher
         }
         m_Ui.ActionButton->setEnabled(false);
         m_Ui.ActionButton->hide();
-        m_Ui.ErrorMsgLabel->setText(tr("Non disponible sur le compte.\nAccès sur invitation seulement."));
+        m_Ui.ErrorMsgLabel->setText(QCoreApplication::translate("AppMainView", "Non disponible sur le compte.\nAccès sur invitation seulement."));
         m_Ui.ErrorMsgLabel->setMaximumWidth(16000);
     }
 }
