@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpacerItem>
-#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 
@@ -83,13 +82,6 @@ namespace Kestavorn::Launcher
             if (p_Spacing >= 0)
                 l_Grid->setSpacing(p_Spacing);
             return l_Grid;
-        }
-
-        void Restyle(QWidget* p_Widget)
-        {
-            p_Widget->style()->unpolish(p_Widget);
-            p_Widget->style()->polish(p_Widget);
-            p_Widget->update();
         }
     }
 
@@ -297,8 +289,9 @@ namespace Kestavorn::Launcher
         l_LeftMargin->setMinimumWidth(29);
         l_LeftMargin->setMaximumWidth(29);
         m_NewsLayout->addWidget(l_LeftMargin);
-        // Appended after the tiles by whoever fills the strip.
+        // Stays last: the slideshow and the news tiles go in before it, so they keep to the left.
         m_NewsEndSpacer = new QSpacerItem(1, 1, QSizePolicy::Expanding, QSizePolicy::Minimum);
+        m_NewsLayout->addItem(m_NewsEndSpacer);
     }
 
     void AppMainView::BuildSwitcher()
@@ -408,7 +401,7 @@ namespace Kestavorn::Launcher
             m_Ui.DownloadText->setText(QCoreApplication::translate("AppMainView", l_Look->StatusText));
         // The sheet is rebuilt from the form's each time, so it never grows.
         m_Ui.DownloadProgressBar->setStyleSheet(m_ProgressBarStyle + l_Chunk);
-        Restyle(m_Ui.DownloadProgressBar);
+        Repolish(m_Ui.DownloadProgressBar);
         if (m_ApplicationWidget)
             m_ApplicationWidget->SetProgressBar(true, p_Percent, l_Chunk);
     }

@@ -22,7 +22,7 @@ namespace Kestavorn::Launcher
     /// plug-in's record and drives the list entry's progress bar too. The buttons' actions hook
     /// onto the widgets found by object name ("ActionButton", "DownloadResumeSuspendButton",
     /// "DownloadOptionButton", "OptionButton", "ApplicationSwitcher"); the strip is
-    /// GetNewsLayout(). GUI thread only.
+    /// GetNewsLayout(), in which GetNewsEndSpacer() stays the last item. GUI thread only.
     class AppMainView : public ApplicationStateView
     {
         Q_OBJECT

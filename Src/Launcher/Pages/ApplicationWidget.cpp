@@ -10,7 +10,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QProgressBar>
-#include <QStyle>
 #include <QToolButton>
 
 namespace Kestavorn::Launcher
@@ -40,13 +39,6 @@ namespace Kestavorn::Launcher
                 "        height: 4px;\n}\nQProgressBar {\n        height: 4px;\n}\n"
                 "QProgressBar::chunk:horizontal {\n        background: rgb(56,112,223);\n        width: 10px;\n}");
             return s_Theme;
-        }
-
-        void Restyle(QWidget* p_Widget)
-        {
-            p_Widget->style()->unpolish(p_Widget);
-            p_Widget->style()->polish(p_Widget);
-            p_Widget->update();
         }
 
         QPixmap PixmapAtRatio(QString const& p_Path, qreal p_Ratio)
@@ -224,7 +216,7 @@ namespace Kestavorn::Launcher
         m_Frame->setProperty("class", p_On ? QStringLiteral("checked") : QString());
         for (QWidget* l_Widget : { static_cast<QWidget*>(m_Frame), static_cast<QWidget*>(m_ClickHandler),
                                    static_cast<QWidget*>(m_Name), static_cast<QWidget*>(m_Button) })
-            Restyle(l_Widget);
+            Repolish(l_Widget);
     }
 
     bool ApplicationWidget::IsToggled() const

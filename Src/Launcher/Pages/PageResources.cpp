@@ -2,6 +2,9 @@
 
 #include "Windows/WindowResources.h"
 
+#include <QStyle>
+#include <QWidget>
+
 // Q_INIT_RESOURCE must be used outside any namespace.
 static void InitPageResources()
 {
@@ -16,5 +19,12 @@ namespace Kestavorn::Launcher
         LoadWindowResources();
         static bool const s_Loaded = (InitPageResources(), true);
         (void)s_Loaded;
+    }
+
+    void Repolish(QWidget* p_Widget)
+    {
+        p_Widget->style()->unpolish(p_Widget);
+        p_Widget->style()->polish(p_Widget);
+        p_Widget->update();
     }
 }
