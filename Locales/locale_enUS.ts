@@ -50,6 +50,56 @@ Please choose another one.</translation>
         <source>Asssitance</source>
         <translation>Support</translation>
     </message>
+    <message>
+        <source>En attente d&apos;une autre mise à jour...</source>
+        <translation>Waiting for another update...</translation>
+    </message>
+    <message>
+        <source>Récuperation des informations...</source>
+        <translation>Fetching information...</translation>
+    </message>
+    <message>
+        <source>Téléchargement du jeu en cours...</source>
+        <translation>Downloading the game...</translation>
+    </message>
+    <message>
+        <source>Téléchargement du jeu en pause...</source>
+        <translation>Game download paused...</translation>
+    </message>
+    <message>
+        <source>Analyse du jeu en cours...</source>
+        <translation>Checking the game...</translation>
+    </message>
+    <message>
+        <source>Réparation du jeu en cours...</source>
+        <translation>Repairing the game...</translation>
+    </message>
+    <message>
+        <source>En pause...</source>
+        <translation>Paused...</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Mis à jour en version %1. &lt;a href=&quot;%2&quot;&gt;&lt;span style=&quot; text-decoration: none; color:#3366cc;&quot;&gt;Consulter les notes de mise à jour&lt;/span&gt;&lt;/a&gt;.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Updated to version %1. &lt;a href=&quot;%2&quot;&gt;&lt;span style=&quot; text-decoration: none; color:#3366cc;&quot;&gt;Read the patch notes&lt;/span&gt;&lt;/a&gt;.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <source>JOUER</source>
+        <translation>PLAY</translation>
+    </message>
+    <message>
+        <source>Téléchargement du jeux en cours...</source>
+        <translation>Downloading the game...</translation>
+    </message>
+    <message>
+        <source>Non disponible sur le compte.
+Accès sur invitation seulement.</source>
+        <translation>Not available on this account.
+Access by invitation only.</translation>
+    </message>
 </context>
 <context>
     <name>ApplicationAsyncHttpDownloader</name>

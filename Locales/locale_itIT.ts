@@ -50,6 +50,56 @@ Sceglierne un&apos;altra.</translation>
         <source>Asssitance</source>
         <translation>Assistenza</translation>
     </message>
+    <message>
+        <source>En attente d&apos;une autre mise à jour...</source>
+        <translation>In attesa di un altro aggiornamento...</translation>
+    </message>
+    <message>
+        <source>Récuperation des informations...</source>
+        <translation>Recupero delle informazioni...</translation>
+    </message>
+    <message>
+        <source>Téléchargement du jeu en cours...</source>
+        <translation>Download del gioco in corso...</translation>
+    </message>
+    <message>
+        <source>Téléchargement du jeu en pause...</source>
+        <translation>Download del gioco in pausa...</translation>
+    </message>
+    <message>
+        <source>Analyse du jeu en cours...</source>
+        <translation>Analisi del gioco in corso...</translation>
+    </message>
+    <message>
+        <source>Réparation du jeu en cours...</source>
+        <translation>Riparazione del gioco in corso...</translation>
+    </message>
+    <message>
+        <source>En pause...</source>
+        <translation>In pausa...</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Mis à jour en version %1. &lt;a href=&quot;%2&quot;&gt;&lt;span style=&quot; text-decoration: none; color:#3366cc;&quot;&gt;Consulter les notes de mise à jour&lt;/span&gt;&lt;/a&gt;.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Aggiornato alla versione %1. &lt;a href=&quot;%2&quot;&gt;&lt;span style=&quot; text-decoration: none; color:#3366cc;&quot;&gt;Leggi le note di aggiornamento&lt;/span&gt;&lt;/a&gt;.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Opzioni</translation>
+    </message>
+    <message>
+        <source>JOUER</source>
+        <translation>GIOCA</translation>
+    </message>
+    <message>
+        <source>Téléchargement du jeux en cours...</source>
+        <translation>Download del gioco in corso...</translation>
+    </message>
+    <message>
+        <source>Non disponible sur le compte.
+Accès sur invitation seulement.</source>
+        <translation>Non disponibile su questo account.
+Accesso solo su invito.</translation>
+    </message>
 </context>
 <context>
     <name>ApplicationAsyncHttpDownloader</name>

@@ -207,6 +207,8 @@ namespace Kestavorn::Launcher
 
         m_FrameApplication = new FrameApplicationWidget(this, nullptr);
         connect(m_FrameApplication, &FrameApplicationWidget::EntryAdded, this, &MainWindow::RegisterApplication);
+        connect(m_FrameApplication, &FrameApplicationWidget::BackgroundRequested, this,
+                &MainWindow::SetBackgroundForApplication);
         PlaceGamesPage();
         m_FrameApplication->LoadApplications();
 
@@ -446,6 +448,7 @@ namespace Kestavorn::Launcher
         }
         m_CurrentFrame = m_FrameApplication;
         m_Ui->MainFrame->addWidget(m_FrameApplication);
+        m_FrameApplication->UpdateBackground();
     }
 
     void MainWindow::SetBackgroundForApplication(QString const& p_Image, QString const& p_Position, QString const& p_Colour)

@@ -293,7 +293,10 @@ private slots:
     {
         Fixture l_Launcher;
         QWidget* l_Page = l_Launcher.Find<QWidget>(QStringLiteral("centralWidget"));
-        l_Launcher.Window->SetBackgroundForApplication(QStringLiteral(":/new/assets/Assets/background.jpg"), QStringLiteral("top right"), QStringLiteral("#09111C"));
+        // The games page asks for the selected edition's background.
+        emit l_Launcher.Window->GetFrameApplication()->BackgroundRequested(
+            QStringLiteral(":/new/assets/Assets/background.jpg"), QStringLiteral("top right"), QStringLiteral("#09111C"));
+        QVERIFY(l_Page->styleSheet().contains(QStringLiteral("background.jpg")));
         int const l_Length = l_Page->styleSheet().size();
         for (int l_Click = 0; l_Click < 50; ++l_Click)
             l_Launcher.Window->SetBackgroundForApplication(QStringLiteral(":/new/assets/Assets/icon.png"), QStringLiteral("top left"), QStringLiteral("#000000"));
