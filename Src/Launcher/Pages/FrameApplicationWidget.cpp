@@ -1,5 +1,6 @@
 #include "FrameApplicationWidget.h"
 
+#include "AppInstallOrLocateView.h"
 #include "Application.h"
 #include "ApplicationListWidget.h"
 #include "ApplicationStateView.h"
@@ -185,7 +186,7 @@ namespace Kestavorn::Launcher
         for (Application* l_Application : p_Entry->GetApplications())
         {
             l_Views.LoadingViews.push_back(new ApplicationStateView(l_Application, Loading));
-            l_Views.InstallOrLocateViews.push_back(new ApplicationStateView(l_Application, InstallOrLocate));
+            l_Views.InstallOrLocateViews.push_back(new AppInstallOrLocateView(l_Application));
             l_Views.MainViews.push_back(new ApplicationStateView(l_Application, Main));
         }
 
