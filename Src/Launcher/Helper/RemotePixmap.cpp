@@ -51,7 +51,8 @@ namespace Kestavorn::Launcher::Helper
     {
         Q_ASSERT(QThread::currentThread() == qApp->thread());
         QString const l_Url = OnPictureHost(p_Url);
-        PendingPixmapRequest l_Request{ PictureCache::Key(l_Url), p_Receiver, p_Receiver != nullptr, std::move(p_Callback) };
+        PendingPixmapRequest l_Request{ PictureCache::Key(l_Url), p_Receiver, p_Receiver != nullptr, std::move(p_Callback),
+                                        m_Limits.MaxBytes };
 
         // A cached file that is no picture (or too big to be one of ours) counts as missing.
         QPixmap l_Cached = Decode(PictureCache::Read(l_Request.CacheKey, m_Limits.MaxBytes));
@@ -109,9 +110,12 @@ namespace Kestavorn::Launcher::Helper
         m_PendingRequests.erase(l_Found);
 
         int const l_Status = p_Reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (p_Reply->error() != QNetworkReply::NoError || l_Status != 200)
+        // A body that came whole in one piece may pass the progress check: it is measured again.
+        bool const l_TooLarge = p_Reply->bytesAvailable() > l_Request.MaxBytes;
+        if (p_Reply->error() != QNetworkReply::NoError || l_Status != 200 || l_TooLarge)
         {
-            qDebug() << Q_FUNC_INFO << "pixmap receiving error" << p_Reply->error() << "status" << l_Status << "url" << p_Reply->url();
+            qDebug() << Q_FUNC_INFO << "pixmap receiving error" << p_Reply->error() << "status" << l_Status
+                     << (l_TooLarge ? "too large" : "") << "url" << p_Reply->url();
             QPixmap l_None;
             Deliver(l_Request, &l_None);
             return;

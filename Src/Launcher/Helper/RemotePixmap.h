@@ -45,6 +45,8 @@ namespace Kestavorn::Launcher::Helper
         /// Tests bound downloads tighter; applies to downloads started afterwards.
         void SetLimits(Limits const& p_Limits) { m_Limits = p_Limits; }
         Limits const& GetLimits() const { return m_Limits; }
+        /// Downloads under way.
+        int PendingCount() const { return static_cast<int>(m_PendingRequests.size()); }
 
     public slots:
         void OnPixmapReceived(QNetworkReply* p_Reply);
@@ -56,6 +58,7 @@ namespace Kestavorn::Launcher::Helper
             QPointer<QObject> Receiver;
             bool HasReceiver = false;
             PixmapCallback Callback;
+            qint64 MaxBytes = 0;
         };
 
         RemotePixmap();

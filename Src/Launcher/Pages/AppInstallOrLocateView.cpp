@@ -14,6 +14,7 @@
 #include "Windows/MessageBox.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -138,7 +139,7 @@ namespace Kestavorn::Launcher
 
         QToolButton* l_KnowMore = new QToolButton(this);
         l_KnowMore->setObjectName(QStringLiteral("KnownMoreButton"));
-        l_KnowMore->setText(tr("En savoir plus"));
+        l_KnowMore->setText(QCoreApplication::translate("AppInstallOrLocateView", "En savoir plus"));
         l_KnowMore->setIcon(QIcon(QStringLiteral(":/new/Pictos/Assets/pictos/help.png")));
         l_KnowMore->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         l_KnowMore->setMinimumHeight(28);
@@ -184,7 +185,7 @@ namespace Kestavorn::Launcher
         l_Title->setObjectName(QStringLiteral("label_3"));
         l_Title->setAlignment(Qt::AlignCenter);
         l_Title->setStyleSheet(QStringLiteral("font: 75 30pt \"Elan ITC Std Book\"; color: white; text-transform: uppercase;"));
-        l_Title->setText(tr("<html><head/><body><p>Jouez à Kestavorn<br/>gratuitement !</p></body></html>"));
+        l_Title->setText(QCoreApplication::translate("AppInstallOrLocateView", "<html><head/><body><p>Jouez à Kestavorn<br/>gratuitement !</p></body></html>"));
         l_TextGrid->addWidget(l_Title, 0, 0);
         l_TextGrid->addWidget(Spacer(this, QStringLiteral("label_6"), 0, 28), 1, 0);
         m_InfoText = new QLabel(this);
@@ -192,7 +193,7 @@ namespace Kestavorn::Launcher
         m_InfoText->setAlignment(Qt::AlignCenter);
         m_InfoText->setMinimumWidth(500);
         m_InfoText->setStyleSheet(QStringLiteral("font: bold 10pt \"Ubuntu Light\"; color: white; line-height: 1;"));
-        m_InfoText->setText(tr("<html><head/><body><p>La Horde et Alliance ont besoin de vous,<br/>rejoignez nos <span style=\" color:#3366cc;\">%1 joueurs</span> dès maintenant !</p></body></html>"));
+        m_InfoText->setText(QCoreApplication::translate("AppInstallOrLocateView", "<html><head/><body><p>La Horde et Alliance ont besoin de vous,<br/>rejoignez nos <span style=\" color:#3366cc;\">%1 joueurs</span> dès maintenant !</p></body></html>"));
         l_TextGrid->addWidget(m_InfoText, 2, 0);
         l_RightGrid->addLayout(l_TextGrid, 0, 0);
 
@@ -202,7 +203,7 @@ namespace Kestavorn::Launcher
         l_ButtonGrid->addWidget(Spacer(this, QStringLiteral("label_5"), 0, 20), 0, 0);
         m_ActionButton = new QPushButton(this);
         m_ActionButton->setObjectName(QStringLiteral("ActionButton"));
-        m_ActionButton->setText(tr("Télécharger"));
+        m_ActionButton->setText(QCoreApplication::translate("AppInstallOrLocateView", "Télécharger"));
         m_ActionButton->setFixedSize(240, 80);
         m_ActionButton->setProperty("class", QStringLiteral("primary"));
         m_ActionButton->setStyleSheet(QStringLiteral("text-transform: uppercase; font-size: 26px; font: 75 22pt \"Elan ITC Std Book\";"));
@@ -211,7 +212,7 @@ namespace Kestavorn::Launcher
         l_LocateGrid->setObjectName(QStringLiteral("gridLayout_6"));
         m_LocateGameButton = new QToolButton(this);
         m_LocateGameButton->setObjectName(QStringLiteral("LocateGameButton"));
-        m_LocateGameButton->setText(tr("Déjà installé ?"));
+        m_LocateGameButton->setText(QCoreApplication::translate("AppInstallOrLocateView", "Déjà installé ?"));
         m_LocateGameButton->setMinimumWidth(126);
         m_LocateGameButton->setCursor(Qt::PointingHandCursor);
         m_LocateGameButton->setStyleSheet(s_LinkButtonSheet.arg(14).arg(16));
@@ -223,7 +224,7 @@ namespace Kestavorn::Launcher
         l_Rules->setAlignment(Qt::AlignCenter);
         l_Rules->setOpenExternalLinks(true);
         l_Rules->setStyleSheet(QStringLiteral("color:white;"));
-        l_Rules->setText(tr("<html><head/><body><p>Consulter le <a href=\"%1\"><span style=\" text-decoration: none; color:#3366cc;\">règlement du jeu</span></a>.</p></body></html>")
+        l_Rules->setText(QCoreApplication::translate("AppInstallOrLocateView", "<html><head/><body><p>Consulter le <a href=\"%1\"><span style=\" text-decoration: none; color:#3366cc;\">règlement du jeu</span></a>.</p></body></html>")
                              .arg(Platform::WebSite() + QStringLiteral("/rules")));
         l_ButtonGrid->addWidget(l_Rules, 7, 0);
         l_RightGrid->addLayout(l_ButtonGrid, 2, 0);
@@ -361,7 +362,7 @@ namespace Kestavorn::Launcher
     {
         if (m_QuestionOpen)
             return;
-        QString const l_Answer = Chooser()(this, tr("Open Directory"));
+        QString const l_Answer = Chooser()(this, QCoreApplication::translate("AppInstallOrLocateView", "Open Directory"));
         if (l_Answer.isEmpty())
             return;
         QString const l_Folder = InstallFolderFor(l_Answer);
@@ -370,7 +371,7 @@ namespace Kestavorn::Launcher
 
         if (Global::Config && !FindInstallFolderClash(*Global::Config, l_Folder).isEmpty())
         {
-            NewMessageBox()->Show(tr("Le dossier sélectionné n'est pas valide car il est déjà utilisé par une autre extension.\nMerci d'en choisir un autre."),
+            NewMessageBox()->Show(QCoreApplication::translate("AppInstallOrLocateView", "Le dossier sélectionné n'est pas valide car il est déjà utilisé par une autre extension.\nMerci d'en choisir un autre."),
                                   false);
             return;
         }
@@ -381,7 +382,7 @@ namespace Kestavorn::Launcher
     {
         m_QuestionOpen = true;
         QPointer<AppInstallOrLocateView> l_View(this);
-        NewMessageBox()->Show(tr("Le dossier sélectionné contient-t'il un jeu complet ?"), true, [l_View, p_Folder](bool p_HasGame) {
+        NewMessageBox()->Show(QCoreApplication::translate("AppInstallOrLocateView", "Le dossier sélectionné contient-t'il un jeu complet ?"), true, [l_View, p_Folder](bool p_HasGame) {
             if (!l_View)
                 return;
             if (p_HasGame || !l_View->GetApplication()->IsCASCApp())
@@ -394,7 +395,7 @@ namespace Kestavorn::Launcher
     void AppInstallOrLocateView::AskForFullDownload(QString const& p_Folder)
     {
         QPointer<AppInstallOrLocateView> l_View(this);
-        NewMessageBox()->Show(tr("Voulez-vous télécharger complétement le jeu ?"), true, [l_View, p_Folder](bool p_Full) {
+        NewMessageBox()->Show(QCoreApplication::translate("AppInstallOrLocateView", "Voulez-vous télécharger complétement le jeu ?"), true, [l_View, p_Folder](bool p_Full) {
             if (!l_View)
                 return;
             if (p_Full)
