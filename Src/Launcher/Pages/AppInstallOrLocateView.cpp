@@ -122,6 +122,8 @@ namespace Kestavorn::Launcher
         l_Top->setObjectName(QStringLiteral("gridLayout_2"));
         l_Top->setSpacing(0);
         l_Top->setContentsMargins(0, 0, 0, 0);
+        // The view may become lower than its content: the logo then slides out of the way.
+        l_Top->setSizeConstraint(QLayout::SetNoConstraint);
         QGridLayout* l_Grid = new QGridLayout();
         l_Grid->setObjectName(QStringLiteral("gridLayout"));
         l_Grid->setSpacing(0);
