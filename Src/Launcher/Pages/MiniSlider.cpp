@@ -143,15 +143,17 @@ namespace Kestavorn::Launcher
 
     void MiniSlider::SwitchSlide()
     {
-        m_CurrentSlide = (m_CurrentSlide + 1) % std::max(1, SlideCount());
+        // Only a started show of two slides or more has anything to switch to.
+        if (!m_Fade)
+            return;
+        m_CurrentSlide = (m_CurrentSlide + 1) % SlideCount();
         if (!m_Active)
         {
             m_SwitchTimer->start(m_Timings.InactiveRetryMs);
             return;
         }
         Show(m_ImageBot, m_CurrentSlide);
-        if (m_Fade)
-            m_Fade->start();
+        m_Fade->start();
     }
 
     void MiniSlider::OnFadeFinished()

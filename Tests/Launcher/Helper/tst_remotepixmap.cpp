@@ -2,8 +2,8 @@
 #include "Helper/PictureCache.h"
 #include "Helper/RemotePixmap.h"
 #include "LauncherHome.h"
+#include "TestPictures.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -16,22 +16,12 @@ using namespace Kestavorn::Launcher::Helper;
 using Kestavorn::HostTests::LauncherHome;
 using Kestavorn::TestKit::Fault;
 using Kestavorn::TestKit::FakeHttpServer;
+using Kestavorn::TestKit::PngOf;
 
 Q_DECLARE_METATYPE(Kestavorn::TestKit::Fault)
 
 namespace
 {
-    QByteArray PngOf(QSize p_Size)
-    {
-        QImage l_Image(p_Size, QImage::Format_RGB32);
-        l_Image.fill(Qt::darkCyan);
-        QByteArray l_Bytes;
-        QBuffer l_Buffer(&l_Bytes);
-        l_Buffer.open(QIODevice::WriteOnly);
-        l_Image.save(&l_Buffer, "PNG");
-        return l_Bytes;
-    }
-
     /// What the callbacks of one request saw.
     struct Outcome
     {

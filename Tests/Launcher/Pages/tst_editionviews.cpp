@@ -4,17 +4,16 @@
 #include "Global.h"
 #include "Helper/RemotePixmap.h"
 #include "LauncherHome.h"
+#include "TestPictures.h"
 #include "Pages/AppInstallOrLocateView.h"
 #include "Pages/ApplicationWidget.h"
 #include "Pages/MiniNews.h"
 #include "Pages/MiniSlider.h"
-#include "RefusingPort.h"
 #include "TaskPump.h"
 #include "Windows/BrokenNetwork.h"
 #include "Windows/MessageBox.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
@@ -34,20 +33,10 @@ using namespace Kestavorn::Launcher;
 using Kestavorn::Api;
 using Kestavorn::HostTests::LauncherHome;
 using Kestavorn::TestKit::FakeHttpServer;
+using Kestavorn::TestKit::PngOf;
 
 namespace
 {
-    QByteArray PngOf(QSize p_Size)
-    {
-        QImage l_Image(p_Size, QImage::Format_RGB32);
-        l_Image.fill(Qt::darkMagenta);
-        QByteArray l_Bytes;
-        QBuffer l_Buffer(&l_Bytes);
-        l_Buffer.open(QIODevice::WriteOnly);
-        l_Image.save(&l_Buffer, "PNG");
-        return l_Bytes;
-    }
-
     QJsonObject Json(char const* p_Text)
     {
         return QJsonDocument::fromJson(p_Text).object();

@@ -13,12 +13,7 @@
 
 namespace
 {
-    QImage Transparent(QSize p_Size)
-    {
-        QImage l_Image(p_Size, QImage::Format_ARGB32_Premultiplied);
-        l_Image.fill(Qt::transparent);
-        return l_Image;
-    }
+    using Kestavorn::Art::Transparent;
 
     /// The service's logo: a shield with an upward chevron beside three bars of a word mark.
     QImage Logo()
@@ -52,13 +47,9 @@ namespace
     /// A dark card with a soft light and a faint mountain outline: shown until a picture comes.
     QImage Placeholder(QSize p_Size)
     {
-        QImage l_Image(p_Size, QImage::Format_RGB32);
+        QImage l_Image = Kestavorn::Art::DarkGround(p_Size);
         QPainter l_Painter(&l_Image);
         l_Painter.setRenderHint(QPainter::Antialiasing);
-        QLinearGradient l_Base(0, 0, 0, p_Size.height());
-        l_Base.setColorAt(0.0, QColor(0x2c, 0x3b, 0x47));
-        l_Base.setColorAt(1.0, QColor(0x1b, 0x25, 0x2c));
-        l_Painter.fillRect(l_Image.rect(), l_Base);
 
         QRadialGradient l_Light(QPointF(p_Size.width() * 0.7, p_Size.height() * 0.3), p_Size.width() * 0.6);
         l_Light.setColorAt(0.0, QColor(0x3f, 0x7f, 0xff, 60));
