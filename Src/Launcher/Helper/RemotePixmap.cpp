@@ -1,6 +1,7 @@
 #include "RemotePixmap.h"
 
 #include "PictureCache.h"
+#include "Platform.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -26,12 +27,6 @@ namespace Kestavorn::Launcher::Helper
             if (!p_Bytes.isEmpty() && l_Pixmap.loadFromData(p_Bytes))
                 l_Pixmap.setDevicePixelRatio(qApp->devicePixelRatio());
             return l_Pixmap;
-        }
-
-        bool IsWebAddress(QUrl const& p_Url)
-        {
-            return p_Url.isValid() && !p_Url.host().isEmpty()
-                && (p_Url.scheme() == QLatin1String("http") || p_Url.scheme() == QLatin1String("https"));
         }
     }
 
@@ -66,8 +61,10 @@ namespace Kestavorn::Launcher::Helper
 
     void RemotePixmap::StartDownload(QString const& p_Url, PendingPixmapRequest p_Request)
     {
+        // Only the service's own kind of address: HTTPS, or HTTP to the loopback test service;
+        // never a local file or another scheme.
         QUrl const l_Url(p_Url);
-        if (!IsWebAddress(l_Url))
+        if (!Platform::IsAllowedServiceUrl(p_Url) || l_Url.host().isEmpty())
         {
             qDebug() << Q_FUNC_INFO << "refused picture address" << p_Url;
             QPixmap l_None;
