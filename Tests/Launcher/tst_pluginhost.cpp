@@ -213,7 +213,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(l_Posted.load(), 10000);
         QVERIFY2(BoxesOf<MessageBox>(l_Window).isEmpty(), "the box is built by the pump, not by the caller");
 
-        MoveToMainThreadClass::GetInstance()->RunTick();
+        // The editions' views queue tasks of their own (their web calls fail here): tick until
+        // the message's turn comes.
+        for (int l_Tick = 0; l_Tick < 100 && BoxesOf<MessageBox>(l_Window).isEmpty(); ++l_Tick)
+            MoveToMainThreadClass::GetInstance()->RunTick();
         QList<MessageBox*> l_Boxes = BoxesOf<MessageBox>(l_Window);
         QCOMPARE(l_Boxes.size(), 1);
         MessageBox* l_Box = l_Boxes.front();

@@ -27,6 +27,10 @@ namespace Kestavorn::Platform
     QString UpdateHostBase();   ///< KESTAVORN_UPDATE_URL; always ends with "/"
     QString WebSite();          ///< KESTAVORN_WEB_URL; no trailing "/"
     QString ForumsUrl();        ///< KESTAVORN_FORUMS_URL
+    /// The web site's picture host (its "launcher." sub-domain); KESTAVORN_PICTURE_URL; no
+    /// trailing "/".
+    QString PictureHost();
+    QString DownloadSite();     ///< KESTAVORN_DOWNLOAD_URL; no trailing "/"
     QString OrganisationDomain();
     /// Base URL of the content storage service's lists; KESTAVORN_CASC_URL; always ends with "/".
     QString CascContentHost();

@@ -1,6 +1,7 @@
 // Draws the games page's pictures at build time: the 25 frames of the loading animation, the
-// background of a selected or hovered edition tile, the main view's logo and its pause and
-// resume pictograms. Our own art, made from gradients and shapes only.
+// background of a selected or hovered edition tile, the logo, the pause and resume pictograms,
+// the slide and news placeholders and the help pictogram. Our own art, made from gradients and
+// shapes only.
 
 #include "ArtKit.h"
 
@@ -20,12 +21,7 @@ namespace
     constexpr int s_LoadingFrameCount = 25;
     constexpr double s_Pi = 3.14159265358979323846;
 
-    QImage Transparent(QSize p_Size)
-    {
-        QImage l_Image(p_Size, QImage::Format_ARGB32_Premultiplied);
-        l_Image.fill(Qt::transparent);
-        return l_Image;
-    }
+    using Kestavorn::Art::Transparent;
 
     /// Twelve dots on a ring; the bright one and its fading tail turn once in 25 frames.
     QImage LoadingFrame(int p_Frame)
@@ -135,6 +131,43 @@ namespace
         l_Painter.drawPolyline(QPolygonF() << QPointF(3, l_Feet) << QPointF(7.5, l_Tip) << QPointF(12, l_Feet));
         return l_Image;
     }
+
+    /// A dark card with a soft light and a faint mountain outline: shown until a picture comes.
+    QImage Placeholder(QSize p_Size)
+    {
+        QImage l_Image = Kestavorn::Art::DarkGround(p_Size);
+        QPainter l_Painter(&l_Image);
+        l_Painter.setRenderHint(QPainter::Antialiasing);
+
+        QRadialGradient l_Light(QPointF(p_Size.width() * 0.7, p_Size.height() * 0.3), p_Size.width() * 0.6);
+        l_Light.setColorAt(0.0, QColor(0x3f, 0x7f, 0xff, 60));
+        l_Light.setColorAt(1.0, QColor(0x3f, 0x7f, 0xff, 0));
+        l_Painter.fillRect(l_Image.rect(), l_Light);
+
+        double const l_W = p_Size.width();
+        double const l_H = p_Size.height();
+        QPolygonF l_Mountains;
+        l_Mountains << QPointF(0, l_H) << QPointF(l_W * 0.25, l_H * 0.55) << QPointF(l_W * 0.4, l_H * 0.7)
+                    << QPointF(l_W * 0.6, l_H * 0.4) << QPointF(l_W, l_H * 0.8) << QPointF(l_W, l_H);
+        l_Painter.setPen(Qt::NoPen);
+        l_Painter.setBrush(QColor(0xff, 0xff, 0xff, 18));
+        l_Painter.drawPolygon(l_Mountains);
+        return l_Image;
+    }
+
+    /// A question mark in a ring, for "En savoir plus".
+    QImage Help()
+    {
+        QImage l_Image = Transparent(QSize(16, 16));
+        QPainter l_Painter(&l_Image);
+        l_Painter.setRenderHint(QPainter::Antialiasing);
+        l_Painter.setPen(QPen(Qt::white, 1.5));
+        l_Painter.drawEllipse(QRectF(1, 1, 14, 14));
+        l_Painter.drawArc(QRectF(5, 3.5, 6, 5.5), 180 * 16, -250 * 16);
+        l_Painter.drawLine(QPointF(8, 9), QPointF(8, 10.5));
+        l_Painter.drawPoint(QPointF(8, 12.5));
+        return l_Image;
+    }
 }
 
 int main(int p_Argc, char** p_Argv)
@@ -151,5 +184,8 @@ int main(int p_Argc, char** p_Argv)
     l_Pictures.push_back({ QStringLiteral("pictos/resume_icon.png"), "PNG", Resume });
     l_Pictures.push_back({ QStringLiteral("pictos/down.png"), "PNG", [] { return Arrow(false); } });
     l_Pictures.push_back({ QStringLiteral("pictos/up.png"), "PNG", [] { return Arrow(true); } });
+    l_Pictures.push_back({ QStringLiteral("Placeholder.png"), "PNG", [] { return Placeholder(QSize(460, 280)); } });
+    l_Pictures.push_back({ QStringLiteral("Placeholder_mininews.png"), "PNG", [] { return Placeholder(QSize(220, 149)); } });
+    l_Pictures.push_back({ QStringLiteral("pictos/help.png"), "PNG", Help });
     return Kestavorn::Art::RunGenerator(p_Argc, p_Argv, l_Pictures);
 }
