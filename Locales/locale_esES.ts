@@ -2,6 +2,134 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="es_ES" sourcelanguage="fr_FR">
 <context>
+    <name>AppInstallOrLocateView</name>
+    <message>
+        <source>Le dossier sélectionné contient-t&apos;il un jeu complet ?</source>
+        <translation>¿La carpeta seleccionada contiene un juego completo?</translation>
+    </message>
+    <message>
+        <source>Voulez-vous télécharger complétement le jeu ?</source>
+        <translation>¿Quiere descargar el juego completo?</translation>
+    </message>
+    <message>
+        <source>Êtes-vous sûr ? Cette procédure va télécharger le jeu dans son intégralité,
+et pourrait supprimer tout ou partie de vos données.</source>
+        <translation>¿Está seguro? Este procedimiento descargará el juego completo,
+y podría borrar una parte o la totalidad de sus datos.</translation>
+    </message>
+    <message>
+        <source>Le dossier sélectionné n&apos;est pas valide car il est déjà utilisé par une autre extension.
+Merci d&apos;en choisir un autre.</source>
+        <translation>La carpeta seleccionada no es válida porque ya la usa otra expansión.
+Por favor, elija otra.</translation>
+    </message>
+    <message>
+        <source>En savoir plus</source>
+        <translation>Más información</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Jouez à Kestavorn&lt;br/&gt;gratuitement !&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;¡Juega a Kestavorn&lt;br/&gt;gratis!&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;La Horde et Alliance ont besoin de vous,&lt;br/&gt;rejoignez nos &lt;span style=&quot; color:#3366cc;&quot;&gt;%1 joueurs&lt;/span&gt; dès maintenant !&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;La Horda y la Alianza te necesitan,&lt;br/&gt;¡únete ya a nuestros &lt;span style=&quot; color:#3366cc;&quot;&gt;%1 jugadores&lt;/span&gt;!&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Télécharger</source>
+        <translation>Descargar</translation>
+    </message>
+    <message>
+        <source>Déjà installé ?</source>
+        <translation>¿Ya instalado?</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Consulter le &lt;a href=&quot;%1&quot;&gt;&lt;span style=&quot; text-decoration: none; color:#3366cc;&quot;&gt;règlement du jeu&lt;/span&gt;&lt;/a&gt;.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Consulta el &lt;a href=&quot;%1&quot;&gt;&lt;span style=&quot; text-decoration: none; color:#3366cc;&quot;&gt;reglamento del juego&lt;/span&gt;&lt;/a&gt;.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Open Directory</source>
+        <translation>Abrir carpeta</translation>
+    </message>
+</context>
+<context>
+    <name>AppMainView</name>
+    <message>
+        <source>Une opération est déjà en cours exécution pour ce jeu.</source>
+        <translation>Ya hay una operación en curso para este juego.</translation>
+    </message>
+    <message>
+        <source>Jeu en cours d&apos;éxécution...</source>
+        <translation>Juego en ejecución...</translation>
+    </message>
+    <message>
+        <source>Le jeu est actuellement en cours d&apos;exécution. Veuillez quitter le jeu puis réessayer.</source>
+        <translation>El juego se está ejecutando. Cierre el juego y vuelva a intentarlo.</translation>
+    </message>
+    <message>
+        <source>Non disponible pour le moment</source>
+        <translation>No disponible por el momento</translation>
+    </message>
+    <message>
+        <source>Gestion du compte</source>
+        <translation>Gestión de la cuenta</translation>
+    </message>
+    <message>
+        <source>Asssitance</source>
+        <translation>Asistencia</translation>
+    </message>
+    <message>
+        <source>En attente d&apos;une autre mise à jour...</source>
+        <translation>Esperando otra actualización...</translation>
+    </message>
+    <message>
+        <source>Récuperation des informations...</source>
+        <translation>Obteniendo la información...</translation>
+    </message>
+    <message>
+        <source>Téléchargement du jeu en cours...</source>
+        <translation>Descargando el juego...</translation>
+    </message>
+    <message>
+        <source>Téléchargement du jeu en pause...</source>
+        <translation>Descarga del juego en pausa...</translation>
+    </message>
+    <message>
+        <source>Analyse du jeu en cours...</source>
+        <translation>Analizando el juego...</translation>
+    </message>
+    <message>
+        <source>Réparation du jeu en cours...</source>
+        <translation>Reparando el juego...</translation>
+    </message>
+    <message>
+        <source>En pause...</source>
+        <translation>En pausa...</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Mis à jour en version %1. &lt;a href=&quot;%2&quot;&gt;&lt;span style=&quot; text-decoration: none; color:#3366cc;&quot;&gt;Consulter les notes de mise à jour&lt;/span&gt;&lt;/a&gt;.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Actualizado a la versión %1. &lt;a href=&quot;%2&quot;&gt;&lt;span style=&quot; text-decoration: none; color:#3366cc;&quot;&gt;Consultar las notas de la actualización&lt;/span&gt;&lt;/a&gt;.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Opciones</translation>
+    </message>
+    <message>
+        <source>JOUER</source>
+        <translation>JUGAR</translation>
+    </message>
+    <message>
+        <source>Téléchargement du jeux en cours...</source>
+        <translation>Descargando el juego...</translation>
+    </message>
+    <message>
+        <source>Non disponible sur le compte.
+Accès sur invitation seulement.</source>
+        <translation>No disponible en esta cuenta.
+Acceso solo por invitación.</translation>
+    </message>
+</context>
+<context>
     <name>ApplicationAsyncHttpDownloader</name>
     <message>
         <source>Http Error </source>
@@ -121,10 +249,179 @@
     </message>
 </context>
 <context>
+    <name>MainGame</name>
+    <message>
+        <source>Général</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>Répertoire d&apos;installation du jeu</source>
+        <translation>Carpeta de instalación del juego</translation>
+    </message>
+    <message>
+        <source>Ouvrir</source>
+        <translation>Abrir</translation>
+    </message>
+    <message>
+        <source>Changer le dossier d&apos;installation</source>
+        <translation>Cambiar la carpeta de instalación</translation>
+    </message>
+    <message>
+        <source>Langue du jeu</source>
+        <translation>Idioma del juego</translation>
+    </message>
+    <message>
+        <source>Open Directory</source>
+        <translation>Abrir carpeta</translation>
+    </message>
+</context>
+<context>
+    <name>MainGlobal</name>
+    <message>
+        <source>Général</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>Langue du launcher</source>
+        <translation>Idioma del launcher</translation>
+    </message>
+    <message>
+        <source>Lancer le launcher Kestavorn au démarrage de votre ordinateur</source>
+        <translation>Iniciar el launcher de Kestavorn al arrancar el ordenador</translation>
+    </message>
+    <message>
+        <source>Lancer le launcher Kestavorn et le rèduire dans la barre d&apos;état système</source>
+        <translation>Iniciar el launcher de Kestavorn minimizado en la bandeja del sistema</translation>
+    </message>
+    <message>
+        <source>Autoriser plusieurs instances du launcher Kestavorn</source>
+        <translation>Permitir varias instancias del launcher de Kestavorn</translation>
+    </message>
+    <message>
+        <source>Quand je clique sur &quot;X&quot; en haut de la fenêtre</source>
+        <translation>Cuando hago clic en &quot;X&quot; en la parte superior de la ventana</translation>
+    </message>
+    <message>
+        <source>Quitter le launcher Kestavorn</source>
+        <translation>Salir del launcher de Kestavorn</translation>
+    </message>
+    <message>
+        <source>Réduire le launcher Kestavorn dans la barre d&apos;état système</source>
+        <translation>Minimizar el launcher de Kestavorn en la bandeja del sistema</translation>
+    </message>
+    <message>
+        <source>Quand je lance un jeu</source>
+        <translation>Cuando inicio un juego</translation>
+    </message>
+    <message>
+        <source>Réduire la fenêtre du launcher Kestavorn</source>
+        <translation>Minimizar la ventana del launcher de Kestavorn</translation>
+    </message>
+    <message>
+        <source>Réduire la fenêtre du launcher Kestavorn dans la barre d&apos;état système</source>
+        <translation>Minimizar la ventana del launcher de Kestavorn en la bandeja del sistema</translation>
+    </message>
+    <message>
+        <source>Laisser la fenêtre du launcher Kestavorn ouverte</source>
+        <translation>Dejar abierta la ventana del launcher de Kestavorn</translation>
+    </message>
+    <message>
+        <source>Quitter le launcher Kestavorn complètement</source>
+        <translation>Salir completamente del launcher de Kestavorn</translation>
+    </message>
+    <message>
+        <source>Paramètres de sécurité</source>
+        <translation>Ajustes de seguridad</translation>
+    </message>
+    <message>
+        <source>Mémoriser l&apos;adresse e-mail</source>
+        <translation>Recordar la dirección de correo electrónico</translation>
+    </message>
+    <message>
+        <source>Rester connecté</source>
+        <translation>Mantener la sesión iniciada</translation>
+    </message>
+    <message>
+        <source>Vous devez relancer le launcher pour que le changement de langue soit effectif.</source>
+        <translation>Debe reiniciar el launcher para que el cambio de idioma surta efecto.</translation>
+    </message>
+</context>
+<context>
+    <name>MainNetwork</name>
+    <message>
+        <source>Général</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>(BETA) Autoriser le téléchargement complet du client Warlords of Draenor</source>
+        <translation>(BETA) Permitir la descarga completa del cliente de Warlords of Draenor</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Kestavorn</source>
         <translation>Kestavorn</translation>
+    </message>
+    <message>
+        <source>Bug tracker</source>
+        <translation>Seguimiento de errores</translation>
+    </message>
+    <message>
+        <source>BOUTIQUE</source>
+        <translation>TIENDA</translation>
+    </message>
+    <message>
+        <source>Actualités</source>
+        <translation>Noticias</translation>
+    </message>
+    <message>
+        <source>JEUX</source>
+        <translation>JUEGOS</translation>
+    </message>
+    <message>
+        <source>VOTER</source>
+        <translation>VOTAR</translation>
+    </message>
+    <message>
+        <source>FORUM</source>
+        <translation>FORO</translation>
+    </message>
+    <message>
+        <source>DEV LAUNCHER</source>
+        <translation>LAUNCHER DE DESARROLLO</translation>
+    </message>
+    <message>
+        <source>Paramètres</source>
+        <translation>Ajustes</translation>
+    </message>
+    <message>
+        <source>Déconnexion</source>
+        <translation>Cerrar sesión</translation>
+    </message>
+    <message>
+        <source>Quitter</source>
+        <translation>Salir</translation>
+    </message>
+    <message>
+        <source>Afficher</source>
+        <translation>Mostrar</translation>
+    </message>
+    <message>
+        <source>Le launcher Kestavorn est toujours en cours d&apos;exécution</source>
+        <translation>El launcher de Kestavorn sigue en ejecución</translation>
+    </message>
+    <message>
+        <source>Une mise à jour est disponible pour le launcher !</source>
+        <translation>¡Hay una actualización disponible para el launcher!</translation>
+    </message>
+    <message>
+        <source>Une mise à jour est disponible voulez-vous l&apos;installer maintenant ?</source>
+        <translation>Hay una actualización disponible. ¿Quieres instalarla ahora?</translation>
+    </message>
+    <message>
+        <source>Le launcher n&apos;a pas pu redémarrer. Veuillez le relancer vous-même.</source>
+        <translation>El launcher no ha podido reiniciarse. Vuelve a abrirlo tú mismo.</translation>
     </message>
 </context>
 <context>
@@ -140,6 +437,32 @@
     <message>
         <source>Oui</source>
         <translation>Sí</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>Général</source>
+        <translation>General</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsWindow</name>
+    <message>
+        <source>Kestavorn</source>
+        <translation>Kestavorn</translation>
+    </message>
+    <message>
+        <source>Paramètres</source>
+        <translation>Ajustes</translation>
+    </message>
+    <message>
+        <source>Rétablir les paramètres pas defaut</source>
+        <translation>Restablecer los ajustes por defecto</translation>
+    </message>
+    <message>
+        <source>Terminé</source>
+        <translation>Listo</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,134 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr_FR" sourcelanguage="fr_FR">
 <context>
+    <name>AppInstallOrLocateView</name>
+    <message>
+        <source>Le dossier sélectionné contient-t&apos;il un jeu complet ?</source>
+        <translation>Le dossier sélectionné contient-t&apos;il un jeu complet ?</translation>
+    </message>
+    <message>
+        <source>Voulez-vous télécharger complétement le jeu ?</source>
+        <translation>Voulez-vous télécharger complétement le jeu ?</translation>
+    </message>
+    <message>
+        <source>Êtes-vous sûr ? Cette procédure va télécharger le jeu dans son intégralité,
+et pourrait supprimer tout ou partie de vos données.</source>
+        <translation>Êtes-vous sûr ? Cette procédure va télécharger le jeu dans son intégralité,
+et pourrait supprimer tout ou partie de vos données.</translation>
+    </message>
+    <message>
+        <source>Le dossier sélectionné n&apos;est pas valide car il est déjà utilisé par une autre extension.
+Merci d&apos;en choisir un autre.</source>
+        <translation>Le dossier sélectionné n&apos;est pas valide car il est déjà utilisé par une autre extension.
+Merci d&apos;en choisir un autre.</translation>
+    </message>
+    <message>
+        <source>En savoir plus</source>
+        <translation>En savoir plus</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Jouez à Kestavorn&lt;br/&gt;gratuitement !&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Jouez à Kestavorn&lt;br/&gt;gratuitement !&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;La Horde et Alliance ont besoin de vous,&lt;br/&gt;rejoignez nos &lt;span style=&quot; color:#3366cc;&quot;&gt;%1 joueurs&lt;/span&gt; dès maintenant !&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;La Horde et Alliance ont besoin de vous,&lt;br/&gt;rejoignez nos &lt;span style=&quot; color:#3366cc;&quot;&gt;%1 joueurs&lt;/span&gt; dès maintenant !&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Télécharger</source>
+        <translation>Télécharger</translation>
+    </message>
+    <message>
+        <source>Déjà installé ?</source>
+        <translation>Déjà installé ?</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Consulter le &lt;a href=&quot;%1&quot;&gt;&lt;span style=&quot; text-decoration: none; color:#3366cc;&quot;&gt;règlement du jeu&lt;/span&gt;&lt;/a&gt;.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Consulter le &lt;a href=&quot;%1&quot;&gt;&lt;span style=&quot; text-decoration: none; color:#3366cc;&quot;&gt;règlement du jeu&lt;/span&gt;&lt;/a&gt;.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Open Directory</source>
+        <translation>Open Directory</translation>
+    </message>
+</context>
+<context>
+    <name>AppMainView</name>
+    <message>
+        <source>Une opération est déjà en cours exécution pour ce jeu.</source>
+        <translation>Une opération est déjà en cours exécution pour ce jeu.</translation>
+    </message>
+    <message>
+        <source>Jeu en cours d&apos;éxécution...</source>
+        <translation>Jeu en cours d&apos;éxécution...</translation>
+    </message>
+    <message>
+        <source>Le jeu est actuellement en cours d&apos;exécution. Veuillez quitter le jeu puis réessayer.</source>
+        <translation>Le jeu est actuellement en cours d&apos;exécution. Veuillez quitter le jeu puis réessayer.</translation>
+    </message>
+    <message>
+        <source>Non disponible pour le moment</source>
+        <translation>Non disponible pour le moment</translation>
+    </message>
+    <message>
+        <source>Gestion du compte</source>
+        <translation>Gestion du compte</translation>
+    </message>
+    <message>
+        <source>Asssitance</source>
+        <translation>Asssitance</translation>
+    </message>
+    <message>
+        <source>En attente d&apos;une autre mise à jour...</source>
+        <translation>En attente d&apos;une autre mise à jour...</translation>
+    </message>
+    <message>
+        <source>Récuperation des informations...</source>
+        <translation>Récuperation des informations...</translation>
+    </message>
+    <message>
+        <source>Téléchargement du jeu en cours...</source>
+        <translation>Téléchargement du jeu en cours...</translation>
+    </message>
+    <message>
+        <source>Téléchargement du jeu en pause...</source>
+        <translation>Téléchargement du jeu en pause...</translation>
+    </message>
+    <message>
+        <source>Analyse du jeu en cours...</source>
+        <translation>Analyse du jeu en cours...</translation>
+    </message>
+    <message>
+        <source>Réparation du jeu en cours...</source>
+        <translation>Réparation du jeu en cours...</translation>
+    </message>
+    <message>
+        <source>En pause...</source>
+        <translation>En pause...</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Mis à jour en version %1. &lt;a href=&quot;%2&quot;&gt;&lt;span style=&quot; text-decoration: none; color:#3366cc;&quot;&gt;Consulter les notes de mise à jour&lt;/span&gt;&lt;/a&gt;.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Mis à jour en version %1. &lt;a href=&quot;%2&quot;&gt;&lt;span style=&quot; text-decoration: none; color:#3366cc;&quot;&gt;Consulter les notes de mise à jour&lt;/span&gt;&lt;/a&gt;.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <source>JOUER</source>
+        <translation>JOUER</translation>
+    </message>
+    <message>
+        <source>Téléchargement du jeux en cours...</source>
+        <translation>Téléchargement du jeux en cours...</translation>
+    </message>
+    <message>
+        <source>Non disponible sur le compte.
+Accès sur invitation seulement.</source>
+        <translation>Non disponible sur le compte.
+Accès sur invitation seulement.</translation>
+    </message>
+</context>
+<context>
     <name>ApplicationAsyncHttpDownloader</name>
     <message>
         <source>Http Error </source>
@@ -121,10 +249,179 @@
     </message>
 </context>
 <context>
+    <name>MainGame</name>
+    <message>
+        <source>Général</source>
+        <translation>Général</translation>
+    </message>
+    <message>
+        <source>Répertoire d&apos;installation du jeu</source>
+        <translation>Répertoire d&apos;installation du jeu</translation>
+    </message>
+    <message>
+        <source>Ouvrir</source>
+        <translation>Ouvrir</translation>
+    </message>
+    <message>
+        <source>Changer le dossier d&apos;installation</source>
+        <translation>Changer le dossier d&apos;installation</translation>
+    </message>
+    <message>
+        <source>Langue du jeu</source>
+        <translation>Langue du jeu</translation>
+    </message>
+    <message>
+        <source>Open Directory</source>
+        <translation>Open Directory</translation>
+    </message>
+</context>
+<context>
+    <name>MainGlobal</name>
+    <message>
+        <source>Général</source>
+        <translation>Général</translation>
+    </message>
+    <message>
+        <source>Langue du launcher</source>
+        <translation>Langue du launcher</translation>
+    </message>
+    <message>
+        <source>Lancer le launcher Kestavorn au démarrage de votre ordinateur</source>
+        <translation>Lancer le launcher Kestavorn au démarrage de votre ordinateur</translation>
+    </message>
+    <message>
+        <source>Lancer le launcher Kestavorn et le rèduire dans la barre d&apos;état système</source>
+        <translation>Lancer le launcher Kestavorn et le rèduire dans la barre d&apos;état système</translation>
+    </message>
+    <message>
+        <source>Autoriser plusieurs instances du launcher Kestavorn</source>
+        <translation>Autoriser plusieurs instances du launcher Kestavorn</translation>
+    </message>
+    <message>
+        <source>Quand je clique sur &quot;X&quot; en haut de la fenêtre</source>
+        <translation>Quand je clique sur &quot;X&quot; en haut de la fenêtre</translation>
+    </message>
+    <message>
+        <source>Quitter le launcher Kestavorn</source>
+        <translation>Quitter le launcher Kestavorn</translation>
+    </message>
+    <message>
+        <source>Réduire le launcher Kestavorn dans la barre d&apos;état système</source>
+        <translation>Réduire le launcher Kestavorn dans la barre d&apos;état système</translation>
+    </message>
+    <message>
+        <source>Quand je lance un jeu</source>
+        <translation>Quand je lance un jeu</translation>
+    </message>
+    <message>
+        <source>Réduire la fenêtre du launcher Kestavorn</source>
+        <translation>Réduire la fenêtre du launcher Kestavorn</translation>
+    </message>
+    <message>
+        <source>Réduire la fenêtre du launcher Kestavorn dans la barre d&apos;état système</source>
+        <translation>Réduire la fenêtre du launcher Kestavorn dans la barre d&apos;état système</translation>
+    </message>
+    <message>
+        <source>Laisser la fenêtre du launcher Kestavorn ouverte</source>
+        <translation>Laisser la fenêtre du launcher Kestavorn ouverte</translation>
+    </message>
+    <message>
+        <source>Quitter le launcher Kestavorn complètement</source>
+        <translation>Quitter le launcher Kestavorn complètement</translation>
+    </message>
+    <message>
+        <source>Paramètres de sécurité</source>
+        <translation>Paramètres de sécurité</translation>
+    </message>
+    <message>
+        <source>Mémoriser l&apos;adresse e-mail</source>
+        <translation>Mémoriser l&apos;adresse e-mail</translation>
+    </message>
+    <message>
+        <source>Rester connecté</source>
+        <translation>Rester connecté</translation>
+    </message>
+    <message>
+        <source>Vous devez relancer le launcher pour que le changement de langue soit effectif.</source>
+        <translation>Vous devez relancer le launcher pour que le changement de langue soit effectif.</translation>
+    </message>
+</context>
+<context>
+    <name>MainNetwork</name>
+    <message>
+        <source>Général</source>
+        <translation>Général</translation>
+    </message>
+    <message>
+        <source>(BETA) Autoriser le téléchargement complet du client Warlords of Draenor</source>
+        <translation>(BETA) Autoriser le téléchargement complet du client Warlords of Draenor</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Kestavorn</source>
         <translation>Kestavorn</translation>
+    </message>
+    <message>
+        <source>Bug tracker</source>
+        <translation>Bug tracker</translation>
+    </message>
+    <message>
+        <source>BOUTIQUE</source>
+        <translation>BOUTIQUE</translation>
+    </message>
+    <message>
+        <source>Actualités</source>
+        <translation>Actualités</translation>
+    </message>
+    <message>
+        <source>JEUX</source>
+        <translation>JEUX</translation>
+    </message>
+    <message>
+        <source>VOTER</source>
+        <translation>VOTER</translation>
+    </message>
+    <message>
+        <source>FORUM</source>
+        <translation>FORUM</translation>
+    </message>
+    <message>
+        <source>DEV LAUNCHER</source>
+        <translation>DEV LAUNCHER</translation>
+    </message>
+    <message>
+        <source>Paramètres</source>
+        <translation>Paramètres</translation>
+    </message>
+    <message>
+        <source>Déconnexion</source>
+        <translation>Déconnexion</translation>
+    </message>
+    <message>
+        <source>Quitter</source>
+        <translation>Quitter</translation>
+    </message>
+    <message>
+        <source>Afficher</source>
+        <translation>Afficher</translation>
+    </message>
+    <message>
+        <source>Le launcher Kestavorn est toujours en cours d&apos;exécution</source>
+        <translation>Le launcher Kestavorn est toujours en cours d&apos;exécution</translation>
+    </message>
+    <message>
+        <source>Une mise à jour est disponible pour le launcher !</source>
+        <translation>Une mise à jour est disponible pour le launcher !</translation>
+    </message>
+    <message>
+        <source>Une mise à jour est disponible voulez-vous l&apos;installer maintenant ?</source>
+        <translation>Une mise à jour est disponible voulez-vous l&apos;installer maintenant ?</translation>
+    </message>
+    <message>
+        <source>Le launcher n&apos;a pas pu redémarrer. Veuillez le relancer vous-même.</source>
+        <translation>Le launcher n&apos;a pas pu redémarrer. Veuillez le relancer vous-même.</translation>
     </message>
 </context>
 <context>
@@ -140,6 +437,32 @@
     <message>
         <source>Oui</source>
         <translation>Oui</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>Général</source>
+        <translation>Général</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsWindow</name>
+    <message>
+        <source>Kestavorn</source>
+        <translation>Kestavorn</translation>
+    </message>
+    <message>
+        <source>Paramètres</source>
+        <translation>Paramètres</translation>
+    </message>
+    <message>
+        <source>Rétablir les paramètres pas defaut</source>
+        <translation>Rétablir les paramètres pas defaut</translation>
+    </message>
+    <message>
+        <source>Terminé</source>
+        <translation>Terminé</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,134 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="it_IT" sourcelanguage="fr_FR">
 <context>
+    <name>AppInstallOrLocateView</name>
+    <message>
+        <source>Le dossier sélectionné contient-t&apos;il un jeu complet ?</source>
+        <translation>La cartella selezionata contiene un gioco completo?</translation>
+    </message>
+    <message>
+        <source>Voulez-vous télécharger complétement le jeu ?</source>
+        <translation>Vuoi scaricare il gioco completo?</translation>
+    </message>
+    <message>
+        <source>Êtes-vous sûr ? Cette procédure va télécharger le jeu dans son intégralité,
+et pourrait supprimer tout ou partie de vos données.</source>
+        <translation>Sei sicuro? Questa procedura scaricherà il gioco per intero,
+e potrebbe cancellare in parte o del tutto i tuoi dati.</translation>
+    </message>
+    <message>
+        <source>Le dossier sélectionné n&apos;est pas valide car il est déjà utilisé par une autre extension.
+Merci d&apos;en choisir un autre.</source>
+        <translation>La cartella selezionata non è valida perché è già usata da un&apos;altra espansione.
+Sceglierne un&apos;altra.</translation>
+    </message>
+    <message>
+        <source>En savoir plus</source>
+        <translation>Scopri di più</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Jouez à Kestavorn&lt;br/&gt;gratuitement !&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Gioca a Kestavorn&lt;br/&gt;gratuitamente!&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;La Horde et Alliance ont besoin de vous,&lt;br/&gt;rejoignez nos &lt;span style=&quot; color:#3366cc;&quot;&gt;%1 joueurs&lt;/span&gt; dès maintenant !&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;L&apos;Orda e l&apos;Alleanza hanno bisogno di te,&lt;br/&gt;unisciti subito ai nostri &lt;span style=&quot; color:#3366cc;&quot;&gt;%1 giocatori&lt;/span&gt;!&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Télécharger</source>
+        <translation>Scarica</translation>
+    </message>
+    <message>
+        <source>Déjà installé ?</source>
+        <translation>Già installato?</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Consulter le &lt;a href=&quot;%1&quot;&gt;&lt;span style=&quot; text-decoration: none; color:#3366cc;&quot;&gt;règlement du jeu&lt;/span&gt;&lt;/a&gt;.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Consulta il &lt;a href=&quot;%1&quot;&gt;&lt;span style=&quot; text-decoration: none; color:#3366cc;&quot;&gt;regolamento del gioco&lt;/span&gt;&lt;/a&gt;.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Open Directory</source>
+        <translation>Apri cartella</translation>
+    </message>
+</context>
+<context>
+    <name>AppMainView</name>
+    <message>
+        <source>Une opération est déjà en cours exécution pour ce jeu.</source>
+        <translation>Un&apos;operazione è già in corso per questo gioco.</translation>
+    </message>
+    <message>
+        <source>Jeu en cours d&apos;éxécution...</source>
+        <translation>Gioco in esecuzione...</translation>
+    </message>
+    <message>
+        <source>Le jeu est actuellement en cours d&apos;exécution. Veuillez quitter le jeu puis réessayer.</source>
+        <translation>Il gioco è in esecuzione. Chiudi il gioco e riprova.</translation>
+    </message>
+    <message>
+        <source>Non disponible pour le moment</source>
+        <translation>Non disponibile al momento</translation>
+    </message>
+    <message>
+        <source>Gestion du compte</source>
+        <translation>Gestione dell&apos;account</translation>
+    </message>
+    <message>
+        <source>Asssitance</source>
+        <translation>Assistenza</translation>
+    </message>
+    <message>
+        <source>En attente d&apos;une autre mise à jour...</source>
+        <translation>In attesa di un altro aggiornamento...</translation>
+    </message>
+    <message>
+        <source>Récuperation des informations...</source>
+        <translation>Recupero delle informazioni...</translation>
+    </message>
+    <message>
+        <source>Téléchargement du jeu en cours...</source>
+        <translation>Download del gioco in corso...</translation>
+    </message>
+    <message>
+        <source>Téléchargement du jeu en pause...</source>
+        <translation>Download del gioco in pausa...</translation>
+    </message>
+    <message>
+        <source>Analyse du jeu en cours...</source>
+        <translation>Analisi del gioco in corso...</translation>
+    </message>
+    <message>
+        <source>Réparation du jeu en cours...</source>
+        <translation>Riparazione del gioco in corso...</translation>
+    </message>
+    <message>
+        <source>En pause...</source>
+        <translation>In pausa...</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Mis à jour en version %1. &lt;a href=&quot;%2&quot;&gt;&lt;span style=&quot; text-decoration: none; color:#3366cc;&quot;&gt;Consulter les notes de mise à jour&lt;/span&gt;&lt;/a&gt;.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Aggiornato alla versione %1. &lt;a href=&quot;%2&quot;&gt;&lt;span style=&quot; text-decoration: none; color:#3366cc;&quot;&gt;Leggi le note di aggiornamento&lt;/span&gt;&lt;/a&gt;.&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Opzioni</translation>
+    </message>
+    <message>
+        <source>JOUER</source>
+        <translation>GIOCA</translation>
+    </message>
+    <message>
+        <source>Téléchargement du jeux en cours...</source>
+        <translation>Download del gioco in corso...</translation>
+    </message>
+    <message>
+        <source>Non disponible sur le compte.
+Accès sur invitation seulement.</source>
+        <translation>Non disponibile su questo account.
+Accesso solo su invito.</translation>
+    </message>
+</context>
+<context>
     <name>ApplicationAsyncHttpDownloader</name>
     <message>
         <source>Http Error </source>
@@ -121,10 +249,179 @@
     </message>
 </context>
 <context>
+    <name>MainGame</name>
+    <message>
+        <source>Général</source>
+        <translation>Generale</translation>
+    </message>
+    <message>
+        <source>Répertoire d&apos;installation du jeu</source>
+        <translation>Cartella di installazione del gioco</translation>
+    </message>
+    <message>
+        <source>Ouvrir</source>
+        <translation>Apri</translation>
+    </message>
+    <message>
+        <source>Changer le dossier d&apos;installation</source>
+        <translation>Cambia la cartella di installazione</translation>
+    </message>
+    <message>
+        <source>Langue du jeu</source>
+        <translation>Lingua del gioco</translation>
+    </message>
+    <message>
+        <source>Open Directory</source>
+        <translation>Apri cartella</translation>
+    </message>
+</context>
+<context>
+    <name>MainGlobal</name>
+    <message>
+        <source>Général</source>
+        <translation>Generale</translation>
+    </message>
+    <message>
+        <source>Langue du launcher</source>
+        <translation>Lingua del launcher</translation>
+    </message>
+    <message>
+        <source>Lancer le launcher Kestavorn au démarrage de votre ordinateur</source>
+        <translation>Avvia il launcher Kestavorn all&apos;avvio del computer</translation>
+    </message>
+    <message>
+        <source>Lancer le launcher Kestavorn et le rèduire dans la barre d&apos;état système</source>
+        <translation>Avvia il launcher Kestavorn ridotto nell&apos;area di notifica</translation>
+    </message>
+    <message>
+        <source>Autoriser plusieurs instances du launcher Kestavorn</source>
+        <translation>Consenti più istanze del launcher Kestavorn</translation>
+    </message>
+    <message>
+        <source>Quand je clique sur &quot;X&quot; en haut de la fenêtre</source>
+        <translation>Quando clicco su &quot;X&quot; in cima alla finestra</translation>
+    </message>
+    <message>
+        <source>Quitter le launcher Kestavorn</source>
+        <translation>Esci dal launcher Kestavorn</translation>
+    </message>
+    <message>
+        <source>Réduire le launcher Kestavorn dans la barre d&apos;état système</source>
+        <translation>Riduci il launcher Kestavorn nell&apos;area di notifica</translation>
+    </message>
+    <message>
+        <source>Quand je lance un jeu</source>
+        <translation>Quando avvio un gioco</translation>
+    </message>
+    <message>
+        <source>Réduire la fenêtre du launcher Kestavorn</source>
+        <translation>Riduci a icona la finestra del launcher Kestavorn</translation>
+    </message>
+    <message>
+        <source>Réduire la fenêtre du launcher Kestavorn dans la barre d&apos;état système</source>
+        <translation>Riduci la finestra del launcher Kestavorn nell&apos;area di notifica</translation>
+    </message>
+    <message>
+        <source>Laisser la fenêtre du launcher Kestavorn ouverte</source>
+        <translation>Lascia aperta la finestra del launcher Kestavorn</translation>
+    </message>
+    <message>
+        <source>Quitter le launcher Kestavorn complètement</source>
+        <translation>Esci completamente dal launcher Kestavorn</translation>
+    </message>
+    <message>
+        <source>Paramètres de sécurité</source>
+        <translation>Impostazioni di sicurezza</translation>
+    </message>
+    <message>
+        <source>Mémoriser l&apos;adresse e-mail</source>
+        <translation>Ricorda l&apos;indirizzo e-mail</translation>
+    </message>
+    <message>
+        <source>Rester connecté</source>
+        <translation>Resta connesso</translation>
+    </message>
+    <message>
+        <source>Vous devez relancer le launcher pour que le changement de langue soit effectif.</source>
+        <translation>Devi riavviare il launcher perché il cambio di lingua abbia effetto.</translation>
+    </message>
+</context>
+<context>
+    <name>MainNetwork</name>
+    <message>
+        <source>Général</source>
+        <translation>Generale</translation>
+    </message>
+    <message>
+        <source>(BETA) Autoriser le téléchargement complet du client Warlords of Draenor</source>
+        <translation>(BETA) Consenti il download completo del client di Warlords of Draenor</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Kestavorn</source>
         <translation>Kestavorn</translation>
+    </message>
+    <message>
+        <source>Bug tracker</source>
+        <translation>Segnalazione bug</translation>
+    </message>
+    <message>
+        <source>BOUTIQUE</source>
+        <translation>NEGOZIO</translation>
+    </message>
+    <message>
+        <source>Actualités</source>
+        <translation>Notizie</translation>
+    </message>
+    <message>
+        <source>JEUX</source>
+        <translation>GIOCHI</translation>
+    </message>
+    <message>
+        <source>VOTER</source>
+        <translation>VOTA</translation>
+    </message>
+    <message>
+        <source>FORUM</source>
+        <translation>FORUM</translation>
+    </message>
+    <message>
+        <source>DEV LAUNCHER</source>
+        <translation>LAUNCHER DI SVILUPPO</translation>
+    </message>
+    <message>
+        <source>Paramètres</source>
+        <translation>Impostazioni</translation>
+    </message>
+    <message>
+        <source>Déconnexion</source>
+        <translation>Disconnetti</translation>
+    </message>
+    <message>
+        <source>Quitter</source>
+        <translation>Esci</translation>
+    </message>
+    <message>
+        <source>Afficher</source>
+        <translation>Mostra</translation>
+    </message>
+    <message>
+        <source>Le launcher Kestavorn est toujours en cours d&apos;exécution</source>
+        <translation>Il launcher Kestavorn è ancora in esecuzione</translation>
+    </message>
+    <message>
+        <source>Une mise à jour est disponible pour le launcher !</source>
+        <translation>È disponibile un aggiornamento per il launcher!</translation>
+    </message>
+    <message>
+        <source>Une mise à jour est disponible voulez-vous l&apos;installer maintenant ?</source>
+        <translation>È disponibile un aggiornamento. Vuoi installarlo ora?</translation>
+    </message>
+    <message>
+        <source>Le launcher n&apos;a pas pu redémarrer. Veuillez le relancer vous-même.</source>
+        <translation>Il launcher non è riuscito a riavviarsi. Riavvialo tu stesso.</translation>
     </message>
 </context>
 <context>
@@ -140,6 +437,32 @@
     <message>
         <source>Oui</source>
         <translation>Sì</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>Général</source>
+        <translation>Generale</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsWindow</name>
+    <message>
+        <source>Kestavorn</source>
+        <translation>Kestavorn</translation>
+    </message>
+    <message>
+        <source>Paramètres</source>
+        <translation>Impostazioni</translation>
+    </message>
+    <message>
+        <source>Rétablir les paramètres pas defaut</source>
+        <translation>Ripristina le impostazioni predefinite</translation>
+    </message>
+    <message>
+        <source>Terminé</source>
+        <translation>Fatto</translation>
     </message>
 </context>
 <context>

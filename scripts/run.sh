@@ -37,9 +37,9 @@ export KESTAVORN_HOME
 
 # The demo service, for the URLs the environment does not give.
 declare -A paths=([KESTAVORN_API_URL]=api [KESTAVORN_UPDATE_URL]=update [KESTAVORN_WEB_URL]=web
-                  [KESTAVORN_FORUMS_URL]=forums)
+                  [KESTAVORN_FORUMS_URL]=forums [KESTAVORN_PICTURE_URL]=pictures)
 missing=()
-for name in KESTAVORN_API_URL KESTAVORN_UPDATE_URL KESTAVORN_WEB_URL KESTAVORN_FORUMS_URL; do
+for name in KESTAVORN_API_URL KESTAVORN_UPDATE_URL KESTAVORN_WEB_URL KESTAVORN_FORUMS_URL KESTAVORN_PICTURE_URL; do
     [ -n "${!name:-}" ] || missing+=("$name")
 done
 service="none started (every KESTAVORN_*_URL is set)"

@@ -6,6 +6,7 @@
 #include "Global.h"
 #include "HttpAnswer.h"
 #include "InstallPath.h"
+#include "LauncherUpdateCheck.h"
 #include "Platform.h"
 
 #include <QCoreApplication>
@@ -108,8 +109,7 @@ namespace Kestavorn::Launcher
 
     QString LauncherUpdater::InfoFileUrl() const
     {
-        QString const l_File = Global::IsDevMode ? QStringLiteral("/info_dev.json") : QStringLiteral("/info_second.json");
-        return Platform::UpdateHostBase() + m_Key + l_File;
+        return LauncherInfoFileUrl();
     }
 
     QString LauncherUpdater::FileUrl(ApplicationManifestFileEntry const& p_Entry) const

@@ -1,21 +1,45 @@
 #pragma once
 
+#include "UpdaterHandOver.h"
+
 #include <QMainWindow>
+#include <QSystemTrayIcon>
+#include <QUrl>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <vector>
+
+class QMenu;
 
 namespace Kestavorn::Launcher
 {
     class Application;
     class FrameApplicationWidget;
+    class LauncherUpdateCheck;
 
-    /// The launcher's main window. While it exists the plug-ins' workers run.
+    /// The window's geometry as "x y width height" (decimal): the client area's rectangle, the
+    /// one ApplyGeometryString restores, so a window reopened where it was closed does not
+    /// creep by its frame at every start. Shared with the settings window.
+    QString GeometryToString(QWidget* p_Widget);
+
+    /// Applies a text of GeometryToString: exactly four decimal integers separated by single
+    /// spaces, anything else changes nothing. A rectangle that no screen shows any more is
+    /// moved onto the primary screen, keeping its size.
+    void ApplyGeometryString(QString const& p_Text, QWidget* p_Widget);
+
+    /// The launcher's main window: header with the options and page menus, the games page, the
+    /// tray icon, the stored geometry and the running launcher's update check. While it exists
+    /// the plug-ins' workers run. GUI thread only.
     class MainWindow : public QMainWindow
     {
         Q_OBJECT
 
     public:
+        /// Opens a web page in the player's browser; answers whether it could.
+        using UrlOpener = std::function<bool(QUrl const&)>;
+
         /// The one main window; null before it is built and after the event loop ended.
         static std::atomic<MainWindow*> Instance;
 
@@ -24,14 +48,92 @@ namespace Kestavorn::Launcher
         explicit MainWindow(QWidget* p_Parent = nullptr);
         ~MainWindow() override;
 
+        void Show();
+
         /// Lists an application that got an entry of its own, in loading order (the
         /// applications stay the plug-ins').
         void RegisterApplication(Application* p_Application);
         std::vector<Application*> const& GetApplications() const { return m_Applications; }
         FrameApplicationWidget* GetFrameApplication() const { return m_FrameApplication; }
 
+        /// The page background of the selected edition: the page area's own sheet followed by
+        /// this one rule, so the sheet does not grow with every selection.
+        void SetBackgroundForApplication(QString const& p_Image, QString const& p_Position, QString const& p_Colour);
+        /// Hides the window to the tray with a notice there; where no tray is available the
+        /// window would be out of reach, so it is minimised instead.
+        void ReduceInTrayBar();
+        void Minimize();
+
+        /// Starts a new launcher in place of this one and leaves the event loop. When the new
+        /// one does not start, tells the player and keeps running; answers whether it started.
+        bool RestartLauncher();
+        /// Forgets the remembered sign-in ("LastToken", written at once) and restarts, so the
+        /// new launcher opens the sign-in window.
+        void SignOut();
+
+        /// What tests and other platforms replace: the browser, and the starter of the new
+        /// launcher process.
+        void SetUrlOpener(UrlOpener p_Opener) { m_UrlOpener = std::move(p_Opener); }
+        void SetProcessStarter(DetachedStarter p_Starter) { m_ProcessStarter = std::move(p_Starter); }
+
+        QMenu* GetOptionsMenu() const { return m_OptionsMenu; }
+        QMenu* GetTrayMenu() const { return m_TrayMenu; }
+        QSystemTrayIcon* GetTrayIcon() const { return m_TrayIcon; }
+        /// Null when "NoUpdate" is set.
+        LauncherUpdateCheck* GetUpdateCheck() const { return m_UpdateCheck; }
+
+    public slots:
+        void OnMinimizeButtonClicked();
+        void OnMaximizeButtonClicked();
+        void OnOptionsButtonPressed();
+        void GameMenuButton();
+        void ShopMenuButton();
+        void NewsMenuButton();
+        void ForumMenuButton();
+        void VoteMenuButton();
+        void BugTracker();
+        /// The frameless windows' option window has these; the main window has no such window.
+        void OnFramelessToggled(bool p_On);
+        void OnWidgetMovableToggled(bool p_On);
+        void OnWidgetResizableToggled(bool p_On);
+        void OnUseRubberBandOnMoveToggled(bool p_On);
+        void OnUseRubberBandOnResizeToggled(bool p_On);
+
+        /// Shows the settings window with the general group and one group per installed
+        /// edition, or raises it when it is open.
+        void OpenSettingsWindow();
+
+    protected:
+        void closeEvent(QCloseEvent* p_Event) override;
+
     private:
+        struct Form;
+
+        void BuildForm();
+        void BuildOptionsMenu();
+        void BuildTray();
+        void StartUpdateCheck();
+        void ConnectHeader();
+        void ShowOldSystemNotice();
+        void PlaceGamesPage();
+        void OpenFromPageMenu(QUrl const& p_Page);
+        void OpenWebPage(QUrl const& p_Page);
+        void OnExitButtonClicked();
+        void OnTrayActivated(QSystemTrayIcon::ActivationReason p_Reason);
+        void ShowFromTray();
+        void ShowTrayMessage(QString const& p_Text);
+        void OnLauncherUpdateAvailable();
+
+        std::unique_ptr<Form> m_Ui;
+        QWidget* m_CurrentFrame = nullptr;
         FrameApplicationWidget* m_FrameApplication = nullptr;
+        QMenu* m_OptionsMenu = nullptr;
+        QMenu* m_TrayMenu = nullptr;
+        QSystemTrayIcon* m_TrayIcon = nullptr;
+        LauncherUpdateCheck* m_UpdateCheck = nullptr;
         std::vector<Application*> m_Applications;
+        QString m_PageAreaSheet; ///< the page area's sheet before any edition's background
+        UrlOpener m_UrlOpener;
+        DetachedStarter m_ProcessStarter = StartDetachedProcess;
     };
 }

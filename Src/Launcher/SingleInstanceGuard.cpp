@@ -85,4 +85,11 @@ namespace Kestavorn::Launcher
             m_SharedMemory.detach();
         return false;
     }
+
+    void SingleInstanceGuard::Release()
+    {
+        PermitLocker l_Permit(m_MemLock);
+        if (m_SharedMemory.isAttached())
+            m_SharedMemory.detach();
+    }
 }

@@ -21,6 +21,9 @@ namespace Kestavorn::Launcher
 
         bool IsAnotherRunning();
         bool TryToRun();
+        /// Lets another launcher take the guard while this one is still ending (a restart).
+        /// TryToRun() takes it back.
+        void Release();
 
     private:
         void DropStaleSegment();

@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include "Global.h"
+#include "LauncherRestart.h"
 #include "Log.h"
 #include "MainWindow.h"
 #include "Platform.h"
@@ -109,6 +110,7 @@ namespace Kestavorn::Launcher
         auto l_Guard = std::make_unique<SingleInstanceGuard>(Platform::InstanceKey());
         if (!l_Guard->TryToRun())
             return 0;
+        LauncherRestart::SetInstanceGuard(l_Guard.get());
 
         SetApplicationIdentity();
         Global::DownloadLocked.exchange(0);
@@ -142,6 +144,7 @@ namespace Kestavorn::Launcher
         l_Loading.reset();
         StopLogging();
         l_Application.reset();
+        LauncherRestart::SetInstanceGuard(nullptr);
         l_Guard.reset();
         return l_Result;
     }

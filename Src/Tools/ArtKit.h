@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QTextStream>
 
 #include <functional>
@@ -31,6 +33,26 @@ namespace Kestavorn::Art
     private:
         unsigned long long m_State;
     };
+
+    /// A picture of that size, fully transparent, to draw shapes on.
+    inline QImage Transparent(QSize p_Size)
+    {
+        QImage l_Image(p_Size, QImage::Format_ARGB32_Premultiplied);
+        l_Image.fill(Qt::transparent);
+        return l_Image;
+    }
+
+    /// The launcher's dark blue-grey ground, lighter at the top, on an opaque picture.
+    inline QImage DarkGround(QSize p_Size)
+    {
+        QImage l_Image(p_Size, QImage::Format_RGB32);
+        QPainter l_Painter(&l_Image);
+        QLinearGradient l_Base(0, 0, 0, p_Size.height());
+        l_Base.setColorAt(0.0, QColor(0x2c, 0x3b, 0x47));
+        l_Base.setColorAt(1.0, QColor(0x1b, 0x25, 0x2c));
+        l_Painter.fillRect(l_Image.rect(), l_Base);
+        return l_Image;
+    }
 
     /// One picture: its path under the output folder (sub-folders are made), its image format
     /// ("PNG", "JPG") and the function that draws it.

@@ -201,7 +201,7 @@ private slots:
         QFETCH(bool, noParent);
         RunningLauncher l_Launcher(EditionPluginNames());
         MainWindow* l_Window = l_Launcher.Window.get();
-        l_Window->resize(1000, 600);
+        l_Window->resize(1093, 720); // the main window's smallest size
         l_Window->show();
         Application* l_App = l_Launcher.Apps().front();
 
@@ -213,7 +213,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(l_Posted.load(), 10000);
         QVERIFY2(BoxesOf<MessageBox>(l_Window).isEmpty(), "the box is built by the pump, not by the caller");
 
-        MoveToMainThreadClass::GetInstance()->RunTick();
+        // The editions' views queue tasks of their own (their web calls fail here): tick until
+        // the message's turn comes.
+        for (int l_Tick = 0; l_Tick < 100 && BoxesOf<MessageBox>(l_Window).isEmpty(); ++l_Tick)
+            MoveToMainThreadClass::GetInstance()->RunTick();
         QList<MessageBox*> l_Boxes = BoxesOf<MessageBox>(l_Window);
         QCOMPARE(l_Boxes.size(), 1);
         MessageBox* l_Box = l_Boxes.front();
@@ -221,7 +224,7 @@ private slots:
         QVERIFY2(!l_Box->isWindow(), "a box of the main window is a panel inside it");
         QCOMPARE(l_Box->findChild<QLabel*>(QStringLiteral("ErrorMessage"))->text(), QStringLiteral("Failed to get remote configuration."));
         QVERIFY(!l_Box->findChild<QPushButton*>(QStringLiteral("SecondButton"))->isVisible());
-        QCOMPARE(l_Box->pos(), QPoint(153, 227));
+        QCOMPARE(l_Box->pos(), QPoint(200, 287)); // centred: (1092/2 - 693/2, 719/2 - 145/2)
     }
 
     void InputBoxOfAnEditionOpensInsideTheMainWindow()

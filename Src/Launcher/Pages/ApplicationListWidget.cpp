@@ -17,6 +17,8 @@ namespace Kestavorn::Launcher
         setObjectName(QStringLiteral("ApplicationListWidget"));
         setMinimumSize(120, 100);
         setMaximumWidth(120);
+        setStyleSheet(QStringLiteral(
+            "#ApplicationListWidgetBackground {\n\tbackground-color: rgba(1,7,14,0.9);\n\t\n\tborder-bottom-left-radius: 5px;\n}"));
 
         QGridLayout* l_Outer = new QGridLayout(this);
         l_Outer->setSpacing(0);
@@ -55,12 +57,14 @@ namespace Kestavorn::Launcher
     {
         ApplicationWidget* l_Entry = new ApplicationWidget(p_Application, m_Owner->GetMainWindow(), this);
         connect(l_Entry, &ApplicationWidget::Clicked, this, &ApplicationListWidget::OnApplicationClicked);
+        connect(l_Entry, &ApplicationWidget::BackgroundRequested, this, &ApplicationListWidget::BackgroundRequested);
         p_Application->m_ApplicationWidget = l_Entry;
 
         m_Applications->removeItem(m_Spacer);
         m_Applications->addWidget(l_Entry);
         m_Applications->addItem(m_Spacer);
         m_ApplicationWidgets.push_back(l_Entry);
+        emit NewsCategoryAdded(FrameNewsCategory::FromApplication(p_Application));
         emit EntryAdded(p_Application);
     }
 
@@ -73,6 +77,19 @@ namespace Kestavorn::Launcher
             l_Entry->AddApplication(p_Application);
             p_Application->m_ApplicationWidget = l_Entry;
         }
+    }
+
+    FrameNewsCategory FrameNewsCategory::FromApplication(Application* p_Application)
+    {
+        FrameNewsCategory l_Category;
+        l_Category.Name = p_Application->m_Name;
+        l_Category.NewsCategoryIds = p_Application->GetRessource(ApplicationRessource::NewsCategoryIds);
+        l_Category.NewsPlaceholderPicture = p_Application->GetRessource(ApplicationRessource::NewsPlaceholder);
+        l_Category.SlideCategoryId = p_Application->GetRessource(ApplicationRessource::SlideCategory).toUInt(nullptr, 10);
+        l_Category.BackgroundImage = p_Application->GetRessource(ApplicationRessource::BackgroundImage);
+        l_Category.BackgroundColor = p_Application->GetRessource(ApplicationRessource::BackgroundColor);
+        l_Category.BackgroundPosition = p_Application->GetRessource(ApplicationRessource::BackgroundPosition);
+        return l_Category;
     }
 
     void ApplicationListWidget::OnApplicationClicked()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FrameNewsCategory.h"
+
 #include <QWidget>
 
 #include <list>
@@ -37,6 +39,10 @@ namespace Kestavorn::Launcher
     signals:
         /// An application got an entry of its own; the main window lists it.
         void EntryAdded(Kestavorn::Launcher::Application* p_Application);
+        /// The news category of an application that got an entry of its own, for the news page.
+        void NewsCategoryAdded(Kestavorn::Launcher::FrameNewsCategory const& p_Category);
+        /// An entry asks for its application's page background (see ApplicationWidget).
+        void BackgroundRequested(QString const& p_Image, QString const& p_Position, QString const& p_Colour);
 
     public slots:
         void OnApplicationClicked();

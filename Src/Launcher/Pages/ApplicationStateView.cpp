@@ -9,11 +9,11 @@ namespace Kestavorn::Launcher
             switch (p_Kind)
             {
                 case Loading:
-                    return QStringLiteral("LoadingView");
+                    return QStringLiteral("AppLoadingView");
                 case InstallOrLocate:
-                    return QStringLiteral("InstallOrLocateView");
+                    return QStringLiteral("AppInstallOrLocateView");
                 default:
-                    return QStringLiteral("MainView");
+                    return QStringLiteral("AppMainView");
             }
         }
     }
@@ -27,6 +27,7 @@ namespace Kestavorn::Launcher
     void ApplicationStateView::Update(ApplicationUISetting const* p_Record)
     {
         m_Record = *p_Record;
+        Redraw(m_Record);
         ++m_UpdateCount;
         emit Updated();
     }

@@ -8,8 +8,9 @@ namespace Kestavorn::Launcher
 {
     class Application;
 
-    /// An edition's view of one kind (loading, install-or-locate or main). For now it only
-    /// keeps a copy of the last record the games page handed it; the drawing comes later.
+    /// What the games page needs of an edition's view of any kind (loading, install-or-locate,
+    /// main): a redraw from the plug-in's record and whether it is on screen. Update keeps a
+    /// copy of the record, so the view never reads the plug-in's live record afterwards.
     class ApplicationStateView : public QWidget
     {
         Q_OBJECT
@@ -17,7 +18,7 @@ namespace Kestavorn::Launcher
     public:
         ApplicationStateView(Application* p_Application, quint32 p_Kind, QWidget* p_Parent = nullptr);
 
-        /// Takes a copy: the record belongs to the caller.
+        /// Takes a copy (the record belongs to the caller), then redraws from it.
         void Update(ApplicationUISetting const* p_Record);
         /// Whether the view is the one on screen (only said of main views).
         void SetActive(bool p_Active);
@@ -31,6 +32,10 @@ namespace Kestavorn::Launcher
     signals:
         /// Emitted at the end of each Update.
         void Updated();
+
+    protected:
+        /// The kind's own drawing from the copy just taken; nothing by default.
+        virtual void Redraw(ApplicationUISetting const& p_Record) { Q_UNUSED(p_Record); }
 
     private:
         Application* m_Application;

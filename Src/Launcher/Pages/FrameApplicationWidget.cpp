@@ -2,7 +2,9 @@
 
 #include "Application.h"
 #include "ApplicationListWidget.h"
-#include "ApplicationStateView.h"
+#include "AppInstallOrLocateView.h"
+#include "AppLoadingView.h"
+#include "AppMainView.h"
 #include "ApplicationWidget.h"
 
 #include <QGridLayout>
@@ -18,19 +20,34 @@ namespace Kestavorn::Launcher
         constexpr int s_FirstPollMs = 50;
         constexpr int s_PollMs = 100;
 
-        std::vector<ApplicationStateView*> const* ViewsOfKind(ApplicationViews const& p_Views, quint32 p_Kind)
+        template <typename View>
+        ApplicationStateView* At(std::vector<View*> const& p_Views, std::size_t p_Index)
+        {
+            return p_Index < p_Views.size() ? p_Views[p_Index] : nullptr;
+        }
+
+        /// The view of the given kind of application p_Index, or null for a kind the page does
+        /// not know.
+        ApplicationStateView* ViewAt(ApplicationViews const& p_Views, quint32 p_Kind, std::size_t p_Index)
         {
             switch (p_Kind)
             {
                 case Loading:
-                    return &p_Views.LoadingViews;
+                    return At(p_Views.LoadingViews, p_Index);
                 case InstallOrLocate:
-                    return &p_Views.InstallOrLocateViews;
+                    return At(p_Views.InstallOrLocateViews, p_Index);
                 case Main:
-                    return &p_Views.MainViews;
+                    return At(p_Views.MainViews, p_Index);
                 default:
                     return nullptr;
             }
+        }
+
+        void DeleteViews(ApplicationViews const& p_Views)
+        {
+            qDeleteAll(p_Views.LoadingViews);
+            qDeleteAll(p_Views.InstallOrLocateViews);
+            qDeleteAll(p_Views.MainViews);
         }
 
         /// The record of p_Entry in a list of registered entries, or null.
@@ -69,6 +86,9 @@ namespace Kestavorn::Launcher
 
         m_ApplicationList = new ApplicationListWidget(this);
         connect(m_ApplicationList, &ApplicationListWidget::EntryAdded, this, &FrameApplicationWidget::EntryAdded);
+        connect(m_ApplicationList, &ApplicationListWidget::NewsCategoryAdded, this, &FrameApplicationWidget::NewsCategoryAdded);
+        connect(m_ApplicationList, &ApplicationListWidget::BackgroundRequested, this,
+                &FrameApplicationWidget::BackgroundRequested);
         m_ApplicationListArea->addWidget(m_ApplicationList, 0, 0);
 
         m_Timer = new QTimer(this);
@@ -82,10 +102,7 @@ namespace Kestavorn::Launcher
     {
         // The views have no parent but the one on screen; they all end with the page.
         for (RegisteredEntry const& l_Registered : m_Views)
-        {
-            for (quint32 l_Kind : { Loading, InstallOrLocate, Main })
-                qDeleteAll(*ViewsOfKind(l_Registered.Views, l_Kind));
-        }
+            DeleteViews(l_Registered.Views);
     }
 
     void FrameApplicationWidget::LoadApplications()
@@ -114,11 +131,18 @@ namespace Kestavorn::Launcher
         auto const* l_Registered = FindRegistered(m_Views, p_Entry);
         if (!l_Registered)
             return nullptr;
-        std::vector<ApplicationStateView*> const* l_Views = ViewsOfKind(l_Registered->Views, p_Kind);
-        std::size_t l_Index = static_cast<std::size_t>(p_Entry->GetActiveApplicationIndex());
-        if (!l_Views || l_Index >= l_Views->size())
-            return nullptr;
-        return (*l_Views)[l_Index];
+        return ViewAt(l_Registered->Views, p_Kind, static_cast<std::size_t>(p_Entry->GetActiveApplicationIndex()));
+    }
+
+    AppMainView* FrameApplicationWidget::GetMainView(ApplicationWidget* p_Entry) const
+    {
+        return static_cast<AppMainView*>(GetView(p_Entry, Main));
+    }
+
+    void FrameApplicationWidget::UpdateBackground()
+    {
+        if (m_CurrentApplicationWidget)
+            m_CurrentApplicationWidget->UpdateBackground();
     }
 
     void FrameApplicationWidget::OnTimerComplete()
@@ -184,9 +208,9 @@ namespace Kestavorn::Launcher
         ApplicationViews l_Views;
         for (Application* l_Application : p_Entry->GetApplications())
         {
-            l_Views.LoadingViews.push_back(new ApplicationStateView(l_Application, Loading));
-            l_Views.InstallOrLocateViews.push_back(new ApplicationStateView(l_Application, InstallOrLocate));
-            l_Views.MainViews.push_back(new ApplicationStateView(l_Application, Main));
+            l_Views.LoadingViews.push_back(new AppLoadingView());
+            l_Views.InstallOrLocateViews.push_back(new AppInstallOrLocateView(l_Application));
+            l_Views.MainViews.push_back(new AppMainView(l_Application));
         }
 
         RegisteredEntry* l_Found = FindRegistered(m_Views, p_Entry);
@@ -205,7 +229,6 @@ namespace Kestavorn::Launcher
             m_CurrentView = nullptr;
             ShowViewOfKind(p_Entry, m_CurrentViewType);
         }
-        for (quint32 l_Kind : { Loading, InstallOrLocate, Main })
-            qDeleteAll(*ViewsOfKind(l_Old, l_Kind));
+        DeleteViews(l_Old);
     }
 }

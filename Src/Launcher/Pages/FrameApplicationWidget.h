@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Frame.h"
+#include "FrameNewsCategory.h"
 
 #include <QtGlobal>
 
@@ -11,6 +12,9 @@ class QTimer;
 
 namespace Kestavorn::Launcher
 {
+    class AppInstallOrLocateView;
+    class AppLoadingView;
+    class AppMainView;
     class Application;
     class ApplicationListWidget;
     class ApplicationStateView;
@@ -19,9 +23,9 @@ namespace Kestavorn::Launcher
     /// The views of one list entry; element i of each belongs to the entry's application i.
     struct ApplicationViews
     {
-        std::vector<ApplicationStateView*> LoadingViews;
-        std::vector<ApplicationStateView*> InstallOrLocateViews;
-        std::vector<ApplicationStateView*> MainViews;
+        std::vector<AppLoadingView*> LoadingViews;
+        std::vector<AppInstallOrLocateView*> InstallOrLocateViews;
+        std::vector<AppMainView*> MainViews;
     };
 
     /// The games page: the edition list on the left, the selected edition's view on the
@@ -51,10 +55,21 @@ namespace Kestavorn::Launcher
         ApplicationStateView* GetCurrentView() const { return m_CurrentView; }
         /// The view of the given kind of the entry's active application, or null.
         ApplicationStateView* GetView(ApplicationWidget* p_Entry, quint32 p_Kind) const;
+        /// The main view of the entry's active application, or null.
+        AppMainView* GetMainView(ApplicationWidget* p_Entry) const;
+
+        /// Asks the shown entry to apply its active application's background again; nothing
+        /// while no entry is shown.
+        void UpdateBackground();
 
     signals:
         /// Passed on from the edition list: an application got an entry of its own.
         void EntryAdded(Kestavorn::Launcher::Application* p_Application);
+        /// Passed on from the edition list: the news category of a new entry.
+        void NewsCategoryAdded(Kestavorn::Launcher::FrameNewsCategory const& p_Category);
+        /// Passed on from the entries: the page background of the edition now selected
+        /// (picture, CSS position, colour), for the main window.
+        void BackgroundRequested(QString const& p_Image, QString const& p_Position, QString const& p_Colour);
 
     public slots:
         /// One poll, entries in list order: every entry whose active application changed its

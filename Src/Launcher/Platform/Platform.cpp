@@ -78,6 +78,16 @@ namespace Kestavorn::Platform
         return FromEnvironment("KESTAVORN_FORUMS_URL", QStringLiteral("https://forums.kestavorn.com"));
     }
 
+    QString PictureHost()
+    {
+        return WithoutTrailingSlash(FromEnvironment("KESTAVORN_PICTURE_URL", QStringLiteral("https://launcher.kestavorn.com")));
+    }
+
+    QString DownloadSite()
+    {
+        return WithoutTrailingSlash(FromEnvironment("KESTAVORN_DOWNLOAD_URL", QStringLiteral("https://download.kestavorn.com")));
+    }
+
     QString CascContentHost()
     {
         return WithoutTrailingSlash(FromEnvironment("KESTAVORN_CASC_URL", QStringLiteral("https://casc.kestavorn.com")))
@@ -118,5 +128,10 @@ namespace Kestavorn::Platform
     bool UsesSierraFileList()
     {
         return true;
+    }
+
+    bool IsSystemTooOld()
+    {
+        return false;
     }
 }

@@ -27,6 +27,10 @@ namespace Kestavorn::Platform
     QString UpdateHostBase();   ///< KESTAVORN_UPDATE_URL; always ends with "/"
     QString WebSite();          ///< KESTAVORN_WEB_URL; no trailing "/"
     QString ForumsUrl();        ///< KESTAVORN_FORUMS_URL
+    /// The web site's picture host (its "launcher." sub-domain); KESTAVORN_PICTURE_URL; no
+    /// trailing "/".
+    QString PictureHost();
+    QString DownloadSite();     ///< KESTAVORN_DOWNLOAD_URL; no trailing "/"
     QString OrganisationDomain();
     /// Base URL of the content storage service's lists; KESTAVORN_CASC_URL; always ends with "/".
     QString CascContentHost();
@@ -44,4 +48,8 @@ namespace Kestavorn::Platform
     /// Stand-in for the macOS version check that picks the "base_mac_sierra" file list.
     /// This platform behaves as a current system.
     bool UsesSierraFileList();
+
+    /// Stand-in for the main window's check of an operating system too old for the next
+    /// launcher (the one-time notice "MacVersionAlert"). This platform never is.
+    bool IsSystemTooOld();
 }

@@ -5,6 +5,8 @@
 
 namespace Kestavorn::Launcher
 {
+    QPointer<BrokenNetwork> BrokenNetwork::s_OpenNotice;
+
     BrokenNetwork::BrokenNetwork(QWidget* p_Parent) : FramelessWindow(p_Parent), m_Ui(new Ui_BrokenNetwork())
     {
         m_Ui->setupUi(this);
@@ -25,8 +27,21 @@ namespace Kestavorn::Launcher
         delete m_Ui;
     }
 
+    BrokenNetwork* BrokenNetwork::OpenNotice()
+    {
+        return s_OpenNotice && s_OpenNotice->isVisible() ? s_OpenNotice.data() : nullptr;
+    }
+
     void BrokenNetwork::Show()
     {
+        BrokenNetwork* l_Open = OpenNotice();
+        if (l_Open && l_Open != this)
+        {
+            l_Open->raise();
+            deleteLater();
+            return;
+        }
+        s_OpenNotice = this;
         FollowQuitRule();
         setWindowModality(Qt::ApplicationModal);
         show();

@@ -2,6 +2,8 @@
 
 #include "FramelessWindow.h"
 
+#include <QPointer>
+
 class Ui_BrokenNetwork;
 
 namespace Kestavorn::Launcher
@@ -20,10 +22,17 @@ namespace Kestavorn::Launcher
         /// Shows the notice application-modal, centred over the main window when one exists.
         /// Returns at once. Closing it ends the launcher only when no main window exists
         /// (visible or hidden in the tray) and it was the last visible window.
+        /// One notice at a time: while another is open this one is not shown and deletes
+        /// itself later, so an offline start that fails many calls asks for one OK only.
         void Show();
+
+        /// The notice on screen, or null.
+        static BrokenNetwork* OpenNotice();
 
     private:
         void FollowQuitRule();
+
+        static QPointer<BrokenNetwork> s_OpenNotice;
 
         Ui_BrokenNetwork* m_Ui;
     };

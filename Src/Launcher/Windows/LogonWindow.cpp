@@ -6,8 +6,8 @@
 #include "InputBox.h"
 #include "MainWindow.h"
 #include "MessageBox.h"
-#include "Platform.h"
 #include "TaskPump.h"
+#include "WebAddress.h"
 #include "ui_LogonWindow.h"
 
 #include <QCoreApplication>
@@ -59,24 +59,6 @@ namespace Kestavorn::Launcher
                 return QCoreApplication::translate("LogonWindow", "Le nom d'utilisateur utilise un format invalide...");
             default: return QCoreApplication::translate("LogonWindow", "Erreur inconnue...");
             }
-        }
-
-        /// The support board of the forum for a launcher language; empty for a language that
-        /// has none.
-        QUrl SupportPage(int p_Locale)
-        {
-            char const* l_Path = nullptr;
-            switch (p_Locale)
-            {
-            case Locales::English: l_Path = "/index.php?/forum/129-technical-support/"; break;
-            case Locales::French: l_Path = "/index.php?/forum/77-support-technique/"; break;
-            case Locales::Spanish: l_Path = "/index.php?/forum/57-soporte-t%C3%A9cnico/"; break;
-            default: return QUrl();
-            }
-            QString l_Host = Platform::ForumsUrl();
-            while (l_Host.endsWith(QLatin1Char('/')))
-                l_Host.chop(1);
-            return QUrl(l_Host + QString::fromLatin1(l_Path), QUrl::StrictMode);
         }
     }
 
@@ -193,7 +175,7 @@ namespace Kestavorn::Launcher
 
     void LogonWindow::OnHelpButtonClicked()
     {
-        QUrl const l_Page = SupportPage(Global::Locale);
+        QUrl const l_Page = WebAddress::SupportPage(Global::Locale);
         if (l_Page.isValid())
             QDesktopServices::openUrl(l_Page);
     }

@@ -92,7 +92,7 @@ namespace Kestavorn::CascKit
     CdnArchive BuildCdnArchive(quint32 p_Seed, int p_Count);
 
     /// One storage key of a content. Consecutive specs with the same content key form one record
-    /// of the encoding file, its storage keys in spec order.
+    /// of the encoding file, its storage keys in the order given.
     struct EncodingEntrySpec
     {
         QByteArray ContentKey;  ///< 16 bytes

@@ -1,4 +1,8 @@
 #include "FakeApplication.h"
+#include "PageTestApplication.h"
+#include "Pages/AppInstallOrLocateView.h"
+#include "Pages/AppLoadingView.h"
+#include "Pages/AppMainView.h"
 #include "Pages/ApplicationListWidget.h"
 #include "Pages/ApplicationStateView.h"
 #include "Pages/ApplicationWidget.h"
@@ -6,8 +10,13 @@
 #include "PluginHost.h"
 #include "RunningLauncher.h"
 
+#include <QFrame>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 #include <algorithm>
@@ -15,6 +24,7 @@
 
 using namespace Kestavorn::Launcher;
 using Kestavorn::HostTests::RunningLauncher;
+using Kestavorn::PageTests::PageTestApplication;
 using Kestavorn::TestKit::FakeApplication;
 
 namespace
@@ -43,6 +53,30 @@ namespace
     {
         p_App->UpdateUISetting([p_View](ApplicationUISetting& p_Record) { p_Record.View = p_View; });
     }
+
+    void SetBusy(Application* p_App, bool p_Busy, quint32 p_State = Downloading)
+    {
+        p_App->UpdateUISetting([p_Busy, p_State](ApplicationUISetting& p_Record) {
+            p_Record.Status.IsBusy = p_Busy;
+            p_Record.Status.State = p_State;
+            p_Record.Status.Percent = 30;
+            p_Record.Status.IsPlayDisabled = p_Busy;
+        });
+    }
+
+    QProgressBar* EntryBar(ApplicationWidget* p_Entry)
+    {
+        return p_Entry->findChild<QProgressBar*>(QStringLiteral("ProgressBar"));
+    }
+
+    /// Every style sheet of the widget and its descendants, added up.
+    int StyleSheetLength(QWidget* p_Root)
+    {
+        int l_Length = p_Root->styleSheet().size();
+        for (QWidget* l_Widget : p_Root->findChildren<QWidget*>())
+            l_Length += l_Widget->styleSheet().size();
+        return l_Length;
+    }
 }
 
 /// The five editions on the page: the first is shown, the others are not. The tests tick the poll
@@ -55,6 +89,7 @@ private slots:
     void initTestCase()
     {
         MoveToMainThreadClass::GetInstance()->StopTimer();
+        qRegisterMetaType<FrameNewsCategory>();
     }
 
     void init()
@@ -72,6 +107,105 @@ private slots:
     {
         m_Launcher.reset();
         m_Kept.clear(); // after the page, whose entries and views point at them
+    }
+
+    void EditionsAreListedInTheFixedOrderAndTheFirstIsShown()
+    {
+        QStringList l_Names;
+        for (ApplicationWidget* l_Entry : m_Page->GetApplicationList()->GetApplicationWidgets())
+        {
+            l_Names << l_Entry->findChild<QLabel*>(QStringLiteral("AppName"))->text();
+            QCOMPARE(l_Entry->IsToggled(), l_Entry == m_Shown);
+        }
+        QCOMPARE(l_Names, QStringList({ QStringLiteral("Wrath of the\nLich King"), QStringLiteral("Cataclysm"),
+                                        QStringLiteral("Mists of\nPandaria"), QStringLiteral("Warlords of\nDraenor"),
+                                        QStringLiteral("Legion") }));
+        QCOMPARE(m_Page->GetCurrentApplicationWidget(), m_Shown);
+        QVERIFY(qobject_cast<AppLoadingView*>(m_Page->GetCurrentView()));
+        QVERIFY(qobject_cast<AppInstallOrLocateView*>(m_Page->GetView(m_Shown, InstallOrLocate)));
+        QVERIFY(m_Page->GetMainView(m_Shown));
+    }
+
+    void AClickSelectsTheEntryAndAsksForItsBackground()
+    {
+        QSignalSpy l_Background(m_Page, &FrameApplicationWidget::BackgroundRequested);
+        QImage const l_Before = m_Other->grab().toImage();
+
+        QTest::mouseClick(m_Other->findChild<QToolButton*>(QStringLiteral("AppClickHandler")), Qt::LeftButton);
+
+        QCOMPARE(m_Page->GetCurrentApplicationWidget(), m_Other);
+        for (ApplicationWidget* l_Entry : m_Page->GetApplicationList()->GetApplicationWidgets())
+            QCOMPARE(l_Entry->IsToggled(), l_Entry == m_Other);
+        QCOMPARE(m_Other->findChild<QFrame*>(QStringLiteral("AppFrame"))->property("class").toString(), QStringLiteral("checked"));
+        QVERIFY2(m_Other->grab().toImage() != l_Before, "the selected entry is drawn differently");
+        QCOMPARE(l_Background.count(), 1);
+
+        m_Page->UpdateBackground(); // the main window asks again after a page change
+        QCOMPARE(l_Background.count(), 2);
+    }
+
+    void StyleSheetsKeepTheirLengthOverManyClicks()
+    {
+        auto l_ClickBoth = [this] {
+            m_Other->Trigger(-1);
+            m_Shown->Trigger(-1);
+            return StyleSheetLength(m_Page) + StyleSheetLength(m_Page->GetCurrentView());
+        };
+        int const l_First = l_ClickBoth();
+        for (int l_Round = 0; l_Round < 40; ++l_Round)
+            QCOMPARE(l_ClickBoth(), l_First);
+    }
+
+    void PollDrivesTheMainViewAndTheListEntry()
+    {
+        Application* l_App = m_Shown->GetApplication();
+        SetView(l_App, InstallOrLocate);
+        m_Page->OnTimerComplete();
+        QCOMPARE(m_Page->GetCurrentView(), m_Page->GetView(m_Shown, InstallOrLocate));
+
+        SetView(l_App, Main);
+        SetBusy(l_App, true, FetchingInformation);
+        m_Page->OnTimerComplete();
+        AppMainView* l_Main = m_Page->GetMainView(m_Shown);
+        QCOMPARE(m_Page->GetCurrentView(), l_Main);
+        QCOMPARE(l_Main->findChild<QLabel*>(QStringLiteral("DownloadText"))->text(),
+                 QStringLiteral("Récuperation des informations..."));
+        QVERIFY(!l_Main->findChild<QPushButton*>(QStringLiteral("ActionButton"))->isEnabled());
+        QVERIFY(!EntryBar(m_Shown)->isHidden());
+        QCOMPARE(EntryBar(m_Shown)->value(), 30);
+
+        SetBusy(l_App, false);
+        m_Page->OnTimerComplete();
+        QVERIFY(EntryBar(m_Shown)->isHidden());
+        QVERIFY(l_Main->findChild<QPushButton*>(QStringLiteral("ActionButton"))->isEnabled());
+
+        // The bar of an entry that is not shown follows its own edition too.
+        SetView(m_Other->GetApplication(), Main);
+        SetBusy(m_Other->GetApplication(), true, FetchingInformation);
+        m_Page->OnTimerComplete();
+        QVERIFY(!EntryBar(m_Other)->isHidden());
+        QCOMPARE(m_Page->GetCurrentView(), l_Main);
+    }
+
+    void PlayStaysDisabledWhileTheLaunchCallRunsWhateverThePollSays()
+    {
+        Application* l_App = m_Shown->GetApplication();
+        SetView(l_App, Main);
+        m_Page->OnTimerComplete();
+        AppMainView* l_Main = m_Page->GetMainView(m_Shown);
+        QPushButton* l_Play = l_Main->findChild<QPushButton*>(QStringLiteral("ActionButton"));
+        QVERIFY(l_Play->isEnabled());
+
+        l_Main->SetLaunchCallRunning(true);
+        QVERIFY(!l_Play->isEnabled());
+        SetBusy(l_App, false); // the record says Play may be clicked
+        m_Page->OnTimerComplete();
+        m_Other->Trigger(-1);
+        m_Shown->Trigger(-1); // shown again: drawn from the record once more
+        QVERIFY(!l_Play->isEnabled());
+
+        l_Main->SetLaunchCallRunning(false);
+        QVERIFY(l_Play->isEnabled());
     }
 
     void PollTimerStartsAt50ThenRunsEvery100()
@@ -188,11 +322,13 @@ private slots:
         ApplicationListWidget* l_List = m_Page->GetApplicationList();
         Application* l_App = Keep(std::make_unique<GroupedApplication>(QStringLiteral("Newcomer"), group));
         QSignalSpy l_EntryAdded(l_List, &ApplicationListWidget::EntryAdded);
+        QSignalSpy l_NewsCategory(m_Page, &FrameApplicationWidget::NewsCategoryAdded);
 
         l_List->AddAplication(l_App);
 
         QCOMPARE(l_List->GetApplicationWidgets().size(), std::size_t(ownEntry ? 6 : 5));
         QCOMPARE(l_EntryAdded.count(), ownEntry ? 1 : 0);
+        QCOMPARE(l_NewsCategory.count(), ownEntry ? 1 : 0);
         std::vector<Application*> const& l_Listed = m_Launcher->Window->GetApplications();
         QCOMPARE(l_Listed.size(), std::size_t(ownEntry ? 6 : 5));
         QCOMPARE(l_Listed.back() == l_App, ownEntry);
@@ -205,6 +341,43 @@ private slots:
         else if (joinsTheFirstEntry)
             l_ExpectedEntry = m_Shown;
         QCOMPARE(l_App->m_ApplicationWidget, l_ExpectedEntry);
+    }
+
+    void NewsCategoryIsTakenFromTheApplication_data()
+    {
+        QTest::addColumn<QString>("slide");
+        QTest::addColumn<quint32>("slideId");
+
+        QTest::newRow("a number") << QStringLiteral("5") << 5u;
+        QTest::newRow("not a number") << QStringLiteral("five") << 0u;
+        QTest::newRow("none") << QString() << 0u;
+    }
+
+    void NewsCategoryIsTakenFromTheApplication()
+    {
+        QFETCH(QString, slide);
+        QFETCH(quint32, slideId);
+        auto l_Owned = std::make_unique<PageTestApplication>(QStringLiteral("Newcomer"));
+        l_Owned->Resources = { { ApplicationRessource::BackgroundImage, QStringLiteral(":/bg.jpg") },
+                               { ApplicationRessource::BackgroundColor, QStringLiteral("#09111C") },
+                               { ApplicationRessource::BackgroundPosition, QStringLiteral("top right") },
+                               { ApplicationRessource::NewsCategoryIds, QStringLiteral("4,10,15") },
+                               { ApplicationRessource::SlideCategory, slide },
+                               { ApplicationRessource::NewsPlaceholder, QStringLiteral("https://example.test/p.png") } };
+        Application* l_App = Keep(std::move(l_Owned));
+        QSignalSpy l_NewsCategory(m_Page, &FrameApplicationWidget::NewsCategoryAdded);
+
+        m_Page->GetApplicationList()->AddAplication(l_App);
+
+        QCOMPARE(l_NewsCategory.count(), 1);
+        auto const l_Category = l_NewsCategory.first().first().value<FrameNewsCategory>();
+        QCOMPARE(l_Category.Name, QStringLiteral("Newcomer"));
+        QCOMPARE(l_Category.NewsCategoryIds, QStringLiteral("4,10,15"));
+        QCOMPARE(l_Category.NewsPlaceholderPicture, QStringLiteral("https://example.test/p.png"));
+        QCOMPARE(l_Category.SlideCategoryId, slideId);
+        QCOMPARE(l_Category.BackgroundImage, QStringLiteral(":/bg.jpg"));
+        QCOMPARE(l_Category.BackgroundPosition, QStringLiteral("top right"));
+        QCOMPARE(l_Category.BackgroundColor, QStringLiteral("#09111C"));
     }
 
 private:

@@ -1,12 +1,17 @@
 // Shows one window of the frameless family on its own, to look at it (screenshots under Xvfb).
-// Usage: kestavorn_window_gallery loading|notice|question|input|network [LOCALE_FILE]
+// Usage: kestavorn_window_gallery loading|notice|question|input|network|main [LOCALE_FILE]
+// "main" shows the main window with the plug-ins of the current folder's "Apps/", its settings in
+// a throw-away file.
 
+#include "Global.h"
+#include "MainWindow.h"
 #include "Windows/BrokenNetwork.h"
 #include "Windows/InputBox.h"
 #include "Windows/LoadingWindow.h"
 #include "Windows/MessageBox.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QTranslator>
 
@@ -47,9 +52,18 @@ int main(int argc, char* argv[])
         l_Window->Show();
         l_Window->move(80, 80);
     }
+    else if (l_Which == QLatin1String("main"))
+    {
+        static QTemporaryDir s_Settings;
+        Global::Config = new LockedSettings(s_Settings.filePath(QStringLiteral("Launcher.ini")));
+        Global::Config->setValue(QStringLiteral("NoUpdate"), true);
+        MainWindow* l_Window = new MainWindow();
+        l_Window->show();
+        l_Window->move(0, 0);
+    }
     else
     {
-        QTextStream(stderr) << "Usage: kestavorn_window_gallery loading|notice|question|input|network [LOCALE_FILE]\n";
+        QTextStream(stderr) << "Usage: kestavorn_window_gallery loading|notice|question|input|network|main [LOCALE_FILE]\n";
         return 2;
     }
     return l_App.exec();

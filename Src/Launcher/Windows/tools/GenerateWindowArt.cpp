@@ -17,16 +17,10 @@
 namespace
 {
     using Kestavorn::Art::Sequence;
+    using Kestavorn::Art::Transparent;
 
     QColor const s_Blue(0x3f, 0x7f, 0xff);
     QColor const s_PaleBlue(0xa9, 0xc6, 0xff);
-
-    QImage Transparent(QSize p_Size)
-    {
-        QImage l_Image(p_Size, QImage::Format_ARGB32_Premultiplied);
-        l_Image.fill(Qt::transparent);
-        return l_Image;
-    }
 
     /// A rounded badge holding an upward arrowhead over a bar: the launcher's mark.
     QImage Icon()
@@ -150,14 +144,9 @@ namespace
     QImage NoticeBackground()
     {
         QSize const l_Size(736, 508);
-        QImage l_Image(l_Size, QImage::Format_RGB32);
+        QImage l_Image = Kestavorn::Art::DarkGround(l_Size);
         QPainter l_Painter(&l_Image);
         l_Painter.setRenderHint(QPainter::Antialiasing);
-
-        QLinearGradient l_Base(0, 0, 0, l_Size.height());
-        l_Base.setColorAt(0.0, QColor(0x2c, 0x3b, 0x47));
-        l_Base.setColorAt(1.0, QColor(0x1b, 0x25, 0x2c));
-        l_Painter.fillRect(l_Image.rect(), l_Base);
 
         QRadialGradient l_Light(QPointF(l_Size.width() * 0.85, 0), l_Size.width() * 0.7);
         l_Light.setColorAt(0.0, QColor(0x3f, 0x7f, 0xff, 70));
