@@ -44,4 +44,9 @@ namespace Kestavorn::Platform
     /// Stand-in for the macOS version check that picks the "base_mac_sierra" file list.
     /// This platform behaves as a current system.
     bool UsesSierraFileList();
+
+    /// Size and free space, in bytes, of the file system that holds p_Path (free: what an
+    /// unprivileged user may still write). False, both left unchanged, when p_Path or its file
+    /// system cannot be queried.
+    bool FileSystemSpace(QString const& p_Path, quint64& p_Total, quint64& p_Free);
 }
