@@ -88,8 +88,10 @@ namespace Kestavorn::CASC
             }
         }
         m_OnDownloadEnd = nullptr;
-        // Size probes end with the network access that carries them.
-        delete m_NetworkManager;
+        // Size probes end with the network access that carries them; later, as Stop may run
+        // inside one of its replies' signals.
+        if (m_NetworkManager)
+            m_NetworkManager->deleteLater();
         m_NetworkManager = nullptr;
     }
 
