@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -80,9 +82,11 @@ namespace
         int DownloadDone = 0;
         std::vector<std::pair<unsigned, unsigned>> ScanProgress;
 
-        explicit Rig(Damage const& p_Damage = {}, std::vector<int> const& p_Layout = s_Layout)
+        explicit Rig(Damage const& p_Damage = {}, std::function<LocalStorage(LocalStorage)> const& p_Shape = {})
         {
-            Intact = BuildLocalStorage(7, p_Layout);
+            Intact = BuildLocalStorage(7, s_Layout);
+            if (p_Shape)
+                Intact = p_Shape(Intact);
             Encoding = BuildEncodingFile(8, Intact.Encoding());
             std::vector<IndexEntrySpec> l_Specs;
             for (LocalEntry const& l_Entry : Intact.Entries)
@@ -223,6 +227,22 @@ namespace
             return l_Files;
         }
     };
+
+    /// Entry p_Entry, the last of its archive, stored in the single-chunk form (no chunk table).
+    LocalStorage WithSingleChunk(LocalStorage p_Storage, int p_Entry)
+    {
+        LocalEntry& l_Entry = p_Storage.Entries[static_cast<std::size_t>(p_Entry)];
+        l_Entry.Blob = BuildBlte({ { 'Z', l_Entry.Blob.Decoded } }, false);
+        QByteArray l_ReversedKey = l_Entry.Blob.Key;
+        std::reverse(l_ReversedKey.begin(), l_ReversedKey.end());
+        QByteArray& l_Archive = p_Storage.Archives[l_Entry.Archive];
+        l_Archive = l_Archive.left(static_cast<int>(l_Entry.Offset)) + l_ReversedKey
+                    + WithLittleEndian32(QByteArray(4, '\0'), 0, l_Entry.Size()) + QByteArray(10, '\0') + l_Entry.Blob.Bytes;
+        QByteArray& l_Idx = p_Storage.IdxFiles[l_Entry.IdxName];
+        l_Idx.replace(l_Entry.IdxRecord, 9, l_Entry.Blob.Key.left(9));
+        l_Idx = WithLittleEndian32(l_Idx, l_Entry.IdxRecord + 14, l_Entry.Size());
+        return p_Storage;
+    }
 
     Damage const s_Mixed{ { { 1, 40 }, { 5, 100 }, { 9, 3 } }, { { 11, 50 } }, {}, {} };
     std::vector<int> const s_MixedDamaged{ 1, 5, 9, 11 };
@@ -506,6 +526,85 @@ private slots:
         QCOMPARE(l_Rig.RequestsFor(PathOf(QStringLiteral("data"), l_Rig.CdnName)), downloads);
         // What failed or was not reached stays listed, for the next pass.
         QCOMPARE(l_Rig.ListedKeys(), l_Rig.KeysOf(listed));
+    }
+
+    void SingleChunkBlob()
+    {
+        auto const l_Shape = [](LocalStorage p_Storage) { return WithSingleChunk(std::move(p_Storage), 11); };
+        Rig l_Intact({}, l_Shape);
+        QVERIFY(l_Intact.StartAndInit());
+        l_Intact.Manager->ScanInstall();
+        QVERIFY(l_Intact.MissingKeys().empty()); // its keys verify it: not fetched again
+
+        Rig l_Flipped(Damage{ { { 11, 40 } }, {}, {}, {} }, l_Shape);
+        QVERIFY(l_Flipped.StartAndInit());
+        l_Flipped.Manager->ScanInstall();
+        QCOMPARE(l_Flipped.MissingKeys(), l_Flipped.KeysOf({ 11 }));
+        QVERIFY(l_Flipped.Repair());
+        QCOMPARE(l_Flipped.FixComplete, 1);
+        QVERIFY(l_Flipped.ArchivesAre(l_Flipped.Intact));
+    }
+
+    void IdxBounds_data()
+    {
+        QTest::addColumn<int>("headerSize");  // -1: kept
+        QTest::addColumn<int>("entriesSize"); // -1: kept
+        QTest::addColumn<int>("entries");     // read from the file of entry 0
+        QTest::newRow("header beyond the file") << 0x7FFFFFF0 << -1 << 0;
+        QTest::newRow("header of 4 GiB") << -2 << -1 << 0;
+        QTest::newRow("entries beyond the file") << -1 << 0x7FFFFFF0 << -3;
+        QTest::newRow("entries of 4 GiB") << -1 << -2 << -3;
+        QTest::newRow("entries cut to one record and a half") << -1 << 27 << 1;
+    }
+
+    void IdxBounds()
+    {
+        QFETCH(int, headerSize);
+        QFETCH(int, entriesSize);
+        QFETCH(int, entries);
+        Rig l_Rig;
+        QVERIFY(l_Rig.Start());
+        QString const l_Name = l_Rig.Intact.Entries[0].IdxName;
+        QByteArray l_Idx = l_Rig.Intact.IdxFiles[l_Name];
+        int const l_Records = (l_Idx.size() - LocalStorage::IdxEntriesStart) / LocalStorage::IdxRecordSize;
+        if (headerSize != -1)
+            l_Idx = WithLittleEndian32(l_Idx, 0, headerSize == -2 ? 0xFFFFFFFFu : quint32(headerSize));
+        if (entriesSize != -1)
+            l_Idx = WithLittleEndian32(l_Idx, LocalStorage::IdxEntriesStart - 8, entriesSize == -2 ? 0xFFFFFFFFu : quint32(entriesSize));
+        QString const l_Path = l_Rig.Root + QStringLiteral("data/data/") + l_Name;
+        QVERIFY(WriteFile(l_Path, l_Idx));
+        QCOMPARE(int(l_Rig.Manager->ParseIdxFile(l_Path).size()), entries == -3 ? l_Records : entries);
+    }
+
+    void EntrySizeBounds_data()
+    {
+        QTest::addColumn<quint32>("size");
+        QTest::newRow("beyond the archive") << quint32(0x7FFFFFF0u);
+        QTest::newRow("4 GiB") << quint32(0xFFFFFFFFu);
+        QTest::newRow("below its header") << quint32(12);
+        QTest::newRow("zero") << quint32(0);
+    }
+
+    void EntrySizeBounds()
+    {
+        QFETCH(quint32, size);
+        // The index and the entry's header both say the size; the entry is listed, never read
+        // beyond its archive, and its repair is refused without a request.
+        Rig l_Rig(Damage{}, [size](LocalStorage p_Storage) {
+            LocalEntry const& l_Entry = p_Storage.Entries[10];
+            p_Storage = WithIdxSize(std::move(p_Storage), 10, size);
+            p_Storage.Archives[l_Entry.Archive] =
+                WithLittleEndian32(p_Storage.Archives[l_Entry.Archive], static_cast<int>(l_Entry.Offset) + 16, size);
+            return p_Storage;
+        });
+        QVERIFY(l_Rig.StartAndInit());
+        l_Rig.Manager->ScanInstall();
+        QCOMPARE(l_Rig.MissingKeys(), l_Rig.KeysOf({ 10 }));
+        QVERIFY(l_Rig.Repair());
+        QCOMPARE(l_Rig.Errors->count(), 1);
+        QCOMPARE(l_Rig.Server.Requests().size(), 0);
+        QVERIFY(l_Rig.ArchivesAre(l_Rig.Local));
+        QCOMPARE(l_Rig.ListedKeys(), l_Rig.KeysOf({ 10 }));
     }
 
     void StopDuringScan()
