@@ -38,7 +38,9 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <thread>
 #include <vector>
+#include <sys/resource.h>
 #include <zlib.h>
 
 using namespace Kestavorn;
@@ -256,11 +258,51 @@ namespace
         return l_Seconds;
     }
 
+    /// The same work run as the scan runs it, one thread per archive at once, in this run's
+    /// conditions (other load of the machine included): what the scan's design can reach.
+    double InflateAndHashInParallel(QString const& p_Root, Storage const& p_Storage)
+    {
+        std::vector<QByteArray> l_Archives;
+        for (auto const& l_Entry : p_Storage.Entries)
+        {
+            QFile l_File(p_Root + QStringLiteral("data/data/") + LocalStorage::ArchiveName(l_Entry.first));
+            if (!l_File.open(QIODevice::ReadOnly))
+                qFatal("cannot read an archive");
+            l_Archives.push_back(l_File.readAll());
+        }
+        QElapsedTimer l_Clock;
+        l_Clock.start();
+        std::vector<std::thread> l_Threads;
+        std::size_t l_Index = 0;
+        for (auto const& l_Entry : p_Storage.Entries)
+        {
+            l_Threads.emplace_back([&l_Archive = l_Archives[l_Index], &l_Entries = l_Entry.second] {
+                QByteArray l_Output;
+                for (EntrySpan const& l_Span : l_Entries)
+                    if (!InflateAndHash(l_Archive.constData() + l_Span.Offset, l_Output))
+                        qFatal("floor: a generated blob does not verify");
+            });
+            ++l_Index;
+        }
+        for (std::thread& l_Thread : l_Threads)
+            l_Thread.join();
+        return static_cast<double>(l_Clock.nsecsElapsed()) / 1e9;
+    }
+
     /// Starts the peak over from the present (Linux: "5" into clear_refs); false when it cannot.
     bool ResetPeak()
     {
         QFile l_File(QStringLiteral("/proc/self/clear_refs"));
         return l_File.open(QIODevice::WriteOnly) && l_File.write("5") == 1;
+    }
+
+    /// User and system processor seconds of the process so far.
+    std::pair<double, double> ProcessorSeconds()
+    {
+        rusage l_Usage{};
+        getrusage(RUSAGE_SELF, &l_Usage);
+        auto const l_Seconds = [](timeval const& p_Time) { return double(p_Time.tv_sec) + double(p_Time.tv_usec) / 1e6; };
+        return { l_Seconds(l_Usage.ru_utime), l_Seconds(l_Usage.ru_stime) };
     }
 
     bool WaitFor(std::function<bool()> const& p_Done, int p_TimeoutMs)
@@ -340,6 +382,8 @@ int main(int p_Argc, char** p_Argv)
     std::vector<double> l_LastReport;
     std::vector<double> l_Read;
     int l_Cycles = 0;
+    double l_ScanUser = 0;
+    double l_ScanSystem = 0;
     for (int l_Run = 0; l_Run < l_Runs; ++l_Run)
     {
         l_Read.push_back(ReadSequentially(l_Root, l_ArchiveCount));
@@ -351,7 +395,11 @@ int main(int p_Argc, char** p_Argv)
             l_Last = static_cast<double>(l_ScanClock.nsecsElapsed()) / 1e9;
         };
         l_ScanClock.start();
+        auto const l_Before = ProcessorSeconds();
         l_Manager->ScanInstall();
+        auto const l_After = ProcessorSeconds();
+        l_ScanUser += l_After.first - l_Before.first;
+        l_ScanSystem += l_After.second - l_Before.second;
         l_Scan.push_back(static_cast<double>(l_ScanClock.nsecsElapsed()) / 1e9);
         l_LastReport.push_back(l_Last);
         if (!l_Manager->GetMissingFiles().empty())
@@ -362,8 +410,18 @@ int main(int p_Argc, char** p_Argv)
     }
     qint64 const l_PeakKiB = PeakResidentKiB();
     std::vector<double> l_Cpu;
+    std::vector<double> l_Parallel;
+    double l_FloorUser = 0;
+    double l_FloorSystem = 0;
     for (int l_Run = 0; l_Run < l_Runs; ++l_Run)
+    {
         l_Cpu.push_back(InflateAndHashAll(l_Root, l_Storage) / l_Cores);
+        auto const l_Before = ProcessorSeconds();
+        l_Parallel.push_back(InflateAndHashInParallel(l_Root, l_Storage));
+        auto const l_After = ProcessorSeconds();
+        l_FloorUser += l_After.first - l_Before.first;
+        l_FloorSystem += l_After.second - l_Before.second;
+    }
 
     double const l_ScanSeconds = Median(l_Scan);
     double const l_ReadSeconds = Median(l_Read);
@@ -376,6 +434,18 @@ int main(int p_Argc, char** p_Argv)
     std::printf("floor: sequential read         %.5f s  (%.0f MB/s)\n", l_ReadSeconds, l_Storage.ArchiveBytes / l_ReadSeconds / 1e6);
     std::printf("floor: inflate + MD5 / %d cores %.5f s\n", l_Cores, l_CpuSeconds);
     std::printf("ratio (slower floor / scan)    %.3f  (goal: at least 0.9)\n", l_Floor / l_ScanSeconds);
+    // The floor above assumes every core free; this one runs the same work as the scan's tasks
+    // (one thread per archive at once) in this run's conditions, other load of the machine included.
+    std::printf("floor: inflate + MD5, one thread per archive at once %.5f s; ratio to it %.3f\n", Median(l_Parallel),
+                std::max(l_ReadSeconds, Median(l_Parallel)) / l_ScanSeconds);
+    std::printf("processor time per run         scan %.3f s user + %.3f s system; parallel floor %.3f s user + %.3f s system (with its reads)\n",
+                l_ScanUser / l_Runs, l_ScanSystem / l_Runs, l_FloorUser / l_Runs, l_FloorSystem / l_Runs);
+    // Load-independent: the scan's processor time against the floor's single-core work.
+    std::printf("ratio by processor time        %.3f  (inflate + MD5 on one core / the scan's user + system time)\n",
+                Median(l_Cpu) * l_Cores / ((l_ScanUser + l_ScanSystem) / l_Runs));
+    QFile l_Load(QStringLiteral("/proc/loadavg"));
+    if (l_Load.open(QIODevice::ReadOnly))
+        std::printf("load average                   %s", l_Load.readLine().constData());
     std::printf("peak memory                    %lld KiB with the encoding and index maps loaded%s, %lld KiB over the scans (+%lld KiB)\n",
                 static_cast<long long>(l_BaseKiB), l_Reset ? "" : " (generation included: peak not reset)",
                 static_cast<long long>(l_PeakKiB), static_cast<long long>(l_PeakKiB - l_BaseKiB));
