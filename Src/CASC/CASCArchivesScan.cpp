@@ -129,12 +129,11 @@ namespace Kestavorn::CASC
         QDataStream l_Stream(&l_Buffer);
         l_Stream.setByteOrder(QDataStream::LittleEndian);
         quint64 const l_Size = static_cast<quint64>(p_Blob.size());
-        // The key of the blob's header (of the whole blob in the single-chunk form): the
-        // storage key, which both the entry's header and its index name.
-        QByteArray const l_Key = BLTEHandler::ExtractEntryMD5(l_Stream, l_Size);
+        // The key of the blob's header (of the whole blob in the single-chunk form) is the
+        // storage key, which both the entry's header and its index name. With the header's key
+        // given, the decoding below checks the blob against it.
+        QByteArray const l_Key = p_HeaderKey.isEmpty() ? BLTEHandler::ExtractEntryMD5(l_Stream, l_Size) : p_HeaderKey;
         if (l_Key.size() != 16 || CASCFast72Key(reinterpret_cast<quint8 const*>(l_Key.constData())) != p_Key)
-            return false;
-        if (!p_HeaderKey.isEmpty() && p_HeaderKey.left(9) != l_Key.left(9))
             return false;
         auto const l_Encoding = m_EncodingEntries.find(p_Key);
         if (l_Encoding == m_EncodingEntries.end())
@@ -142,11 +141,10 @@ namespace Kestavorn::CASC
             qWarning().noquote() << QStringLiteral("CASCArchivesManager::ScanInstall() Missing MD5 for ") + p_Key.ToHexStr();
             return false;
         }
-        QByteArray const l_Expected = p_HeaderKey.isEmpty() ? l_Key : p_HeaderKey;
         l_Buffer.seek(0);
         QByteArray l_Decoded;
         quint64 const l_MaxDecoded = qMax<quint64>(1, l_Encoding->second.Size);
-        if (BLTEHandler::ExtractData(l_Stream, l_Size, reinterpret_cast<quint8 const*>(l_Expected.constData()), l_Decoded, nullptr,
+        if (BLTEHandler::ExtractData(l_Stream, l_Size, reinterpret_cast<quint8 const*>(l_Key.constData()), l_Decoded, nullptr,
                                      l_MaxDecoded)
             != BLTEHandlerExtractError::Success)
             return false;
