@@ -1,5 +1,5 @@
-// The archives manager's object, its stop, its downloads and `Init` with the encoding file
-// (Part 3.107). The encoding parse is in CASCEncoding.cpp, the scan in CASCArchivesScan.cpp,
+// The archives manager's object, its stop, its downloads and `Init` with the encoding file.
+// The encoding parse is in CASCEncoding.cpp, the scan in CASCArchivesScan.cpp,
 // the repair in CASCArchivesRepair.cpp.
 #include "CASCArchivesManager.h"
 

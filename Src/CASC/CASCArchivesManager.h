@@ -45,7 +45,7 @@ namespace Kestavorn::CASC
         static CASCDiskAccess System();
     };
 
-    /// The engine's work on the game client's local data archives (Parts 3.107 to 3.109): the
+    /// The engine's work on the game client's local data archives: the
     /// encoding file (`Init`), the verification of every archive entry (`ScanInstall`), the list
     /// of damaged entries ("ToDownloadCASC.db", `LoadMissingFilesList`) and their repair by
     /// ranged downloads (`FixInstall`).

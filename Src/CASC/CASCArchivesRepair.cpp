@@ -1,4 +1,4 @@
-// The archives manager's repair of damaged entries (Part 3.109): the list of damaged entries,
+// The archives manager's repair of damaged entries: the list of damaged entries,
 // one ranged download per entry, and the checked write of the entry into its archive. An entry
 // is written only from a blob that its keys verify, and leaves the list only once it reads back
 // intact; every write is checked, and the repair ends in one outcome.

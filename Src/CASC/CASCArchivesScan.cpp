@@ -1,5 +1,5 @@
 // The archives manager's local index files and the verification of every archive entry, one
-// task of the global pool per archive (Part 3.108). Sizes read from the files are bounded by
+// task of the global pool per archive. Sizes read from the files are bounded by
 // the files' own sizes in 64-bit arithmetic.
 #include "CASCArchivesManager.h"
 

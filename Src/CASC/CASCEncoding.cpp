@@ -1,4 +1,4 @@
-// The archives manager's reading of the decoded encoding file (Part 3.107): every count and
+// The archives manager's reading of the decoded encoding file: every count and
 // size of its header is bounded by the file, and every page by its own end.
 #include "CASCArchivesManager.h"
 

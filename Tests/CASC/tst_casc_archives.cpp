@@ -5,6 +5,7 @@
 #include "CASCArchivesManager.h"
 #include "CASCHttp.h"
 #include "CASCIndexManager.h"
+#include "CascContentService.h"
 #include "CascFixtures.h"
 #include "FakeHttpServer.h"
 
@@ -30,47 +31,9 @@ Q_DECLARE_METATYPE(std::vector<int>)
 
 namespace
 {
-    QString const s_CdnPath = QStringLiteral("tpr/wow");
-    /// Archives 0, 1, 256 and 300: numbers above 255 go through the scan and the repair.
-    std::vector<int> const s_Layout{ 0, 0, 0, 0, 1, 1, 1, 256, 256, 300, 300, 300 };
-
-    QString PathOf(QString const& p_Folder, QString const& p_Hash)
-    {
-        return QLatin1Char('/') + s_CdnPath + QLatin1Char('/') + p_Folder + QLatin1Char('/') + HashFolderForm(p_Hash);
-    }
-
-    bool WriteFile(QString const& p_Path, QByteArray const& p_Bytes)
-    {
-        QDir().mkpath(QFileInfo(p_Path).absolutePath());
-        QFile l_File(p_Path);
-        return l_File.open(QIODevice::WriteOnly) && l_File.write(p_Bytes) == p_Bytes.size();
-    }
-
-    QByteArray ReadFile(QString const& p_Path)
-    {
-        QFile l_File(p_Path);
-        return l_File.open(QIODevice::ReadOnly) ? l_File.readAll() : QByteArray();
-    }
-
-    /// The damage a test does to the local storage.
-    struct Damage
-    {
-        std::vector<std::pair<int, int>> Flips;     ///< entry, byte offset from its header
-        std::vector<std::pair<int, int>> Truncated; ///< entry, bytes kept
-        std::vector<int> RemovedArchives;
-        std::vector<std::pair<int, quint32>> Moved; ///< entry, new offset in its archive (index only)
-    };
-
     /// A build served by a local content host, with its local storage on disk and an engine.
-    struct Rig
+    struct Rig : ContentBuild
     {
-        LocalStorage Intact;
-        LocalStorage Local; ///< as damaged
-        EncodingFile Encoding;
-        QString CdnName = HashName(50);
-        QString CdnConfig = HashName(51);
-        QString BuildConfig = HashName(52);
-        QByteArray CdnArchive;
         FakeHttpServer Server;
         QTemporaryDir Folder;
         QString Root = Folder.path() + QLatin1Char('/');
@@ -83,53 +46,14 @@ namespace
         std::vector<std::pair<unsigned, unsigned>> ScanProgress;
 
         explicit Rig(Damage const& p_Damage = {}, std::function<LocalStorage(LocalStorage)> const& p_Shape = {})
+            : ContentBuild(p_Damage, p_Shape)
         {
-            Intact = BuildLocalStorage(7, s_Layout);
-            if (p_Shape)
-                Intact = p_Shape(Intact);
-            Encoding = BuildEncodingFile(8, Intact.Encoding());
-            std::vector<IndexEntrySpec> l_Specs;
-            for (LocalEntry const& l_Entry : Intact.Entries)
-            {
-                CdnArchive += NoiseBytes(static_cast<quint32>(CdnArchive.size()), 7); // no blob starts at 0
-                l_Specs.push_back({ l_Entry.Blob.Key, static_cast<quint32>(l_Entry.Blob.Bytes.size()),
-                                    static_cast<quint32>(CdnArchive.size()) });
-                CdnArchive += l_Entry.Blob.Bytes;
-            }
             Server.Start();
-            QString const l_Host = QStringLiteral("127.0.0.1:") + QString::number(Server.Port());
-            Server.SetFile(QStringLiteral("/wow/cdns"), CdnsList({ { QStringLiteral("eu"), s_CdnPath, { l_Host } } }));
-            Server.SetFile(QStringLiteral("/wow/versions"),
-                           VersionsList({ { QStringLiteral("eu"), BuildConfig, CdnConfig, 1, QStringLiteral("6.2.4") } }));
-            Server.SetFile(PathOf(QStringLiteral("config"), CdnConfig), ConfigText({ { QStringLiteral("archives"), CdnName } }));
-            Server.SetFile(PathOf(QStringLiteral("config"), BuildConfig),
-                           ConfigText({ { QStringLiteral("encoding"), HashName(3) + QLatin1Char(' ') + Encoding.Key } }));
-            Server.SetFile(PathOf(QStringLiteral("data"), Encoding.Key), Encoding.Blob.Bytes);
-            Server.SetFile(PathOf(QStringLiteral("data"), CdnName), CdnArchive);
-            WriteFile(Root + QStringLiteral("data/indices/") + CdnName + QStringLiteral(".index"), IndexFile(l_Specs));
-
-            Local = Intact;
-            for (auto const& [l_Entry, l_Offset] : p_Damage.Flips)
-                Local = WithEntryByteFlipped(Local, l_Entry, l_Offset);
-            for (auto const& [l_Entry, l_Keep] : p_Damage.Truncated)
-                Local = WithEntryTruncated(Local, l_Entry, l_Keep);
-            for (auto const& [l_Entry, l_Offset] : p_Damage.Moved)
-            {
-                LocalEntry& l_Moved = Local.Entries[static_cast<std::size_t>(l_Entry)];
-                quint64 const l_Location = (quint64(l_Moved.Archive) << 30) | l_Offset;
-                QByteArray& l_Idx = Local.IdxFiles[l_Moved.IdxName];
-                l_Idx[l_Moved.IdxRecord + 9] = static_cast<char>(l_Location >> 32);
-                l_Idx = WithBigEndian32(l_Idx, l_Moved.IdxRecord + 10, static_cast<quint32>(l_Location));
-                l_Moved.Offset = l_Offset;
-            }
-            for (auto const& [l_Number, l_Bytes] : Local.Archives)
-                if (std::find(p_Damage.RemovedArchives.begin(), p_Damage.RemovedArchives.end(), l_Number) == p_Damage.RemovedArchives.end())
-                    WriteFile(ArchivePath(l_Number), l_Bytes);
-            for (auto const& [l_Name, l_Bytes] : Local.IdxFiles)
-                WriteFile(Root + QStringLiteral("data/data/") + l_Name, l_Bytes);
+            Serve(Server);
+            WriteInstall(Root, p_Damage);
         }
 
-        QString ArchivePath(int p_Archive) const { return Root + QStringLiteral("data/data/") + LocalStorage::ArchiveName(p_Archive); }
+        QString ArchivePath(int p_Archive) const { return ContentBuild::ArchivePath(Root, p_Archive); }
         QString ListPath() const { return Root + QStringLiteral("ToDownloadCASC.db"); }
         QString EncodingCache() const { return Root + QStringLiteral("data/kestavorn/") + Encoding.Key; }
 
@@ -151,13 +75,12 @@ namespace
             return true;
         }
 
-        /// Init of the manager; true once it ended (one outcome, whichever) and nothing followed.
+        /// Init of the manager; true once it ended in one outcome, whichever.
         bool InitManager()
         {
             Manager->Init(ListPath());
             if (!QTest::qWaitFor([this] { return InitComplete + Errors->count() > 0; }, 10000))
                 return false;
-            QTest::qWait(50);
             return InitComplete + Errors->count() == 1;
         }
 
@@ -176,7 +99,6 @@ namespace
             Manager->FixInstall();
             if (!QTest::qWaitFor([this] { return FixComplete + Errors->count() > 0; }, 20000))
                 return false;
-            QTest::qWait(100);
             return FixComplete + Errors->count() == 1;
         }
 
@@ -211,14 +133,7 @@ namespace
                     l_Keys.insert(QString::fromLatin1(l_Line));
             return l_Keys;
         }
-        /// Every archive on disk is byte for byte p_Storage's.
-        bool ArchivesAre(LocalStorage const& p_Storage) const
-        {
-            for (auto const& [l_Number, l_Bytes] : p_Storage.Archives)
-                if (ReadFile(ArchivePath(l_Number)) != l_Bytes)
-                    return false;
-            return true;
-        }
+        bool ArchivesAre(LocalStorage const& p_Storage) const { return ContentBuild::ArchivesAre(Root, p_Storage); }
         std::map<int, QByteArray> ArchivesOnDisk() const
         {
             std::map<int, QByteArray> l_Files;
@@ -378,7 +293,7 @@ private slots:
         l_Rig.Manager->ScanInstall();
         QCOMPARE(l_Rig.MissingKeys(), l_Rig.KeysOf(l_Damaged));
         QCOMPARE(l_Rig.ListedKeys(), l_Rig.KeysOf(l_Damaged));
-        QCOMPARE(l_Rig.ScanProgress.back(), std::make_pair(unsigned(s_Layout.size()), unsigned(s_Layout.size())));
+        QCOMPARE(l_Rig.ScanProgress.back(), std::make_pair(unsigned(StandardLayout.size()), unsigned(StandardLayout.size())));
         // The full archive number, sorted by archive and offset.
         std::vector<CASCArchiveFileEntry> const& l_Missing2 = l_Rig.Manager->GetMissingFiles();
         for (std::size_t l_Index = 0; l_Index < l_Missing2.size(); ++l_Index)
@@ -642,7 +557,9 @@ private slots:
         QVERIFY(l_Rig.Server.WaitForRequests(1));
         l_Rig.Manager->Stop();
         QVERIFY(!l_Rig.Manager->IsBusy());
-        QTest::qWait(1500);
+        // The delayed answer goes out after the stop and must change nothing.
+        QVERIFY(l_Rig.Server.WaitForAnswers(1));
+        QCoreApplication::processEvents();
         QCOMPARE(l_Rig.FixComplete + l_Rig.Errors->count() + l_Rig.DownloadDone, 0);
         QCOMPARE(l_Rig.RequestsFor(l_Path), 1);
         QCOMPARE(l_Rig.ListedKeys(), l_Listed);
@@ -653,12 +570,15 @@ private slots:
     void StopDuringInit()
     {
         Rig l_Rig;
-        l_Rig.Server.SetFault(PathOf(QStringLiteral("data"), l_Rig.Encoding.Key), Fault::Silence());
+        l_Rig.Server.SetFault(PathOf(QStringLiteral("data"), l_Rig.Encoding.Key), Fault::Delay(500));
         QVERIFY(l_Rig.Start());
         l_Rig.Manager->Init(l_Rig.ListPath());
         QVERIFY(l_Rig.Server.WaitForRequests(1));
         l_Rig.Manager->Stop();
-        QTest::qWait(2000); // past the silence time-out
+        // The size probe's delayed answer goes out after the stop and must start nothing.
+        QVERIFY(l_Rig.Server.WaitForAnswers(1));
+        QCoreApplication::processEvents();
+        QCOMPARE(l_Rig.Server.Requests().size(), 1);
         QCOMPARE(l_Rig.InitComplete + l_Rig.Errors->count(), 0);
     }
 };
