@@ -499,6 +499,30 @@ Access by invitation only.</translation>
         <source>File %1 error : %2</source>
         <translation>File %1 error: %2</translation>
     </message>
+    <message>
+        <source>Getting CDN configuration...</source>
+        <translation>Getting the content network configuration...</translation>
+    </message>
+    <message>
+        <source>Verifying basic informations...</source>
+        <translation>Verifying basic information...</translation>
+    </message>
+    <message>
+        <source>Load CASC Indexes...</source>
+        <translation>Loading the storage indices...</translation>
+    </message>
+    <message>
+        <source>Load local CASC IDX files...</source>
+        <translation>Loading the local index files...</translation>
+    </message>
+    <message>
+        <source>Load local CASC IDX files and scan current installation...</source>
+        <translation>Loading the local index files and scanning the installation...</translation>
+    </message>
+    <message>
+        <source>Loading download file list...</source>
+        <translation>Loading the list of files to download...</translation>
+    </message>
 </context>
 <context>
     <name>Updater</name>

@@ -499,6 +499,30 @@ Acceso solo por invitación.</translation>
         <source>File %1 error : %2</source>
         <translation>Error del archivo %1: %2</translation>
     </message>
+    <message>
+        <source>Getting CDN configuration...</source>
+        <translation>Obteniendo la configuración de la red de contenidos...</translation>
+    </message>
+    <message>
+        <source>Verifying basic informations...</source>
+        <translation>Verificando la información básica...</translation>
+    </message>
+    <message>
+        <source>Load CASC Indexes...</source>
+        <translation>Cargando los índices del almacenamiento...</translation>
+    </message>
+    <message>
+        <source>Load local CASC IDX files...</source>
+        <translation>Cargando los archivos de índice locales...</translation>
+    </message>
+    <message>
+        <source>Load local CASC IDX files and scan current installation...</source>
+        <translation>Cargando los archivos de índice locales y analizando la instalación...</translation>
+    </message>
+    <message>
+        <source>Loading download file list...</source>
+        <translation>Cargando la lista de archivos que descargar...</translation>
+    </message>
 </context>
 <context>
     <name>Updater</name>

@@ -499,6 +499,30 @@ Accès sur invitation seulement.</translation>
         <source>File %1 error : %2</source>
         <translation>Erreur du fichier %1 : %2</translation>
     </message>
+    <message>
+        <source>Getting CDN configuration...</source>
+        <translation>Récupération de la configuration du réseau de contenu...</translation>
+    </message>
+    <message>
+        <source>Verifying basic informations...</source>
+        <translation>Vérification des informations de base...</translation>
+    </message>
+    <message>
+        <source>Load CASC Indexes...</source>
+        <translation>Chargement des index du stockage...</translation>
+    </message>
+    <message>
+        <source>Load local CASC IDX files...</source>
+        <translation>Chargement des fichiers d'index locaux...</translation>
+    </message>
+    <message>
+        <source>Load local CASC IDX files and scan current installation...</source>
+        <translation>Chargement des fichiers d'index locaux et analyse de l'installation...</translation>
+    </message>
+    <message>
+        <source>Loading download file list...</source>
+        <translation>Chargement de la liste des fichiers à télécharger...</translation>
+    </message>
 </context>
 <context>
     <name>Updater</name>

@@ -499,6 +499,30 @@ Accesso solo su invito.</translation>
         <source>File %1 error : %2</source>
         <translation>Errore del file %1: %2</translation>
     </message>
+    <message>
+        <source>Getting CDN configuration...</source>
+        <translation>Recupero della configurazione della rete di contenuti...</translation>
+    </message>
+    <message>
+        <source>Verifying basic informations...</source>
+        <translation>Verifica delle informazioni di base...</translation>
+    </message>
+    <message>
+        <source>Load CASC Indexes...</source>
+        <translation>Caricamento degli indici dell'archivio...</translation>
+    </message>
+    <message>
+        <source>Load local CASC IDX files...</source>
+        <translation>Caricamento dei file di indice locali...</translation>
+    </message>
+    <message>
+        <source>Load local CASC IDX files and scan current installation...</source>
+        <translation>Caricamento dei file di indice locali e analisi dell'installazione...</translation>
+    </message>
+    <message>
+        <source>Loading download file list...</source>
+        <translation>Caricamento dell'elenco dei file da scaricare...</translation>
+    </message>
 </context>
 <context>
     <name>Updater</name>

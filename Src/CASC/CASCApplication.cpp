@@ -1,5 +1,6 @@
 #include "CASCApplication.h"
 
+#include "CASCArchivesManager.h"
 #include "CASCBaseVerifier.h"
 #include "CASCHttp.h"
 #include "CASCIndexManager.h"
@@ -25,10 +26,13 @@ namespace Kestavorn::CASC
             m_ApplicationPath += QLatin1Char('/');
         m_BaseVerifier = new CASCBaseVerifier(this);
         m_IndexManager = new CASCIndexManager(this);
+        m_ArchivesManager = new CASCArchivesManager(this);
     }
 
     CASCApplication::~CASCApplication()
     {
+        // The archives manager reads the index map and the version: it goes first.
+        delete m_ArchivesManager;
         delete m_Version;
         delete m_IndexManager;
         delete m_BaseVerifier;

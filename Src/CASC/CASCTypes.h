@@ -89,11 +89,12 @@ namespace Kestavorn::CASC
         quint32 IsPatch : 1;
     };
 
-    /// One entry of the game's local indices.
+    /// One entry of the game's local indices. The archive number takes the full 10 bits of the
+    /// index's location field (0 to 1023): archives above 255 keep their own number.
     struct CASCArchiveFileEntry
     {
         CASCIndexEntry const* CDNEntry;
-        quint8 Archive;
+        quint16 Archive;
         quint32 Offset;
         quint32 Size;
     };

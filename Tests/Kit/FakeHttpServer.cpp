@@ -168,4 +168,9 @@ namespace Kestavorn::TestKit
     {
         return QTest::qWaitFor([this, p_Count]() { return m_State->RequestCount() >= p_Count; }, p_TimeoutMs);
     }
+
+    bool FakeHttpServer::WaitForAnswers(int p_Count, int p_TimeoutMs)
+    {
+        return QTest::qWaitFor([this, p_Count]() { return m_State->AnswerCount() >= p_Count; }, p_TimeoutMs);
+    }
 }

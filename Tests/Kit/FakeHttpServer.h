@@ -191,6 +191,10 @@ namespace Kestavorn::TestKit
         void ClearRequests();
         /// Spins the caller's event loop until p_Count requests are recorded; false on time-out.
         bool WaitForRequests(int p_Count, int p_TimeoutMs = 5000);
+        /// Spins the caller's event loop until p_Count answers have been begun in all (a delayed
+        /// answer once its delay has passed): after it, a client that still listened would
+        /// be receiving them.
+        bool WaitForAnswers(int p_Count, int p_TimeoutMs = 10000);
 
     private:
         std::unique_ptr<Detail::ServerState> m_State;

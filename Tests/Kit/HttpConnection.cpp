@@ -269,6 +269,7 @@ namespace Kestavorn::TestKit::Detail
 
     void HttpConnection::Answer()
     {
+        m_State.RecordAnswer();
         if (m_Fault.Status != 0)
             Send(TextResponse(m_Fault.Status, m_Fault.StatusBody));
         else

@@ -173,4 +173,16 @@ namespace Kestavorn::TestKit::Detail
         QMutexLocker l_Lock(&m_Mutex);
         m_Requests.clear();
     }
+
+    void ServerState::RecordAnswer()
+    {
+        QMutexLocker l_Lock(&m_Mutex);
+        ++m_Answers;
+    }
+
+    int ServerState::AnswerCount() const
+    {
+        QMutexLocker l_Lock(&m_Mutex);
+        return m_Answers;
+    }
 }

@@ -56,6 +56,9 @@ namespace Kestavorn::TestKit::Detail
         QList<RecordedRequest> Requests() const;
         int RequestCount() const;
         void ClearRequests();
+        /// Answers begun since the start (a delayed answer counts once its delay has passed).
+        void RecordAnswer();
+        int AnswerCount() const;
 
     private:
         struct ArmedFault
@@ -73,6 +76,7 @@ namespace Kestavorn::TestKit::Detail
         QHash<QString, RpcAnswer> m_RpcAnswers;
         QHash<QString, QList<ArmedFault>> m_Faults; ///< per path, in the order they apply
         QList<RecordedRequest> m_Requests;
+        int m_Answers = 0;
     };
 
     /// Paths are keyed with one leading slash whatever the caller wrote.

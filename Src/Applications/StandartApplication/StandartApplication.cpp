@@ -192,6 +192,7 @@ namespace Kestavorn::Launcher
     void StandartApplication::EndPass()
     {
         m_Passes.End();
+        StopStorageStep();
         if (HTTP_DownloadFileRequest* const l_Request = m_CurrentRequest)
         {
             // Its completion finds another current request (none) and does nothing; the

@@ -13,12 +13,15 @@
 #include <QStringList>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace Kestavorn::CASC
 {
     class CASCApplication;
+    using ProgressCallback = std::function<void(int p_Index, int p_Count, int p_Percent, quint64 p_Done,
+                                                quint64 p_Total, quint64 p_BytesPerSecond)>;
 }
 
 namespace Kestavorn::Launcher
@@ -129,9 +132,13 @@ namespace Kestavorn::Launcher
         void PatchWoWTextFile(QString p_File, QString p_Key, QString p_Line, bool p_Create);
 
     protected:
-        /// The last step of every pass, queued once the streamed files are done. Here it
-        /// forgets the finished list and ends the pass; the storage verification builds on it.
+        /// The last step of every pass, queued once the streamed files are done: forgets the
+        /// finished list, then ends the pass, or, in the editions built with the content
+        /// storage engine and with the edition's ".IsCASCEnabled" setting, goes on with the
+        /// check and repair of the local data archives, which end the pass.
         virtual void AfterProcessStreamedContentDownload();
+        /// Percent of a scan's progress: 0 to 100, a total of 0 counting as 1.
+        static int ScanPercent(unsigned p_Done, unsigned p_Total);
 
         /// The steps of a pass, in the order they run (GUI thread). The base list waits for
         /// the game and the lock before its size probes; the streamed list probes first and
@@ -231,6 +238,20 @@ namespace Kestavorn::Launcher
         /// Ends the pass and removes the given download lists from the install folder.
         void RemoveDownloadLists(std::vector<QLatin1String> const& p_Names);
 
+        // The content storage step (StandartApplicationStorage.cpp). Each run builds a new
+        // engine; ending the pass stops it, and it is deleted once no worker task holds it.
+        void StopStorageStep();
+        void StartStorageStep();
+        void OnStorageError(PassToken const& p_Pass, int p_Type, QString const& p_Message);
+        void OnStorageInitComplete(PassToken const& p_Pass);
+        CASC::ProgressCallback StorageProgress(PassToken const& p_Pass, std::optional<quint32> p_State);
+        void RunStorageIndexTask(PassToken const& p_Pass);
+        void RunStorageArchivesTask(PassToken const& p_Pass, bool p_FullVerify);
+        void SetStorageInfo(PassToken const& p_Pass, char const* p_Text);
+        /// The running engine while p_Pass is live; any thread.
+        std::shared_ptr<CASC::CASCApplication> StorageEngineOf(PassToken const& p_Pass);
+        void FinishStorageStep();
+
         // The game (StandartApplicationGame.cpp).
         /// Whether the game runs from p_Folder; any thread.
         bool GameRunsIn(QString const& p_Folder, QString* p_Candidate) const;
@@ -249,6 +270,9 @@ namespace Kestavorn::Launcher
         /// dropped, uninstall) and the worker thread (commits, lists written); a worker that
         /// takes it acts only while its pass is live.
         QMutex m_InstallFilesMutex;
+        std::shared_ptr<CASC::CASCApplication> m_CASCEngine;
+        QMutex m_CASCEngineMutex;
+        std::vector<QMetaObject::Connection> m_CASCConnections;
         int m_SizeProbeTimeoutMs = 30000;
         int m_RetryDelayMs = 1000;
     };

@@ -409,13 +409,6 @@ namespace Kestavorn::Launcher
         EnqueueSync(m_Pass.Guard([this] { AfterProcessStreamedContentDownload(); }));
     }
 
-    void StandartApplication::AfterProcessStreamedContentDownload()
-    {
-        m_DownloadList.clear();
-        m_DownloadIndex = 0;
-        EndPass();
-    }
-
     void StandartApplication::FailPass(ApplicationManifestFileEntry const& p_Entry)
     {
         // Nothing stays pending: the list files keep the failed entries' lines, and the next

@@ -7,6 +7,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace Kestavorn::Platform
@@ -133,5 +135,17 @@ namespace Kestavorn::Platform
     bool IsSystemTooOld()
     {
         return false;
+    }
+
+    bool FileSystemSpace(QString const& p_Path, quint64& p_Total, quint64& p_Free)
+    {
+        QByteArray const l_Path = QFile::encodeName(p_Path);
+        struct stat l_Status{};
+        struct statvfs l_System{};
+        if (::stat(l_Path.constData(), &l_Status) != 0 || ::statvfs(l_Path.constData(), &l_System) != 0)
+            return false;
+        p_Total = static_cast<quint64>(l_System.f_blocks) * l_System.f_frsize;
+        p_Free = static_cast<quint64>(l_System.f_bavail) * l_System.f_frsize;
+        return true;
     }
 }

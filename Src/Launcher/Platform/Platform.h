@@ -52,4 +52,9 @@ namespace Kestavorn::Platform
     /// Stand-in for the main window's check of an operating system too old for the next
     /// launcher (the one-time notice "MacVersionAlert"). This platform never is.
     bool IsSystemTooOld();
+
+    /// Size and free space, in bytes, of the file system that holds p_Path (free: what an
+    /// unprivileged user may still write). False, both left unchanged, when p_Path or its file
+    /// system cannot be queried.
+    bool FileSystemSpace(QString const& p_Path, quint64& p_Total, quint64& p_Free);
 }

@@ -63,6 +63,7 @@ namespace Kestavorn::TestKit
         using StandartApplication::m_CDNHosts;
         using StandartApplication::m_FullVerify;
         using StandartApplication::m_Manifest;
+        using StandartApplication::ScanPercent;
         using StandartApplication::SetWaitTimes;
 
         std::atomic<int> ManifestPasses{ 0 };

@@ -1,0 +1,465 @@
+// The archives manager's object, its stop, its downloads and `Init` with the encoding file.
+// The encoding parse is in CASCEncoding.cpp, the scan in CASCArchivesScan.cpp,
+// the repair in CASCArchivesRepair.cpp.
+#include "CASCArchivesManager.h"
+
+#include "BLTEHandler.h"
+#include "CASCApplication.h"
+#include "CASCHttp.h"
+#include "CASCVersion.h"
+#include "Completion.h"
+#include "HttpAnswer.h"
+#include "Platform.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QThread>
+
+namespace Kestavorn::CASC
+{
+    namespace HttpAnswer = Launcher::HttpAnswer;
+
+    namespace
+    {
+        constexpr qint64 s_ReadBufferBytes = 1024 * 1024;
+
+        QString RangeHeader(quint64 p_Start, qint64 p_End)
+        {
+            return QStringLiteral("bytes=") + QString::number(p_Start) + QLatin1Char('-')
+                   + (p_End < 0 ? QString() : QString::number(p_End));
+        }
+    }
+
+    bool GetFreeTotalSpace(QString const& path, quint64& total, quint64& free)
+    {
+        return Platform::FileSystemSpace(path, total, free);
+    }
+
+    CASCDiskAccess CASCDiskAccess::System()
+    {
+        CASCDiskAccess l_Disk;
+        l_Disk.FreeBytes = [](QString const& p_Path) -> std::optional<quint64> {
+            quint64 l_Total = 0;
+            quint64 l_Free = 0;
+            if (!GetFreeTotalSpace(p_Path, l_Total, l_Free))
+                return std::nullopt;
+            return l_Free;
+        };
+        l_Disk.Write = [](QFileDevice& p_Device, char const* p_Data, qint64 p_Size) {
+            return p_Device.write(p_Data, p_Size) == p_Size;
+        };
+        return l_Disk;
+    }
+
+    CASCArchivesManager::CASCArchivesManager(CASCApplication* p_Application)
+        : QObject(nullptr), m_Application(p_Application), m_CurrentRequest(new HTTP_DownloadFileRequest())
+    {
+    }
+
+    CASCArchivesManager::~CASCArchivesManager()
+    {
+        Stop();
+        delete m_NetworkManager;
+        delete m_CurrentRequest;
+    }
+
+    void CASCArchivesManager::Stop()
+    {
+        {
+            std::lock_guard<std::recursive_mutex> l_Lock(m_CallLock);
+            m_Stopped.store(true);
+        }
+        if (QThread::currentThread() != thread())
+        {
+            QMetaObject::invokeMethod(this, [this] { Stop(); }, Qt::QueuedConnection);
+            return;
+        }
+        if (m_DownloadEnd && m_DownloadEnd->Claim())
+        {
+            DetachReply();
+            if (m_File)
+            {
+                m_File->close();
+                m_File->remove();
+                m_File.reset();
+            }
+        }
+        m_OnDownloadEnd = nullptr;
+        // Size probes end with the network access that carries them; later, as Stop may run
+        // inside one of its replies' signals.
+        if (m_NetworkManager)
+            m_NetworkManager->deleteLater();
+        m_NetworkManager = nullptr;
+    }
+
+    bool CASCArchivesManager::IsBusy() const
+    {
+        return m_ActiveCalls.load() > 0;
+    }
+
+    void CASCArchivesManager::Report(Errors::Type p_Type, QString const& p_Message)
+    {
+        std::lock_guard<std::recursive_mutex> l_Lock(m_CallLock);
+        if (!m_Stopped.load())
+            m_Application->_OnError(p_Type, p_Message);
+    }
+
+    QString CASCArchivesManager::EncodingCachePath(QString const& p_Key) const
+    {
+        return m_Application->GetApplicationPath() + QStringLiteral("data/kestavorn/") + p_Key.toLower();
+    }
+
+    void CASCArchivesManager::Init(QString toDownloadListPath)
+    {
+        if (m_Stopped.load())
+            return;
+        m_ToDownloadListPath = std::move(toDownloadListPath);
+        CASCHttp::RenewNetworkManager(m_NetworkManager);
+        CASCVersion const* const l_Version = m_Application->GetVersion();
+        QString const l_Key = l_Version ? l_Version->GetEncodingKey() : QString();
+        qWarning().noquote() << QStringLiteral("CASCArchivesManager::Init() encoding file : ") + l_Key;
+        if (!IsHashName(l_Key))
+        {
+            Report(Errors::CorruptedData, QStringLiteral("CASCArchivesManager::Init() refused encoding key : ") + l_Key);
+            return;
+        }
+        QString const l_CachePath = EncodingCachePath(l_Key);
+        if (QFileInfo::exists(l_CachePath))
+        {
+            LoadEncodingFile(l_CachePath, l_Key, false);
+            return;
+        }
+        CDNsEntry const* const l_Host = m_Application->HostForSelectedRegionOrReport();
+        if (!l_Host)
+            return;
+        std::optional<QString> const l_Url = m_Application->ContentUrl(*l_Host, QStringLiteral("data"), l_Key);
+        if (!l_Url)
+        {
+            Report(Errors::Network, QStringLiteral("CASCArchivesManager::Init() refused content host ") + l_Host->Host);
+            return;
+        }
+        GetRemoteFileSize(*l_Url, [this, l_Key, l_CachePath](QString p_Url, quint64 p_Size) {
+            m_TotalBytes = p_Size;
+            m_CurrentFileIndex = 1;
+            m_ProgressCount = 1;
+            m_DownloadedBytes = 0;
+            m_LastSpeedBytes = 0;
+            m_BytesPerSecond = 0;
+            m_SpeedClock.start();
+            Notify(m_OnSizeProgress, 1, 1, 0, quint64(0), p_Size, quint64(0));
+            // A temporary name: the cache holds only a whole file whose key is the encoding key.
+            QString const l_Partial = l_CachePath + QStringLiteral(".download");
+            StartDownload(p_Url, l_Partial, 0, -1, [this, l_Key, l_CachePath, l_Partial](DownloadEnd p_End, QString p_Message) {
+                if (p_End != DownloadEnd::Done)
+                {
+                    Report(p_End == DownloadEnd::DiskFailed ? Errors::FileSystem : Errors::Network, p_Message);
+                    return;
+                }
+                Notify(m_OnDownloadDone, 1, 1, 100, m_DownloadedBytes, m_TotalBytes, quint64(0));
+                LoadEncodingFile(l_Partial, l_Key, true);
+            });
+        });
+    }
+
+    void CASCArchivesManager::LoadEncodingFile(QString const& p_Path, QString const& p_Key, bool p_Fresh)
+    {
+        QFile l_File(p_Path);
+        if (!l_File.open(QIODevice::ReadOnly))
+        {
+            Report(Errors::FileSystem, QStringLiteral("CASCArchivesManager::Init() cannot open encoding file ") + p_Path);
+            return;
+        }
+        QByteArray const l_Expected = QByteArray::fromHex(p_Key.toLatin1());
+        QByteArray l_Decoded;
+        BLTEHandlerExtractError::Type l_Result;
+        {
+            QDataStream l_Stream(&l_File);
+            l_Stream.setByteOrder(QDataStream::LittleEndian);
+            l_Result = BLTEHandler::ExtractData(l_Stream, static_cast<quint64>(l_File.size()),
+                                                reinterpret_cast<quint8 const*>(l_Expected.constData()), l_Decoded);
+        }
+        l_File.close();
+        if (l_Result != BLTEHandlerExtractError::Success)
+        {
+            QFile::remove(p_Path);
+            Report(Errors::CorruptedData, QStringLiteral("CASCArchivesManager::Init() Encoding extracting error : ")
+                                              + QString::number(l_Result) + QStringLiteral(" removing file"));
+            return;
+        }
+        QString const l_CachePath = EncodingCachePath(p_Key);
+        if (p_Fresh)
+        {
+            QFile::remove(l_CachePath);
+            if (!QFile::rename(p_Path, l_CachePath))
+            {
+                QFile::remove(p_Path);
+                Report(Errors::FileSystem, QStringLiteral("CASCArchivesManager::Init() cannot keep encoding file ") + l_CachePath);
+                return;
+            }
+        }
+        if (!ParseEncodingFile(&l_Decoded))
+        {
+            QFile::remove(l_CachePath);
+            Report(Errors::CorruptedData, QStringLiteral("CASCArchivesManager::Init() Encoding reading error, removing file"));
+            return;
+        }
+        Notify(m_OnInitComplete);
+    }
+
+    void CASCArchivesManager::GetRemoteFileSize(QString url, std::function<void(QString, quint64)> callback)
+    {
+        if (m_Stopped.load() || !m_NetworkManager)
+            return;
+        CASCHttp::ProbeSize(m_NetworkManager, url, this, [this, url, callback](CASCHttp::Outcome p_Outcome) {
+            if (m_Stopped.load())
+                return;
+            if (!p_Outcome.Ok)
+            {
+                // No header at all (silence, refused connection) is reported like an error page.
+                Report(Errors::Network, CASCHttp::FailureMessage(p_Outcome.Code, url));
+                return;
+            }
+            callback(url, p_Outcome.Size);
+        });
+    }
+
+    void CASCArchivesManager::DownloadFile(QString url, QString localPath, quint64 rangeStart, qint64 rangeEnd,
+                                           std::function<void()> done)
+    {
+        StartDownload(url, localPath, rangeStart, rangeEnd, [this, done](DownloadEnd p_End, QString p_Message) {
+            if (p_End == DownloadEnd::Done)
+            {
+                if (done)
+                    done();
+                return;
+            }
+            Report(p_End == DownloadEnd::DiskFailed ? Errors::FileSystem : Errors::Network, p_Message);
+        });
+    }
+
+    void CASCArchivesManager::StartDownload(QString const& p_Url, QString const& p_LocalPath, quint64 p_RangeStart,
+                                            qint64 p_RangeEnd, DownloadHandler p_OnEnd)
+    {
+        if (m_Stopped.load())
+            return;
+        if (!m_NetworkManager)
+            CASCHttp::RenewNetworkManager(m_NetworkManager);
+        m_CurrentRequest->Url = p_Url;
+        m_CurrentRequest->LocalPath = p_LocalPath;
+        m_CurrentRequest->RangeStart = p_RangeStart;
+        m_CurrentRequest->RangeEnd = p_RangeEnd;
+        m_OnDownloadEnd = std::move(p_OnEnd);
+        StartCurrentRequest();
+    }
+
+    void CASCArchivesManager::StartCurrentRequest()
+    {
+        m_DownloadEnd = std::make_unique<Launcher::OnceFlag>();
+        m_HeadersChecked = false;
+        m_CutFor = 0;
+        m_CurrentRequest->Reply = nullptr;
+        m_CurrentRequest->ReceivedBytes = 0;
+        m_CurrentRequest->Aborted = false;
+        QDir().mkpath(QFileInfo(m_CurrentRequest->LocalPath).absolutePath());
+        QFile::remove(m_CurrentRequest->LocalPath);
+        m_File = std::make_unique<QFile>(m_CurrentRequest->LocalPath);
+        if (!m_File->open(QIODevice::WriteOnly))
+        {
+            EndDownload(DownloadEnd::DiskFailed,
+                        QStringLiteral("CASCArchivesManager::DownloadFile cannot write ") + m_CurrentRequest->LocalPath);
+            return;
+        }
+        QNetworkRequest l_Request{ QUrl(m_CurrentRequest->Url) };
+        l_Request.setRawHeader("Range", RangeHeader(m_CurrentRequest->RangeStart, m_CurrentRequest->RangeEnd).toLatin1());
+        QNetworkReply* const l_Reply = m_NetworkManager->get(l_Request);
+        l_Reply->setReadBufferSize(s_ReadBufferBytes);
+        HttpAnswer::WatchForSilence(l_Reply, CASCHttp::SilenceTimeoutMs(), [this, l_Reply] {
+            m_CutFor = QNetworkReply::TimeoutError;
+            l_Reply->abort();
+        });
+        connect(l_Reply, &QNetworkReply::readyRead, this, &CASCArchivesManager::HTTP_OnReadyRead, Qt::DirectConnection);
+        connect(l_Reply, &QNetworkReply::finished, this, &CASCArchivesManager::HTTP_DownloadFinished, Qt::DirectConnection);
+        connect(l_Reply, &QNetworkReply::errorOccurred, this, &CASCArchivesManager::HTTP_OnError, Qt::DirectConnection);
+        m_CurrentRequest->Reply = l_Reply;
+    }
+
+    bool CASCArchivesManager::HeadersAccepted(QNetworkReply const* p_Reply)
+    {
+        int const l_Status = HttpAnswer::StatusOf(p_Reply);
+        quint64 const l_Start = m_CurrentRequest->RangeStart;
+        std::optional<HttpAnswer::ContentRange> const l_Range = HttpAnswer::ContentRangeOf(p_Reply);
+        if (m_CurrentRequest->RangeEnd < 0)
+        {
+            // An open range: the whole file from its start, as a 200 or as a 206 to its end.
+            if (l_Start == 0 && l_Status == 200)
+                return true;
+            return l_Status == 206 && l_Range && l_Range->First == l_Start && l_Range->Total && *l_Range->Total == l_Range->Last + 1;
+        }
+        // A closed range: exactly the bytes asked for, never more.
+        return l_Status == 206 && l_Range && l_Range->First == l_Start
+               && l_Range->Last == static_cast<quint64>(m_CurrentRequest->RangeEnd);
+    }
+
+    void CASCArchivesManager::HTTP_OnReadyRead()
+    {
+        QNetworkReply* const l_Reply = m_CurrentRequest->Reply;
+        if (!l_Reply || !m_DownloadEnd || m_DownloadEnd->IsClaimed())
+            return;
+        if (!m_HeadersChecked)
+        {
+            if (!HeadersAccepted(l_Reply))
+            {
+                int const l_Status = HttpAnswer::StatusOf(l_Reply);
+                bool const l_ErrorPage = l_Status != 200 && l_Status != 206;
+                EndDownload(l_ErrorPage ? DownloadEnd::NetworkFailed : DownloadEnd::Refused,
+                            l_ErrorPage ? CASCHttp::FailureMessage(l_Status, m_CurrentRequest->Url)
+                                        : QStringLiteral("CASCArchivesManager::DownloadFile other bytes than asked (")
+                                              + QString::fromLatin1(l_Reply->rawHeader("Content-Range")) + QStringLiteral(") from ")
+                                              + HttpAnswer::LoggableUrl(m_CurrentRequest->Url));
+                return;
+            }
+            m_HeadersChecked = true;
+        }
+        QByteArray const l_Data = l_Reply->readAll();
+        if (l_Data.isEmpty())
+            return;
+        if (m_CurrentRequest->RangeEnd >= 0)
+        {
+            quint64 const l_Length = static_cast<quint64>(m_CurrentRequest->RangeEnd) - m_CurrentRequest->RangeStart + 1;
+            if (m_CurrentRequest->ReceivedBytes + static_cast<quint64>(l_Data.size()) > l_Length)
+            {
+                EndDownload(DownloadEnd::Refused, QStringLiteral("CASCArchivesManager::DownloadFile more bytes than asked from ")
+                                                      + HttpAnswer::LoggableUrl(m_CurrentRequest->Url));
+                return;
+            }
+        }
+        if (!m_Disk.Write(*m_File, l_Data.constData(), l_Data.size()))
+        {
+            EndDownload(DownloadEnd::DiskFailed,
+                        QStringLiteral("CASCArchivesManager::DownloadFile cannot write ") + m_CurrentRequest->LocalPath);
+            return;
+        }
+        m_CurrentRequest->ReceivedBytes += static_cast<quint64>(l_Data.size());
+        m_DownloadedBytes += static_cast<quint64>(l_Data.size());
+        if (m_SpeedClock.isValid() && m_SpeedClock.elapsed() >= 1000)
+            TakeSpeedSample();
+    }
+
+    void CASCArchivesManager::HTTP_DownloadFinished()
+    {
+        QNetworkReply* const l_Reply = m_CurrentRequest->Reply;
+        if (!l_Reply || !m_DownloadEnd || m_DownloadEnd->IsClaimed())
+            return;
+        int l_Code = m_CutFor != 0 ? m_CutFor : CASCHttp::FailureCodeOf(l_Reply);
+        if (l_Code == 206)
+            l_Code = 0;
+        if (l_Code == 0)
+            HTTP_OnReadyRead();
+        if (m_DownloadEnd->IsClaimed())
+            return;
+        if (l_Code == 0 && !m_HeadersChecked)
+            l_Code = QNetworkReply::UnknownContentError; // an answer without a body
+        if (l_Code == 0 && HttpAnswer::IsShorterThanAnnounced(l_Reply, m_CurrentRequest->ReceivedBytes))
+            l_Code = QNetworkReply::RemoteHostClosedError;
+        if (l_Code == 0 && m_CurrentRequest->RangeEnd >= 0
+            && m_CurrentRequest->ReceivedBytes
+                   != static_cast<quint64>(m_CurrentRequest->RangeEnd) - m_CurrentRequest->RangeStart + 1)
+            l_Code = QNetworkReply::RemoteHostClosedError;
+        if (l_Code == 0)
+        {
+            std::optional<HttpAnswer::ContentRange> const l_Range = HttpAnswer::ContentRangeOf(l_Reply);
+            if (l_Range && m_CurrentRequest->ReceivedBytes != l_Range->Last - l_Range->First + 1)
+                l_Code = QNetworkReply::RemoteHostClosedError;
+        }
+        if (l_Code != 0)
+        {
+            EndDownload(DownloadEnd::NetworkFailed, CASCHttp::FailureMessage(l_Code, m_CurrentRequest->Url));
+            return;
+        }
+        EndDownload(DownloadEnd::Done, QString());
+    }
+
+    void CASCArchivesManager::HTTP_OnError(QNetworkReply::NetworkError p_Error)
+    {
+        // The reply's end decides, with its error and what arrived.
+        Q_UNUSED(p_Error)
+    }
+
+    void CASCArchivesManager::DetachReply()
+    {
+        QNetworkReply* const l_Reply = m_CurrentRequest->Reply;
+        if (!l_Reply)
+            return;
+        m_CurrentRequest->Reply = nullptr;
+        m_CurrentRequest->Aborted = true;
+        l_Reply->disconnect(this);
+        l_Reply->abort();
+        l_Reply->deleteLater();
+    }
+
+    void CASCArchivesManager::EndDownload(DownloadEnd p_End, QString const& p_Message)
+    {
+        if (!m_DownloadEnd->Claim())
+            return;
+        DetachReply();
+        if (m_File)
+        {
+            bool const l_Flushed = m_File->flush();
+            m_File->close();
+            if (p_End == DownloadEnd::Done && (!l_Flushed || m_File->error() != QFileDevice::NoError))
+                p_End = DownloadEnd::DiskFailed;
+            if (p_End != DownloadEnd::Done)
+                m_File->remove();
+            m_File.reset();
+        }
+        if (p_End == DownloadEnd::Done && m_SpeedClock.isValid() && m_SpeedClock.elapsed() >= 1000)
+            TakeSpeedSample();
+        if (p_End != DownloadEnd::Done)
+            qWarning().noquote() << QStringLiteral("CASCArchivesManager::DownloadFile ") + p_Message;
+        DownloadHandler const l_Handler = std::move(m_OnDownloadEnd);
+        m_OnDownloadEnd = nullptr;
+        if (l_Handler && !m_Stopped.load())
+            l_Handler(p_End, p_End == DownloadEnd::DiskFailed && p_Message.isEmpty()
+                                 ? QStringLiteral("CASCArchivesManager::DownloadFile cannot write ") + m_CurrentRequest->LocalPath
+                                 : p_Message);
+    }
+
+    void CASCArchivesManager::TakeSpeedSample()
+    {
+        qint64 const l_Elapsed = qMax<qint64>(1, m_SpeedClock.elapsed());
+        m_BytesPerSecond = (m_DownloadedBytes - m_LastSpeedBytes) * 1000 / static_cast<quint64>(l_Elapsed);
+        m_LastSpeedBytes = m_DownloadedBytes;
+        m_SpeedClock.restart();
+        float const l_Total = m_TotalBytes > 0 ? static_cast<float>(m_TotalBytes) : 1.0f;
+        int const l_Percent = static_cast<int>(static_cast<float>(m_DownloadedBytes) / l_Total * 100.0f);
+        Notify(m_OnDownloadProgress, m_CurrentFileIndex, m_ProgressCount, l_Percent, m_DownloadedBytes, m_TotalBytes,
+               m_BytesPerSecond);
+    }
+
+    void CASCArchivesManager::SuspendDownload()
+    {
+        if (!m_CurrentRequest->Reply || !m_DownloadEnd || m_DownloadEnd->IsClaimed())
+            return;
+        m_DownloadEnd->Claim();
+        DetachReply();
+        if (m_File)
+        {
+            m_File->close();
+            m_File->remove();
+            m_File.reset();
+        }
+    }
+
+    void CASCArchivesManager::ResumeDownload()
+    {
+        if (m_Stopped.load() || !m_CurrentRequest->Aborted || m_File || !m_OnDownloadEnd)
+            return;
+        m_DownloadedBytes -= m_CurrentRequest->ReceivedBytes;
+        m_LastSpeedBytes = m_DownloadedBytes;
+        m_SpeedClock.start();
+        StartCurrentRequest();
+    }
+}

@@ -1,0 +1,218 @@
+#pragma once
+
+#include "CASCTypes.h"
+
+#include <QElapsedTimer>
+#include <QNetworkReply>
+#include <QObject>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+class QFile;
+class QFileDevice;
+class QNetworkAccessManager;
+
+namespace Kestavorn::Launcher
+{
+    class OnceFlag;
+}
+
+namespace Kestavorn::CASC
+{
+    class CASCApplication;
+
+    /// The total size and the free space, in bytes, of the file system that holds path; false,
+    /// both left unchanged, when it cannot be queried.
+    bool GetFreeTotalSpace(QString const& path, quint64& total, quint64& free);
+
+    /// How the manager reaches the disk where a failure must be seen: the free-space query and
+    /// the writes into archives and downloaded files. Tests replace it (full disk, failed write).
+    struct CASCDiskAccess
+    {
+        /// Bytes an unprivileged user may still write on the file system of the path; none when
+        /// unknown (the free-space test is then skipped and the checked writes decide).
+        std::function<std::optional<quint64>(QString const& p_Path)> FreeBytes;
+        /// Writes all p_Size bytes at the device's position; false when it could not.
+        std::function<bool(QFileDevice& p_Device, char const* p_Data, qint64 p_Size)> Write;
+
+        static CASCDiskAccess System();
+    };
+
+    /// The engine's work on the game client's local data archives: the
+    /// encoding file (`Init`), the verification of every archive entry (`ScanInstall`), the list
+    /// of damaged entries ("ToDownloadCASC.db", `LoadMissingFilesList`) and their repair by
+    /// ranged downloads (`FixInstall`).
+    ///
+    /// Outcomes: `Init` ends in exactly one m_OnInitComplete or one error report through the
+    /// application; `FixInstall` in exactly one m_OnFixComplete or one error report (entries
+    /// that could not be repaired are reported together, once, at the end); `ScanInstall` and
+    /// `LoadMissingFilesList` return when done and report nothing through the application.
+    ///
+    /// Threads: the object, its network work, `Init` and `FixInstall` belong to the thread that
+    /// created it (the GUI thread); `ScanInstall` and `LoadMissingFilesList` block the thread
+    /// that calls them (a worker), `ScanInstall` with one task per archive on the global
+    /// thread pool. Callbacks run on the thread of the operation that calls them.
+    ///
+    /// Stopping it (before deleting it, or before a new pass):
+    /// - `Stop()`, on the object's thread: aborts the current download or size probe, makes the
+    ///   running scan's pool tasks end early, and keeps every later call of the seven callbacks
+    ///   and of the application's error report from happening (none runs once Stop returns; a
+    ///   callback running on another thread at that moment finishes first, so callbacks must not
+    ///   wait for the object's thread). The list of damaged entries is not rewritten after it.
+    ///   Final: the stopped manager starts nothing any more.
+    /// - `IsBusy()`, any thread: true while `ScanInstall` or `LoadMissingFilesList` still runs
+    ///   (on its worker, pool tasks included). Once stopped and not busy, nothing of the manager
+    ///   runs or will run: the owner may delete it, on the object's thread.
+    class CASCArchivesManager : public QObject
+    {
+        Q_OBJECT
+
+    public:
+        explicit CASCArchivesManager(CASCApplication* p_Application);
+        ~CASCArchivesManager() override;
+
+        /// p_ToDownloadListPath: the install folder + "ToDownloadCASC.db".
+        void Init(QString toDownloadListPath);
+        /// Parses a decoded encoding file into the encoding map; false for a file whose header
+        /// or pages do not fit its size.
+        bool ParseEncodingFile(QByteArray* data);
+        /// The announced length of url (0 when none); a failed probe is reported as error 2.
+        void GetRemoteFileSize(QString url, std::function<void(QString, quint64)> callback);
+        /// Downloads a byte range (rangeEnd -1: to the end) of url into localPath; done runs only
+        /// for the whole range as asked. Failures are reported (error 2, error 1 for the disk).
+        void DownloadFile(QString url, QString localPath, quint64 rangeStart, qint64 rangeEnd, std::function<void()> done);
+        /// Abort the current download silently; ResumeDownload fetches its range again.
+        void SuspendDownload();
+        void ResumeDownload();
+
+        /// Local index files, at most one per bucket, in bucket order.
+        QStringList GetIdxFiles() const;
+        /// The entries of one ".idx" file whose storage key the CDN indices know, in file order.
+        std::vector<CASCArchiveFileEntry> ParseIdxFile(QString path) const;
+        /// The full verification: lists the damaged entries in m_MissingFiles and in the list file.
+        void ScanInstall();
+        /// The check of one archive; returns its damaged entries. Adds 1 to counter per entry.
+        std::vector<CASCArchiveFileEntry> VerifyArchive(quint16 archive, std::vector<CASCArchiveFileEntry> entries,
+                                                        std::atomic<quint32>& counter);
+
+        /// Rebuilds m_MissingFiles from the list file and the local index files.
+        void LoadMissingFilesList();
+        /// Repairs every entry of m_MissingFiles; returns after starting the first download.
+        void FixInstall();
+
+        void Stop();
+        bool IsBusy() const;
+
+        std::vector<CASCArchiveFileEntry> const& GetMissingFiles() const { return m_MissingFiles; }
+        std::map<CASCFast72Key, CASCEncodingEntry> const& GetEncodingEntries() const { return m_EncodingEntries; }
+        /// Tests: the disk as the manager sees it.
+        void SetDiskAccess(CASCDiskAccess p_Disk) { m_Disk = std::move(p_Disk); }
+
+        CompletionCallback m_OnInitComplete;
+        CompletionCallback m_OnFixComplete;
+        CompletionCallback m_OnEncodingParse;
+        ScanProgressCallback m_OnScanProgress;
+        ProgressCallback m_OnSizeProgress;
+        ProgressCallback m_OnDownloadProgress;
+        ProgressCallback m_OnDownloadDone;
+
+    public slots:
+        void HTTP_OnError(QNetworkReply::NetworkError p_Error);
+        void HTTP_OnReadyRead();
+        void HTTP_DownloadFinished();
+
+    private:
+        /// How a download ended. Refused: the host answered other bytes than those asked.
+        enum class DownloadEnd
+        {
+            Done,
+            Refused,
+            NetworkFailed,
+            DiskFailed
+        };
+        using DownloadHandler = std::function<void(DownloadEnd, QString)>;
+
+        enum class Growth
+        {
+            Grown,
+            Refused,
+            WriteFailed
+        };
+
+        // Init and downloads (CASCArchivesManager.cpp)
+        QString EncodingCachePath(QString const& p_Key) const;
+        void LoadEncodingFile(QString const& p_Path, QString const& p_Key, bool p_Fresh);
+        void StartDownload(QString const& p_Url, QString const& p_LocalPath, quint64 p_RangeStart, qint64 p_RangeEnd,
+                           DownloadHandler p_OnEnd);
+        void StartCurrentRequest();
+        bool HeadersAccepted(QNetworkReply const* p_Reply);
+        void EndDownload(DownloadEnd p_End, QString const& p_Message);
+        void DetachReply();
+        void TakeSpeedSample();
+        /// The stop guard: runs p_Call unless stopped, and Stop waits for it.
+        template <typename Callback, typename... Args>
+        void Notify(Callback const& p_Callback, Args... p_Args)
+        {
+            std::lock_guard<std::recursive_mutex> l_Lock(m_CallLock);
+            if (!m_Stopped.load() && p_Callback)
+                p_Callback(p_Args...);
+        }
+        void Report(Errors::Type p_Type, QString const& p_Message);
+
+        // Local index and scan (CASCArchivesScan.cpp)
+        QString ArchivePath(quint16 p_Archive) const;
+        /// The scan's checks of one entry read from an open archive of p_FileSize bytes.
+        bool IsEntryIntact(QFile& p_Archive, quint64 p_FileSize, CASCArchiveFileEntry const& p_Entry) const;
+        /// A BLTE blob of an entry: its header key's 9 bytes are the entry's, its chunks and
+        /// the content key of the encoding map verify it. p_HeaderKey: the 16-byte key it must
+        /// have, or empty to take the one computed.
+        bool IsBlobIntact(QByteArray const& p_Blob, QByteArray const& p_HeaderKey, CASCFast72Key const& p_Key) const;
+        /// Writes the keys of p_Entries through a temporary file and a rename.
+        bool WriteList(std::vector<CASCArchiveFileEntry> const& p_Entries) const;
+        static void SortByLocation(std::vector<CASCArchiveFileEntry>& p_Entries);
+
+        // Repair (CASCArchivesRepair.cpp)
+        void FixInstall_DownloadNextFile();
+        void WriteRepairedEntry();
+        void SkipCurrentEntry(QString const& p_Why);
+        void StopRepair(Errors::Type p_Type, QString const& p_Message);
+        void SaveRepairList();
+        Growth ExpandLocalArchive(QFile* archive, quint64 size);
+
+        CASCApplication* m_Application;
+        QNetworkAccessManager* m_NetworkManager = nullptr;
+        std::map<CASCFast72Key, CASCEncodingEntry> m_EncodingEntries;
+        std::vector<CASCArchiveFileEntry> m_MissingFiles;
+        QString m_ToDownloadListPath;
+        QElapsedTimer m_ListSaveClock;
+        int m_CurrentFileIndex = 0;
+        quint64 m_TotalBytes = 0;
+        quint64 m_DownloadedBytes = 0;
+        quint64 m_LastSpeedBytes = 0;
+        quint64 m_BytesPerSecond = 0;
+        QElapsedTimer m_SpeedClock;
+        HTTP_DownloadFileRequest* m_CurrentRequest;
+
+        CASCDiskAccess m_Disk = CASCDiskAccess::System();
+        /// Entries that count in the download progress (1 for the encoding file).
+        int m_ProgressCount = 0;
+        std::unique_ptr<QFile> m_File;
+        std::unique_ptr<Launcher::OnceFlag> m_DownloadEnd;
+        DownloadHandler m_OnDownloadEnd;
+        bool m_HeadersChecked = false;
+        int m_CutFor = 0;
+        /// Entries of the running repair that could not be repaired.
+        std::vector<CASCArchiveFileEntry> m_Failed;
+
+        std::atomic<bool> m_Stopped{ false };
+        std::atomic<int> m_ActiveCalls{ 0 };
+        mutable std::recursive_mutex m_CallLock;
+    };
+}

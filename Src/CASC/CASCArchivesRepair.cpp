@@ -1,0 +1,288 @@
+// The archives manager's repair of damaged entries: the list of damaged entries,
+// one ranged download per entry, and the checked write of the entry into its archive. An entry
+// is written only from a blob that its keys verify, and leaves the list only once it reads back
+// intact; every write is checked, and the repair ends in one outcome.
+#include "CASCArchivesManager.h"
+
+#include "BLTEHandler.h"
+#include "CASCApplication.h"
+#include "CASCIndexManager.h"
+
+#include <QBuffer>
+#include <QDataStream>
+#include <QFile>
+#include <QtEndian>
+#include <QtDebug>
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+namespace Kestavorn::CASC
+{
+    namespace
+    {
+        constexpr quint32 s_EntryHeaderBytes = 30;
+        constexpr int s_ZeroBlockBytes = 8192;
+        constexpr qint64 s_ListSaveEveryMs = 60000;
+        constexpr quint64 s_CheckedGrowthAbove = 1ull << 30;
+
+        bool IsKeyLine(QByteArray const& p_Line)
+        {
+            if (p_Line.size() != 18)
+                return false;
+            for (char const l_Char : p_Line)
+                if (!std::isxdigit(static_cast<unsigned char>(l_Char)))
+                    return false;
+            return true;
+        }
+
+        struct ActiveCall
+        {
+            std::atomic<int>& Count;
+            explicit ActiveCall(std::atomic<int>& p_Count) : Count(p_Count) { Count.fetch_add(1); }
+            ~ActiveCall() { Count.fetch_sub(1); }
+        };
+    }
+
+    void CASCArchivesManager::LoadMissingFilesList()
+    {
+        ActiveCall const l_Active(m_ActiveCalls);
+        if (m_Stopped.load())
+            return;
+        std::set<CASCFast72Key> l_Keys;
+        QFile l_List(m_ToDownloadListPath);
+        if (l_List.open(QIODevice::ReadOnly))
+        {
+            for (QByteArray const& l_Line : l_List.readAll().split('\n'))
+            {
+                QByteArray const l_Text = l_Line.trimmed();
+                if (!IsKeyLine(l_Text))
+                {
+                    if (!l_Text.isEmpty())
+                        qWarning().noquote() << QStringLiteral("CASCArchivesManager::LoadMissingFilesList() skipped line ")
+                                                    + QString::fromLatin1(l_Text.left(40));
+                    continue;
+                }
+                QByteArray const l_Key = QByteArray::fromHex(l_Text);
+                l_Keys.insert(CASCFast72Key(reinterpret_cast<quint8 const*>(l_Key.constData())));
+            }
+            l_List.close();
+        }
+        m_MissingFiles.clear();
+        if (l_Keys.empty())
+            return;
+        for (QString const& l_Path : GetIdxFiles())
+            for (CASCArchiveFileEntry const& l_Entry : ParseIdxFile(l_Path))
+                if (l_Keys.count(l_Entry.CDNEntry->Key) > 0)
+                    m_MissingFiles.push_back(l_Entry);
+        SortByLocation(m_MissingFiles);
+    }
+
+    void CASCArchivesManager::FixInstall()
+    {
+        if (m_Stopped.load())
+            return;
+        m_TotalBytes = 0;
+        for (CASCArchiveFileEntry const& l_Entry : m_MissingFiles)
+            m_TotalBytes += l_Entry.CDNEntry ? l_Entry.CDNEntry->Size : 0;
+        m_DownloadedBytes = 0;
+        m_LastSpeedBytes = 0;
+        m_BytesPerSecond = 0;
+        m_CurrentFileIndex = 1;
+        m_ProgressCount = static_cast<int>(m_MissingFiles.size());
+        m_Failed.clear();
+        m_SpeedClock.start();
+        m_ListSaveClock.start();
+        Notify(m_OnSizeProgress, 1, m_ProgressCount, 0, quint64(0), m_TotalBytes, quint64(0));
+        FixInstall_DownloadNextFile();
+    }
+
+    void CASCArchivesManager::SaveRepairList()
+    {
+        // Not repaired yet: those that failed, the current entry and those after it.
+        std::vector<CASCArchiveFileEntry> l_Left = m_Failed;
+        std::size_t const l_From = static_cast<std::size_t>(qMax(1, m_CurrentFileIndex) - 1);
+        if (l_From < m_MissingFiles.size())
+            l_Left.insert(l_Left.end(), m_MissingFiles.begin() + static_cast<std::ptrdiff_t>(l_From), m_MissingFiles.end());
+        WriteList(l_Left);
+        m_ListSaveClock.restart();
+    }
+
+    void CASCArchivesManager::StopRepair(Errors::Type p_Type, QString const& p_Message)
+    {
+        SaveRepairList();
+        Report(p_Type, p_Message);
+    }
+
+    void CASCArchivesManager::SkipCurrentEntry(QString const& p_Why)
+    {
+        CASCArchiveFileEntry const& l_Entry = m_MissingFiles[static_cast<std::size_t>(m_CurrentFileIndex - 1)];
+        qWarning().noquote() << QStringLiteral("CASCArchivesManager::FixInstall() skipped entry ")
+                                    + (l_Entry.CDNEntry ? l_Entry.CDNEntry->Key.ToHexStr() : QString()) + QStringLiteral(": ") + p_Why;
+        m_Failed.push_back(l_Entry);
+        m_CurrentFileIndex += 1;
+    }
+
+    void CASCArchivesManager::FixInstall_DownloadNextFile()
+    {
+        while (!m_Stopped.load())
+        {
+            int const l_Count = static_cast<int>(m_MissingFiles.size());
+            if (m_CurrentFileIndex == l_Count + 1)
+            {
+                Notify(m_OnDownloadDone, l_Count, l_Count, 100, m_DownloadedBytes, m_TotalBytes, quint64(0));
+                // The list keeps only the entries that failed.
+                WriteList(m_Failed);
+                m_MissingFiles.clear();
+                if (!m_Failed.empty())
+                {
+                    Report(Errors::Network, QStringLiteral("CASCArchivesManager::FixInstall() ") + QString::number(m_Failed.size())
+                                                + QStringLiteral(" damaged entries could not be repaired"));
+                    return;
+                }
+                Notify(m_OnFixComplete);
+                return;
+            }
+            if (m_ListSaveClock.isValid() && m_ListSaveClock.elapsed() >= s_ListSaveEveryMs)
+                SaveRepairList();
+            CASCArchiveFileEntry const l_Entry = m_MissingFiles[static_cast<std::size_t>(m_CurrentFileIndex - 1)];
+            CASCIndexEntry const* const l_CDN = l_Entry.CDNEntry;
+            quint64 const l_Size = l_CDN ? l_CDN->Size : 0;
+            // The host's blob replaces the entry's body exactly: same length, never 0.
+            if (l_Size == 0 || quint64(l_Entry.Size) != l_Size + s_EntryHeaderBytes)
+            {
+                SkipCurrentEntry(QStringLiteral("local size ") + QString::number(l_Entry.Size) + QStringLiteral(", CDN size ")
+                                 + QString::number(l_Size));
+                continue;
+            }
+            CASCIndexArchive const* const l_Archive = m_Application->GetIndexManager()->GetIndex(l_CDN->Archive);
+            if (!l_Archive)
+            {
+                SkipCurrentEntry(QStringLiteral("no CDN archive ") + QString::number(l_CDN->Archive));
+                continue;
+            }
+            CDNsEntry const* const l_Host = m_Application->HostForSelectedRegionOrReport();
+            if (!l_Host)
+            {
+                SaveRepairList();
+                return;
+            }
+            std::optional<QString> const l_Url =
+                m_Application->ContentUrl(*l_Host, l_CDN->IsPatch ? QStringLiteral("patch") : QStringLiteral("data"), l_Archive->Hash);
+            if (!l_Url)
+            {
+                SkipCurrentEntry(QStringLiteral("refused URL for archive ") + l_Archive->Hash);
+                continue;
+            }
+            quint64 const l_Start = l_CDN->Offset;
+            qint64 const l_End = static_cast<qint64>(l_Start + l_Size - 1);
+            QString const l_Staging = m_Application->GetApplicationPath() + QStringLiteral("data/kestavorn/temp.download");
+            StartDownload(*l_Url, l_Staging, l_Start, l_End, [this](DownloadEnd p_End, QString p_Message) {
+                switch (p_End)
+                {
+                case DownloadEnd::Done:
+                    WriteRepairedEntry();
+                    return;
+                case DownloadEnd::Refused:
+                    SkipCurrentEntry(p_Message);
+                    FixInstall_DownloadNextFile();
+                    return;
+                case DownloadEnd::NetworkFailed:
+                    StopRepair(Errors::Network, p_Message);
+                    return;
+                case DownloadEnd::DiskFailed:
+                    StopRepair(Errors::FileSystem, p_Message);
+                    return;
+                }
+            });
+            return;
+        }
+    }
+
+    void CASCArchivesManager::WriteRepairedEntry()
+    {
+        if (m_Stopped.load())
+            return;
+        CASCArchiveFileEntry const l_Entry = m_MissingFiles[static_cast<std::size_t>(m_CurrentFileIndex - 1)];
+        QString const l_Staging = m_Application->GetApplicationPath() + QStringLiteral("data/kestavorn/temp.download");
+        QFile l_Download(l_Staging);
+        QFile l_Archive(ArchivePath(l_Entry.Archive));
+        if (!l_Download.open(QIODevice::ReadOnly) || !l_Archive.open(QIODevice::ReadWrite))
+        {
+            Notify(m_OnDownloadDone, m_CurrentFileIndex, m_ProgressCount, 100, m_DownloadedBytes, m_TotalBytes, quint64(0));
+            StopRepair(Errors::FileSystem, QStringLiteral("Failed to open archive or download file"));
+            return;
+        }
+        QByteArray const l_Blob = l_Download.readAll();
+        l_Download.close();
+        if (static_cast<quint64>(l_Blob.size()) + s_EntryHeaderBytes != l_Entry.Size
+            || !IsBlobIntact(l_Blob, QByteArray(), l_Entry.CDNEntry->Key))
+        {
+            SkipCurrentEntry(QStringLiteral("the downloaded blob is not the entry's"));
+            FixInstall_DownloadNextFile();
+            return;
+        }
+        quint64 const l_EntryEnd = quint64(l_Entry.Offset) + l_Entry.Size;
+        Growth const l_Growth = ExpandLocalArchive(&l_Archive, l_EntryEnd);
+        if (l_Growth != Growth::Grown)
+        {
+            Notify(m_OnDownloadDone, m_CurrentFileIndex, m_ProgressCount, 100, m_DownloadedBytes, m_TotalBytes, quint64(0));
+            StopRepair(Errors::FileSystem, l_Growth == Growth::Refused
+                                               ? QStringLiteral("No enought free space on disk")
+                                               : QStringLiteral("Failed to expand the archive to the desired capacity"));
+            return;
+        }
+        QBuffer l_Buffer;
+        l_Buffer.setData(l_Blob);
+        l_Buffer.open(QIODevice::ReadOnly);
+        QDataStream l_Stream(&l_Buffer);
+        l_Stream.setByteOrder(QDataStream::LittleEndian);
+        QByteArray l_Header = BLTEHandler::ExtractEntryMD5(l_Stream, static_cast<quint64>(l_Blob.size()));
+        std::reverse(l_Header.begin(), l_Header.end());
+        l_Header += QByteArray(14, '\0');
+        qToLittleEndian<quint32>(l_Entry.Size, l_Header.data() + 16);
+        bool const l_Written = l_Archive.seek(l_Entry.Offset) && m_Disk.Write(l_Archive, l_Header.constData(), l_Header.size())
+                               && m_Disk.Write(l_Archive, l_Blob.constData(), l_Blob.size()) && l_Archive.flush();
+        if (!l_Written)
+        {
+            l_Archive.close();
+            StopRepair(Errors::FileSystem, QStringLiteral("Failed to write the repaired entry into ") + l_Archive.fileName());
+            return;
+        }
+        // Read back with the scan's checks: only an entry that passes them leaves the list.
+        bool const l_Intact = IsEntryIntact(l_Archive, static_cast<quint64>(l_Archive.size()), l_Entry);
+        l_Archive.close();
+        if (!l_Intact)
+        {
+            SkipCurrentEntry(QStringLiteral("the written entry does not read back intact"));
+            FixInstall_DownloadNextFile();
+            return;
+        }
+        m_CurrentFileIndex += 1;
+        FixInstall_DownloadNextFile();
+    }
+
+    CASCArchivesManager::Growth CASCArchivesManager::ExpandLocalArchive(QFile* archive, quint64 size)
+    {
+        quint64 const l_Length = static_cast<quint64>(archive->size());
+        if (size <= l_Length)
+            return Growth::Grown;
+        quint64 const l_Need = size - l_Length;
+        std::optional<quint64> const l_Free = m_Disk.FreeBytes ? m_Disk.FreeBytes(m_Application->GetApplicationPath()) : std::nullopt;
+        // Unknown free space: the checked writes below decide.
+        if (l_Free && *l_Free < l_Need && size > s_CheckedGrowthAbove)
+            return Growth::Refused;
+        if (!archive->seek(static_cast<qint64>(l_Length)))
+            return Growth::WriteFailed;
+        static QByteArray const s_Zeros(s_ZeroBlockBytes, '\0');
+        for (quint64 l_Left = l_Need; l_Left > 0;)
+        {
+            qint64 const l_Block = static_cast<qint64>(qMin<quint64>(l_Left, s_ZeroBlockBytes));
+            if (!m_Disk.Write(*archive, s_Zeros.constData(), l_Block))
+                return Growth::WriteFailed;
+            l_Left -= static_cast<quint64>(l_Block);
+        }
+        return archive->flush() ? Growth::Grown : Growth::WriteFailed;
+    }
+}

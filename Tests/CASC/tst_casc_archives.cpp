@@ -1,0 +1,587 @@
+// The archives manager against a generated local storage and a local content host: the
+// encoding file, the scan, the list of damaged entries, the ranged repair with a host that
+// behaves and with one that does not, the disk failures through the manager's seam, and its stop.
+#include "CASCApplication.h"
+#include "CASCArchivesManager.h"
+#include "CASCHttp.h"
+#include "CASCIndexManager.h"
+#include "CascContentService.h"
+#include "CascFixtures.h"
+#include "FakeHttpServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <set>
+
+using namespace Kestavorn::CASC;
+using namespace Kestavorn::CascKit;
+using Kestavorn::TestKit::FakeHttpServer;
+using Kestavorn::TestKit::Fault;
+
+Q_DECLARE_METATYPE(Kestavorn::CASC::Errors::Type)
+Q_DECLARE_METATYPE(Kestavorn::TestKit::Fault)
+Q_DECLARE_METATYPE(std::vector<int>)
+
+namespace
+{
+    /// A build served by a local content host, with its local storage on disk and an engine.
+    struct Rig : ContentBuild
+    {
+        FakeHttpServer Server;
+        QTemporaryDir Folder;
+        QString Root = Folder.path() + QLatin1Char('/');
+        std::unique_ptr<CASCApplication> App;
+        CASCArchivesManager* Manager = nullptr;
+        std::unique_ptr<QSignalSpy> Errors;
+        int InitComplete = 0;
+        int FixComplete = 0;
+        int DownloadDone = 0;
+        std::vector<std::pair<unsigned, unsigned>> ScanProgress;
+
+        explicit Rig(Damage const& p_Damage = {}, std::function<LocalStorage(LocalStorage)> const& p_Shape = {})
+            : ContentBuild(p_Damage, p_Shape)
+        {
+            Server.Start();
+            Serve(Server);
+            WriteInstall(Root, p_Damage);
+        }
+
+        QString ArchivePath(int p_Archive) const { return ContentBuild::ArchivePath(Root, p_Archive); }
+        QString ListPath() const { return Root + QStringLiteral("ToDownloadCASC.db"); }
+        QString EncodingCache() const { return Root + QStringLiteral("data/kestavorn/") + Encoding.Key; }
+
+        /// The engine up to the CDN indices, with the manager's callbacks counted.
+        bool Start()
+        {
+            App = std::make_unique<CASCApplication>(Application::WoW, Folder.path(), Server.BaseUrl().toString());
+            Errors = std::make_unique<QSignalSpy>(App.get(), &CASCApplication::OnError);
+            QSignalSpy l_Ready(App.get(), &CASCApplication::InitComplete);
+            App->Init(Region::EU);
+            if (!l_Ready.wait(10000) || !App->GetIndexManager()->Load())
+                return false;
+            Manager = App->GetAchivesManager();
+            Manager->m_OnInitComplete = [this] { ++InitComplete; };
+            Manager->m_OnFixComplete = [this] { ++FixComplete; };
+            Manager->m_OnScanProgress = [this](unsigned p_Done, unsigned p_Total) { ScanProgress.emplace_back(p_Done, p_Total); };
+            Manager->m_OnDownloadDone = [this](int, int, int, quint64, quint64, quint64) { ++DownloadDone; };
+            Server.ClearRequests();
+            return true;
+        }
+
+        /// Init of the manager; true once it ended in one outcome, whichever.
+        bool InitManager()
+        {
+            Manager->Init(ListPath());
+            if (!QTest::qWaitFor([this] { return InitComplete + Errors->count() > 0; }, 10000))
+                return false;
+            return InitComplete + Errors->count() == 1;
+        }
+
+        /// The engine ready for a scan; the encoding download's requests and progress forgotten.
+        bool StartAndInit()
+        {
+            bool const l_Ready = Start() && InitManager() && InitComplete == 1;
+            DownloadDone = 0;
+            Server.ClearRequests();
+            return l_Ready;
+        }
+
+        /// The repair; true once it ended in one outcome, whichever.
+        bool Repair()
+        {
+            Manager->FixInstall();
+            if (!QTest::qWaitFor([this] { return FixComplete + Errors->count() > 0; }, 20000))
+                return false;
+            return FixComplete + Errors->count() == 1;
+        }
+
+        int RequestsFor(QString const& p_Path) const
+        {
+            int l_Count = 0;
+            for (auto const& l_Request : Server.Requests())
+                l_Count += l_Request.Path == p_Path ? 1 : 0;
+            return l_Count;
+        }
+
+        QString KeyOf(int p_Entry) const { return QString::fromLatin1(Intact.Entries[static_cast<std::size_t>(p_Entry)].Blob.Key.left(9).toHex()); }
+        std::set<QString> KeysOf(std::vector<int> const& p_Entries) const
+        {
+            std::set<QString> l_Keys;
+            for (int const l_Entry : p_Entries)
+                l_Keys.insert(KeyOf(l_Entry));
+            return l_Keys;
+        }
+        std::set<QString> MissingKeys() const
+        {
+            std::set<QString> l_Keys;
+            for (CASCArchiveFileEntry const& l_Entry : Manager->GetMissingFiles())
+                l_Keys.insert(l_Entry.CDNEntry->Key.ToHexStr());
+            return l_Keys;
+        }
+        std::set<QString> ListedKeys() const
+        {
+            std::set<QString> l_Keys;
+            for (QByteArray const& l_Line : ReadFile(ListPath()).split('\n'))
+                if (!l_Line.isEmpty())
+                    l_Keys.insert(QString::fromLatin1(l_Line));
+            return l_Keys;
+        }
+        bool ArchivesAre(LocalStorage const& p_Storage) const { return ContentBuild::ArchivesAre(Root, p_Storage); }
+        std::map<int, QByteArray> ArchivesOnDisk() const
+        {
+            std::map<int, QByteArray> l_Files;
+            for (auto const& l_Archive : Intact.Archives)
+                l_Files[l_Archive.first] = ReadFile(ArchivePath(l_Archive.first));
+            return l_Files;
+        }
+    };
+
+    /// Entry p_Entry, the last of its archive, stored in the single-chunk form (no chunk table).
+    LocalStorage WithSingleChunk(LocalStorage p_Storage, int p_Entry)
+    {
+        LocalEntry& l_Entry = p_Storage.Entries[static_cast<std::size_t>(p_Entry)];
+        l_Entry.Blob = BuildBlte({ { 'Z', l_Entry.Blob.Decoded } }, false);
+        QByteArray l_ReversedKey = l_Entry.Blob.Key;
+        std::reverse(l_ReversedKey.begin(), l_ReversedKey.end());
+        QByteArray& l_Archive = p_Storage.Archives[l_Entry.Archive];
+        l_Archive = l_Archive.left(static_cast<int>(l_Entry.Offset)) + l_ReversedKey
+                    + WithLittleEndian32(QByteArray(4, '\0'), 0, l_Entry.Size()) + QByteArray(10, '\0') + l_Entry.Blob.Bytes;
+        QByteArray& l_Idx = p_Storage.IdxFiles[l_Entry.IdxName];
+        l_Idx.replace(l_Entry.IdxRecord, 9, l_Entry.Blob.Key.left(9));
+        l_Idx = WithLittleEndian32(l_Idx, l_Entry.IdxRecord + 14, l_Entry.Size());
+        return p_Storage;
+    }
+
+    Damage const s_Mixed{ { { 1, 40 }, { 5, 100 }, { 9, 3 } }, { { 11, 50 } }, {}, {} };
+    std::vector<int> const s_MixedDamaged{ 1, 5, 9, 11 };
+}
+
+class TestCascArchives : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<Errors::Type>();
+        CASCHttp::SetSilenceTimeoutMs(1500);
+    }
+
+    void EncodingParse_data()
+    {
+        QTest::addColumn<QByteArray>("decoded");
+        QTest::addColumn<int>("entries"); // -1: refused
+        EncodingFile const l_Full = BuildEncodingFile(9, EncodingEntries(9, 150, 9));
+        QVERIFY(l_Full.Used.size() == 2 && l_Full.Used[0] == EncodingFile::PageSize);
+        EncodingFile const l_TwoLeft = BuildEncodingFile(9, EncodingEntries(9, 150, 16));
+        QVERIFY(l_TwoLeft.Used[0] == EncodingFile::PageSize - 2);
+        QTest::newRow("page filled to its end") << l_Full.Decoded << 150;
+        QTest::newRow("page ending 2 bytes early") << l_TwoLeft.Decoded << 150;
+        QTest::newRow("string block beyond the file") << WithBigEndian32(l_Full.Decoded, 18, 0x7FFFFFF0u) << -1;
+        QTest::newRow("page count beyond the file") << WithBigEndian32(l_Full.Decoded, 9, 3) << -1;
+        QTest::newRow("huge page count") << WithBigEndian32(l_Full.Decoded, 9, 0xFFFFFFFFu) << -1;
+        QTest::newRow("second table beyond the file") << WithBigEndian32(l_Full.Decoded, 13, 2) << -1;
+        QByteArray l_Checksum = l_Full.Decoded;
+        l_Checksum[3] = 15;
+        QTest::newRow("checksum size 15") << l_Checksum << -1;
+        QTest::newRow("header cut") << Truncated(l_Full.Decoded, 20) << -1;
+        // A record that claims more keys than its page holds.
+        QByteArray l_Overflow = l_Full.Decoded;
+        l_Overflow[l_Full.PagesStart + EncodingFile::PageSize] = char(0xFF);
+        QTest::newRow("record beyond its page") << l_Overflow << -1;
+    }
+
+    void EncodingParse()
+    {
+        QFETCH(QByteArray, decoded);
+        QFETCH(int, entries);
+        CASCApplication l_App(Application::WoW, QDir::tempPath(), QStringLiteral("http://127.0.0.1:1/"));
+        int l_Parses = 0;
+        l_App.GetAchivesManager()->m_OnEncodingParse = [&l_Parses] { ++l_Parses; };
+        bool const l_Parsed = l_App.GetAchivesManager()->ParseEncodingFile(&decoded);
+        QCOMPARE(l_Parsed, entries >= 0);
+        if (entries >= 0)
+        {
+            QCOMPARE(int(l_App.GetAchivesManager()->GetEncodingEntries().size()), entries);
+            QCOMPARE(l_Parses, 2);
+            // The last record of the full page maps its content.
+            std::vector<EncodingEntrySpec> const l_Specs = EncodingEntries(9, 150, 9);
+            EncodingEntrySpec const& l_Last = l_Specs.back();
+            auto const& l_Map = l_App.GetAchivesManager()->GetEncodingEntries();
+            auto const l_Found = l_Map.find(CASCFast72Key(reinterpret_cast<quint8 const*>(l_Last.EncodingKey.constData())));
+            QVERIFY(l_Found != l_Map.end());
+            QCOMPARE(l_Found->second.Size, l_Last.Size);
+        }
+    }
+
+    void EncodingInit_data()
+    {
+        QTest::addColumn<QString>("cache");  // "", "intact", "other", "folder"
+        QTest::addColumn<QString>("served"); // "right", "other"
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<int>("error"); // -1: complete
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<bool>("cached");
+        QTest::newRow("downloaded") << "" << "right" << Fault() << -1 << 2 << true;
+        QTest::newRow("cache reused") << "intact" << "right" << Fault() << -1 << 0 << true;
+        QTest::newRow("cache of another key") << "other" << "right" << Fault() << int(Errors::CorruptedData) << 0 << false;
+        QTest::newRow("download of another key") << "" << "other" << Fault() << int(Errors::CorruptedData) << 2 << false;
+        QTest::newRow("cache unreadable") << "folder" << "right" << Fault() << int(Errors::FileSystem) << 0 << true;
+        QTest::newRow("probe without headers") << "" << "right" << Fault::Silence() << int(Errors::Network) << 1 << false;
+        QTest::newRow("download cut") << "" << "right" << Fault::CloseAfter(100) << int(Errors::Network) << -1 << false;
+        QTest::newRow("error page") << "" << "right" << Fault::AnswerStatus(404) << int(Errors::Network) << -1 << false;
+    }
+
+    void EncodingInit()
+    {
+        QFETCH(QString, cache);
+        QFETCH(QString, served);
+        QFETCH(Fault, fault);
+        QFETCH(int, error);
+        QFETCH(int, requests);
+        QFETCH(bool, cached);
+        Rig l_Rig;
+        QByteArray const l_Other = BuildEncodingFile(10, EncodingEntries(10, 5, 0)).Blob.Bytes;
+        if (cache == QLatin1String("intact"))
+            QVERIFY(WriteFile(l_Rig.EncodingCache(), l_Rig.Encoding.Blob.Bytes));
+        else if (cache == QLatin1String("other"))
+            QVERIFY(WriteFile(l_Rig.EncodingCache(), l_Other));
+        else if (cache == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(l_Rig.EncodingCache()));
+        QString const l_Path = PathOf(QStringLiteral("data"), l_Rig.Encoding.Key);
+        if (served == QLatin1String("other"))
+            l_Rig.Server.SetFile(l_Path, l_Other);
+        l_Rig.Server.SetFault(l_Path, fault);
+        QVERIFY(l_Rig.Start());
+        QVERIFY(l_Rig.InitManager());
+        if (error < 0)
+        {
+            QCOMPARE(l_Rig.InitComplete, 1);
+            QCOMPARE(int(l_Rig.Manager->GetEncodingEntries().size()), int(l_Rig.Intact.Entries.size()));
+        }
+        else
+            QCOMPARE(l_Rig.Errors->at(0).at(0).value<Errors::Type>(), Errors::Type(error));
+        if (requests >= 0)
+            QCOMPARE(l_Rig.RequestsFor(l_Path), requests);
+        QCOMPARE(QFileInfo::exists(l_Rig.EncodingCache()), cached);
+        QVERIFY(!QFileInfo::exists(l_Rig.EncodingCache() + QStringLiteral(".download")));
+    }
+
+    void RoundTrip_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("flipped bytes and a truncated entry") << "mixed";
+        QTest::newRow("missing archive") << "missing";
+    }
+
+    void RoundTrip()
+    {
+        QFETCH(QString, damage);
+        bool const l_Missing = damage == QLatin1String("missing");
+        Damage const l_Damage = l_Missing ? Damage{ {}, {}, { 256 }, {} } : s_Mixed;
+        std::vector<int> const l_Damaged = l_Missing ? std::vector<int>{ 7, 8 } : s_MixedDamaged;
+        Rig l_Rig(l_Damage);
+        QVERIFY(l_Rig.StartAndInit());
+
+        l_Rig.Manager->ScanInstall();
+        QCOMPARE(l_Rig.MissingKeys(), l_Rig.KeysOf(l_Damaged));
+        QCOMPARE(l_Rig.ListedKeys(), l_Rig.KeysOf(l_Damaged));
+        QCOMPARE(l_Rig.ScanProgress.back(), std::make_pair(unsigned(StandardLayout.size()), unsigned(StandardLayout.size())));
+        // The full archive number, sorted by archive and offset.
+        std::vector<CASCArchiveFileEntry> const& l_Missing2 = l_Rig.Manager->GetMissingFiles();
+        for (std::size_t l_Index = 0; l_Index < l_Missing2.size(); ++l_Index)
+        {
+            int const l_Entry = l_Damaged[l_Index];
+            QCOMPARE(int(l_Missing2[l_Index].Archive), l_Rig.Intact.Entries[std::size_t(l_Entry)].Archive);
+            QCOMPARE(l_Missing2[l_Index].Offset, l_Rig.Intact.Entries[std::size_t(l_Entry)].Offset);
+        }
+
+        QVERIFY(l_Rig.Repair());
+        QCOMPARE(l_Rig.Errors->count(), 0);
+        QCOMPARE(l_Rig.FixComplete, 1);
+        QVERIFY(l_Rig.ArchivesAre(l_Rig.Intact));
+        QVERIFY(l_Rig.ListedKeys().empty());
+        QCOMPARE(l_Rig.RequestsFor(PathOf(QStringLiteral("data"), l_Rig.CdnName)), int(l_Damaged.size()));
+
+        l_Rig.Manager->ScanInstall();
+        QVERIFY(l_Rig.MissingKeys().empty());
+        QVERIFY(l_Rig.ListedKeys().empty());
+    }
+
+    void MisbehavingHost_data()
+    {
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<bool>("chainGoesOn"); // refused answers skip the entry; a broken transfer stops
+        Fault l_Corrupt;
+        l_Corrupt.CorruptBytes = true;
+        QTest::newRow("ignores Range") << [] { Fault l_Fault; l_Fault.IgnoreRange = true; return l_Fault; }() << true;
+        QTest::newRow("closes mid-body") << Fault::CloseAfter(20) << false;
+        QTest::newRow("serves a wrong key") << l_Corrupt << true;
+        QTest::newRow("shifted range") << Fault::RangeShiftedBy(1) << true;
+        QTest::newRow("range from elsewhere") << Fault::RangeFrom(3) << true;
+        QTest::newRow("error page") << Fault::AnswerStatus(500) << false;
+    }
+
+    void MisbehavingHost()
+    {
+        QFETCH(Fault, fault);
+        QFETCH(bool, chainGoesOn);
+        Rig l_Rig(s_Mixed);
+        QVERIFY(l_Rig.StartAndInit());
+        l_Rig.Manager->ScanInstall();
+        QCOMPARE(l_Rig.MissingKeys(), l_Rig.KeysOf(s_MixedDamaged));
+        QString const l_Path = PathOf(QStringLiteral("data"), l_Rig.CdnName);
+        l_Rig.Server.SetFault(l_Path, fault);
+
+        QVERIFY(l_Rig.Repair());
+        QCOMPARE(l_Rig.FixComplete, 0);
+        QCOMPARE(l_Rig.Errors->count(), 1);
+        QVERIFY(l_Rig.ArchivesAre(l_Rig.Local)); // nothing written, intact or not
+        QCOMPARE(l_Rig.ListedKeys(), l_Rig.KeysOf(s_MixedDamaged));
+        std::set<QString> l_Asked;
+        for (auto const& l_Request : l_Rig.Server.Requests())
+            if (l_Request.Path == l_Path)
+                l_Asked.insert(QString::fromLatin1(l_Request.Header("range")));
+        QCOMPARE(int(l_Asked.size()), chainGoesOn ? int(s_MixedDamaged.size()) : 1);
+
+        // The host mended, the next pass repairs from the list.
+        l_Rig.Server.ClearFaults();
+        l_Rig.Errors->clear();
+        l_Rig.Manager->LoadMissingFilesList();
+        QVERIFY(l_Rig.Repair());
+        QCOMPARE(l_Rig.FixComplete, 1);
+        QVERIFY(l_Rig.ArchivesAre(l_Rig.Intact));
+    }
+
+    void QuickPass()
+    {
+        Rig l_Rig;
+        QVERIFY(l_Rig.StartAndInit());
+        QByteArray const l_List = l_Rig.KeyOf(7).toLatin1() + "\n" + "zz\n" + l_Rig.KeyOf(2).left(17).toLatin1() + "\n"
+                                  + "xyxyxyxyxyxyxyxyxy\n" + l_Rig.KeyOf(5).toLatin1() + "00\n" + "0123456789abcdef01\n"
+                                  + l_Rig.KeyOf(2).toUpper().toLatin1() + "\r\n";
+        QVERIFY(WriteFile(l_Rig.ListPath(), l_List));
+        l_Rig.Manager->LoadMissingFilesList();
+        std::vector<CASCArchiveFileEntry> const& l_Missing = l_Rig.Manager->GetMissingFiles();
+        QCOMPARE(int(l_Missing.size()), 2);
+        QCOMPARE(l_Missing[0].CDNEntry->Key.ToHexStr(), l_Rig.KeyOf(2));
+        QCOMPARE(l_Missing[1].CDNEntry->Key.ToHexStr(), l_Rig.KeyOf(7));
+        QCOMPARE(int(l_Missing[1].Archive), 256);
+
+        QFile::remove(l_Rig.ListPath());
+        l_Rig.Manager->LoadMissingFilesList();
+        QVERIFY(l_Rig.Manager->GetMissingFiles().empty());
+        // Nothing to repair: the repair ends at once, without a request.
+        QVERIFY(l_Rig.Repair());
+        QCOMPARE(l_Rig.FixComplete, 1);
+        QCOMPARE(l_Rig.DownloadDone, 1);
+        QCOMPARE(l_Rig.Server.Requests().size(), 0);
+    }
+
+    void DiskFailure_data()
+    {
+        QTest::addColumn<QString>("seam");
+        QTest::addColumn<int>("downloads");
+        QTest::addColumn<std::vector<int>>("listed");
+        QTest::newRow("entry write fails") << "write" << 1 << std::vector<int>{ 1, 11 };
+        QTest::newRow("full disk while growing") << "full" << 2 << std::vector<int>{ 11 };
+        QTest::newRow("growth refused") << "refused" << 1 << std::vector<int>{ 3, 6 };
+    }
+
+    void DiskFailure()
+    {
+        QFETCH(QString, seam);
+        QFETCH(int, downloads);
+        QFETCH(std::vector<int>, listed);
+        // Entry 1 flipped (rewritten in place), entry 11 cut (its archive must grow); for the
+        // refusal, entries 3 and 6 moved to just below 1 GiB, past their archives' ends.
+        bool const l_Refused = seam == QLatin1String("refused");
+        Damage const l_Damage = l_Refused ? Damage{ {}, {}, {}, { { 3, (1u << 30) - 64 }, { 6, (1u << 30) - 64 } } }
+                                          : Damage{ { { 1, 40 } }, { { 11, 50 } }, {}, {} };
+        std::vector<int> const l_Damaged = l_Refused ? std::vector<int>{ 3, 6 } : std::vector<int>{ 1, 11 };
+        Rig l_Rig(l_Damage);
+        QVERIFY(l_Rig.StartAndInit());
+        CASCDiskAccess l_Disk = CASCDiskAccess::System();
+        auto const l_Written = std::make_shared<qint64>(0);
+        // The first entry's rewrite fits; the growth of the cut entry's archive does not.
+        auto const l_Budget = std::make_shared<qint64>(l_Rig.Intact.Entries[1].Size() + 10);
+        if (seam == QLatin1String("write"))
+            l_Disk.Write = [](QFileDevice& p_Device, char const* p_Data, qint64 p_Size) {
+                return !p_Device.fileName().contains(QLatin1String("/data/data/")) && p_Device.write(p_Data, p_Size) == p_Size;
+            };
+        else if (seam == QLatin1String("full"))
+            l_Disk.Write = [l_Written, l_Budget](QFileDevice& p_Device, char const* p_Data, qint64 p_Size) {
+                if (p_Device.fileName().contains(QLatin1String("/data/data/")) && (*l_Written += p_Size) > *l_Budget)
+                    return false;
+                return p_Device.write(p_Data, p_Size) == p_Size;
+            };
+        else
+            l_Disk.FreeBytes = [](QString const&) { return std::optional<quint64>(4096); };
+        l_Rig.Manager->SetDiskAccess(l_Disk);
+        l_Rig.Manager->ScanInstall();
+        QCOMPARE(l_Rig.MissingKeys(), l_Rig.KeysOf(l_Damaged));
+        std::map<int, QByteArray> const l_Before = l_Rig.ArchivesOnDisk();
+
+        QVERIFY(l_Rig.Repair());
+        QCOMPARE(l_Rig.FixComplete, 0);
+        QCOMPARE(l_Rig.Errors->count(), 1);
+        QCOMPARE(l_Rig.Errors->at(0).at(0).value<Errors::Type>(), Errors::FileSystem);
+        if (l_Refused)
+        {
+            QCOMPARE(l_Rig.Errors->at(0).at(1).toString(), QStringLiteral("No enought free space on disk"));
+            QVERIFY(l_Rig.ArchivesOnDisk() == l_Before);
+        }
+        QCOMPARE(l_Rig.RequestsFor(PathOf(QStringLiteral("data"), l_Rig.CdnName)), downloads);
+        // What failed or was not reached stays listed, for the next pass.
+        QCOMPARE(l_Rig.ListedKeys(), l_Rig.KeysOf(listed));
+    }
+
+    void SingleChunkBlob()
+    {
+        auto const l_Shape = [](LocalStorage p_Storage) { return WithSingleChunk(std::move(p_Storage), 11); };
+        Rig l_Intact({}, l_Shape);
+        QVERIFY(l_Intact.StartAndInit());
+        l_Intact.Manager->ScanInstall();
+        QVERIFY(l_Intact.MissingKeys().empty()); // its keys verify it: not fetched again
+
+        Rig l_Flipped(Damage{ { { 11, 40 } }, {}, {}, {} }, l_Shape);
+        QVERIFY(l_Flipped.StartAndInit());
+        l_Flipped.Manager->ScanInstall();
+        QCOMPARE(l_Flipped.MissingKeys(), l_Flipped.KeysOf({ 11 }));
+        QVERIFY(l_Flipped.Repair());
+        QCOMPARE(l_Flipped.FixComplete, 1);
+        QVERIFY(l_Flipped.ArchivesAre(l_Flipped.Intact));
+    }
+
+    void IdxBounds_data()
+    {
+        QTest::addColumn<int>("headerSize");  // -1: kept
+        QTest::addColumn<int>("entriesSize"); // -1: kept
+        QTest::addColumn<int>("entries");     // read from the file of entry 0
+        QTest::newRow("header beyond the file") << 0x7FFFFFF0 << -1 << 0;
+        QTest::newRow("header of 4 GiB") << -2 << -1 << 0;
+        QTest::newRow("entries beyond the file") << -1 << 0x7FFFFFF0 << -3;
+        QTest::newRow("entries of 4 GiB") << -1 << -2 << -3;
+        QTest::newRow("entries cut to one record and a half") << -1 << 27 << 1;
+    }
+
+    void IdxBounds()
+    {
+        QFETCH(int, headerSize);
+        QFETCH(int, entriesSize);
+        QFETCH(int, entries);
+        Rig l_Rig;
+        QVERIFY(l_Rig.Start());
+        QString const l_Name = l_Rig.Intact.Entries[0].IdxName;
+        QByteArray l_Idx = l_Rig.Intact.IdxFiles[l_Name];
+        int const l_Records = (l_Idx.size() - LocalStorage::IdxEntriesStart) / LocalStorage::IdxRecordSize;
+        if (headerSize != -1)
+            l_Idx = WithLittleEndian32(l_Idx, 0, headerSize == -2 ? 0xFFFFFFFFu : quint32(headerSize));
+        if (entriesSize != -1)
+            l_Idx = WithLittleEndian32(l_Idx, LocalStorage::IdxEntriesStart - 8, entriesSize == -2 ? 0xFFFFFFFFu : quint32(entriesSize));
+        QString const l_Path = l_Rig.Root + QStringLiteral("data/data/") + l_Name;
+        QVERIFY(WriteFile(l_Path, l_Idx));
+        QCOMPARE(int(l_Rig.Manager->ParseIdxFile(l_Path).size()), entries == -3 ? l_Records : entries);
+    }
+
+    void EntrySizeBounds_data()
+    {
+        QTest::addColumn<quint32>("size");
+        QTest::newRow("beyond the archive") << quint32(0x7FFFFFF0u);
+        QTest::newRow("4 GiB") << quint32(0xFFFFFFFFu);
+        QTest::newRow("below its header") << quint32(12);
+        QTest::newRow("zero") << quint32(0);
+    }
+
+    void EntrySizeBounds()
+    {
+        QFETCH(quint32, size);
+        // The index and the entry's header both say the size; the entry is listed, never read
+        // beyond its archive, and its repair is refused without a request.
+        Rig l_Rig(Damage{}, [size](LocalStorage p_Storage) {
+            LocalEntry const& l_Entry = p_Storage.Entries[10];
+            p_Storage = WithIdxSize(std::move(p_Storage), 10, size);
+            p_Storage.Archives[l_Entry.Archive] =
+                WithLittleEndian32(p_Storage.Archives[l_Entry.Archive], static_cast<int>(l_Entry.Offset) + 16, size);
+            return p_Storage;
+        });
+        QVERIFY(l_Rig.StartAndInit());
+        l_Rig.Manager->ScanInstall();
+        QCOMPARE(l_Rig.MissingKeys(), l_Rig.KeysOf({ 10 }));
+        QVERIFY(l_Rig.Repair());
+        QCOMPARE(l_Rig.Errors->count(), 1);
+        QCOMPARE(l_Rig.Server.Requests().size(), 0);
+        QVERIFY(l_Rig.ArchivesAre(l_Rig.Local));
+        QCOMPARE(l_Rig.ListedKeys(), l_Rig.KeysOf({ 10 }));
+    }
+
+    void StopDuringScan()
+    {
+        Rig l_Rig(s_Mixed);
+        QVERIFY(l_Rig.StartAndInit());
+        bool l_BusyInside = false;
+        int l_Calls = 0;
+        l_Rig.Manager->m_OnScanProgress = [&](unsigned, unsigned) {
+            ++l_Calls;
+            l_BusyInside = l_Rig.Manager->IsBusy();
+            l_Rig.Manager->Stop();
+        };
+        l_Rig.Manager->ScanInstall();
+        QVERIFY(l_BusyInside);
+        QVERIFY(!l_Rig.Manager->IsBusy());
+        QCOMPARE(l_Calls, 1);
+        QVERIFY(!QFileInfo::exists(l_Rig.ListPath()));
+        // Stopped for good: nothing starts any more.
+        l_Rig.Manager->ScanInstall();
+        l_Rig.Manager->FixInstall();
+        QCOMPARE(l_Calls, 1);
+        QCOMPARE(l_Rig.FixComplete + l_Rig.Errors->count(), 0);
+    }
+
+    void StopDuringRepair()
+    {
+        Rig l_Rig(s_Mixed);
+        QVERIFY(l_Rig.StartAndInit());
+        l_Rig.Manager->ScanInstall();
+        std::set<QString> const l_Listed = l_Rig.ListedKeys();
+        QString const l_Path = PathOf(QStringLiteral("data"), l_Rig.CdnName);
+        l_Rig.Server.SetFault(l_Path, Fault::Delay(800));
+        l_Rig.Manager->FixInstall();
+        QVERIFY(l_Rig.Server.WaitForRequests(1));
+        l_Rig.Manager->Stop();
+        QVERIFY(!l_Rig.Manager->IsBusy());
+        // The delayed answer goes out after the stop and must change nothing.
+        QVERIFY(l_Rig.Server.WaitForAnswers(1));
+        QCoreApplication::processEvents();
+        QCOMPARE(l_Rig.FixComplete + l_Rig.Errors->count() + l_Rig.DownloadDone, 0);
+        QCOMPARE(l_Rig.RequestsFor(l_Path), 1);
+        QCOMPARE(l_Rig.ListedKeys(), l_Listed);
+        QVERIFY(l_Rig.ArchivesAre(l_Rig.Local));
+        l_Rig.App.reset(); // deleted once stopped and idle
+    }
+
+    void StopDuringInit()
+    {
+        Rig l_Rig;
+        l_Rig.Server.SetFault(PathOf(QStringLiteral("data"), l_Rig.Encoding.Key), Fault::Delay(500));
+        QVERIFY(l_Rig.Start());
+        l_Rig.Manager->Init(l_Rig.ListPath());
+        QVERIFY(l_Rig.Server.WaitForRequests(1));
+        l_Rig.Manager->Stop();
+        // The size probe's delayed answer goes out after the stop and must start nothing.
+        QVERIFY(l_Rig.Server.WaitForAnswers(1));
+        QCoreApplication::processEvents();
+        QCOMPARE(l_Rig.Server.Requests().size(), 1);
+        QCOMPARE(l_Rig.InitComplete + l_Rig.Errors->count(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCascArchives)
+#include "tst_casc_archives.moc"

@@ -1,0 +1,21 @@
+#!/bin/sh
+# Times the CASC archive scan of a generated local storage against its floors (sequential read;
+# inflate plus MD5 divided by the cores used) at two storage sizes, so that the scan's memory
+# beyond the encoding and index maps can be seen not to grow with the storage. The storage is
+# generated in a temporary folder and removed at the end.
+#
+#   bench/casc_scan.sh [BUILD_DIR]      (default: build; figures need a Release build:
+#                                        cmake -DCMAKE_BUILD_TYPE=Release, target kestavorn_bench_casc_scan)
+#
+# Environment: SIZES (MiB of archives, default "256 1024"), ARCHIVES (default 8), RUNS (default 3).
+# The wall-clock ratio needs the machine's cores free; the ratio by processor time does not.
+set -eu
+
+BUILD_DIR=${1:-build}
+BENCH="$BUILD_DIR/bench/kestavorn_bench_casc_scan"
+[ -x "$BENCH" ] || { echo "missing $BENCH: build the target kestavorn_bench_casc_scan" >&2; exit 2; }
+
+for mib in ${SIZES:-256 1024}; do
+    echo "== $mib MiB"
+    QT_QPA_PLATFORM=offscreen "$BENCH" --mib "$mib" --archives "${ARCHIVES:-8}" --runs "${RUNS:-3}" 2>/dev/null
+done

@@ -1,0 +1,453 @@
+// Times the archive scan of the CASC engine (CASCArchivesManager::ScanInstall) over a generated
+// local storage against the two floors it cannot beat, measured in the same run over the same
+// archives: reading them sequentially, and inflate plus MD5 of the same bytes (the header key,
+// every stored chunk, the decoded content) divided by the cores the scan uses. Prints the scan's
+// ratio to the slower floor (floor / scan: 1 is the floor, above 0.9 is the goal), its peak
+// memory, and the pool's fixed polling waits apart from the scan's own time.
+//
+//   kestavorn_bench_casc_scan [--mib N] [--archives N] [--runs N] [--dir DIR]
+//
+// The storage (N MiB of archives, entries of mixed sizes, one third of them zlib-compressed
+// text, the rest stored noise) is written into DIR (default: a new temporary folder, removed at
+// the end), with its ".idx" files, the CDN index and the encoding file; a content host on
+// 127.0.0.1 serves the lists and configurations, so the engine starts as in the launcher.
+
+#include "BLTEHandler.h"
+#include "CASCApplication.h"
+#include "CASCArchivesManager.h"
+#include "CASCIndexManager.h"
+#include "CascFixtures.h"
+#include "FakeHttpServer.h"
+#include "PeakMemory.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <thread>
+#include <vector>
+#include <sys/resource.h>
+#include <zlib.h>
+
+using namespace Kestavorn;
+using namespace Kestavorn::CascKit;
+
+namespace
+{
+    constexpr int s_ChunkBytes = 64 * 1024;
+    QString const s_CdnPath = QStringLiteral("tpr/wow");
+
+    double Median(std::vector<double> p_Values)
+    {
+        std::sort(p_Values.begin(), p_Values.end());
+        return p_Values[p_Values.size() / 2];
+    }
+
+    QByteArray LittleEndian32(quint32 p_Value)
+    {
+        QByteArray l_Bytes(4, '\0');
+        qToLittleEndian(p_Value, l_Bytes.data());
+        return l_Bytes;
+    }
+
+    QByteArray BigEndian32(quint32 p_Value)
+    {
+        QByteArray l_Bytes(4, '\0');
+        qToBigEndian(p_Value, l_Bytes.data());
+        return l_Bytes;
+    }
+
+    bool WriteFile(QString const& p_Path, QByteArray const& p_Bytes)
+    {
+        QDir().mkpath(QFileInfo(p_Path).absolutePath());
+        QFile l_File(p_Path);
+        return l_File.open(QIODevice::WriteOnly) && l_File.write(p_Bytes) == p_Bytes.size();
+    }
+
+    /// Where each generated entry lies, for the CPU floor.
+    struct EntrySpan
+    {
+        quint32 Offset; ///< of the blob
+        quint32 Size;   ///< of the blob
+    };
+
+    struct Storage
+    {
+        QString EncodingKey;
+        QString CdnName = HashName(50);
+        std::map<int, std::vector<EntrySpan>> Entries; ///< by archive
+        quint64 ArchiveBytes = 0;
+        quint64 DecodedBytes = 0;
+        int Count = 0;
+    };
+
+    /// Decoded size of entry i: mostly small, some medium, a few large.
+    int DecodedSize(QRandomGenerator& p_Random)
+    {
+        int const l_Class = static_cast<int>(p_Random.bounded(10));
+        if (l_Class < 6)
+            return 1024 + static_cast<int>(p_Random.bounded(15 * 1024));
+        if (l_Class < 9)
+            return 16 * 1024 + static_cast<int>(p_Random.bounded(240 * 1024));
+        return 256 * 1024 + static_cast<int>(p_Random.bounded(3840 * 1024));
+    }
+
+    /// Writes the storage entry by entry (nothing of it is kept in memory but its keys).
+    Storage Generate(QString const& p_Root, quint64 p_Bytes, int p_Archives)
+    {
+        Storage l_Storage;
+        QRandomGenerator l_Random(42);
+        QByteArray const l_Noise = NoiseBytes(1, 8 * 1024 * 1024);
+        QByteArray const l_Text = TextBytes(2, 8 * 1024 * 1024);
+        std::vector<std::unique_ptr<QFile>> l_Archives;
+        std::vector<quint32> l_Lengths(static_cast<std::size_t>(p_Archives), 0);
+        for (int l_Index = 0; l_Index < p_Archives; ++l_Index)
+        {
+            l_Archives.push_back(std::make_unique<QFile>(p_Root + QStringLiteral("data/data/") + LocalStorage::ArchiveName(l_Index)));
+            QDir().mkpath(QFileInfo(l_Archives.back()->fileName()).absolutePath());
+            if (!l_Archives.back()->open(QIODevice::WriteOnly))
+                qFatal("cannot write %s", qPrintable(l_Archives.back()->fileName()));
+        }
+        std::map<int, QByteArray> l_Idx;
+        std::vector<EncodingEntrySpec> l_Encoding;
+        std::vector<IndexEntrySpec> l_Cdn;
+        quint32 l_CdnOffset = 0;
+        while (l_Storage.ArchiveBytes < p_Bytes)
+        {
+            int const l_Entry = l_Storage.Count++;
+            int const l_Size = DecodedSize(l_Random);
+            bool const l_Zlib = l_Entry % 3 == 0;
+            QByteArray const& l_Pool = l_Zlib ? l_Text : l_Noise;
+            int const l_From = static_cast<int>(l_Random.bounded(static_cast<quint32>(l_Pool.size() - l_Size)));
+            QByteArray l_Data = l_Pool.mid(l_From, l_Size);
+            qToLittleEndian<quint32>(static_cast<quint32>(l_Entry), l_Data.data()); // every content its own
+            std::vector<BlteChunkSpec> l_Chunks;
+            for (int l_Done = 0; l_Done < l_Data.size(); l_Done += s_ChunkBytes)
+                l_Chunks.push_back({ l_Zlib ? 'Z' : 'N', l_Data.mid(l_Done, s_ChunkBytes) });
+            BlteBlob const l_Blob = BuildBlte(l_Chunks, true);
+
+            // The smallest archive takes it: archives of even sizes, as the pool runs one per task.
+            int const l_Archive = static_cast<int>(std::min_element(l_Lengths.begin(), l_Lengths.end()) - l_Lengths.begin());
+            quint32 const l_Offset = l_Lengths[static_cast<std::size_t>(l_Archive)];
+            QByteArray l_ReversedKey = l_Blob.Key;
+            std::reverse(l_ReversedKey.begin(), l_ReversedKey.end());
+            quint32 const l_EntrySize = static_cast<quint32>(30 + l_Blob.Bytes.size());
+            QByteArray const l_Bytes = l_ReversedKey + LittleEndian32(l_EntrySize) + QByteArray(10, '\0') + l_Blob.Bytes;
+            if (l_Archives[static_cast<std::size_t>(l_Archive)]->write(l_Bytes) != l_Bytes.size())
+                qFatal("cannot write an archive");
+            l_Lengths[static_cast<std::size_t>(l_Archive)] += static_cast<quint32>(l_Bytes.size());
+            l_Storage.Entries[l_Archive].push_back({ l_Offset + 30, static_cast<quint32>(l_Blob.Bytes.size()) });
+            l_Storage.ArchiveBytes += static_cast<quint64>(l_Bytes.size());
+            l_Storage.DecodedBytes += static_cast<quint64>(l_Size);
+
+            int const l_Bucket = static_cast<quint8>(l_Blob.Key.at(0)) & 0x0F;
+            QByteArray& l_Records = l_Idx[l_Bucket];
+            quint64 const l_Location = (quint64(l_Archive) << 30) | l_Offset;
+            l_Records += l_Blob.Key.left(9) + static_cast<char>(l_Location >> 32) + BigEndian32(static_cast<quint32>(l_Location))
+                         + LittleEndian32(l_EntrySize);
+            l_Encoding.push_back({ Md5(l_Blob.Decoded), l_Blob.Key, static_cast<quint32>(l_Size) });
+            l_Cdn.push_back({ l_Blob.Key, static_cast<quint32>(l_Blob.Bytes.size()), l_CdnOffset });
+            l_CdnOffset += static_cast<quint32>(l_Blob.Bytes.size());
+        }
+        for (auto const& l_Archive : l_Archives)
+            l_Archive->close();
+        for (auto const& [l_Bucket, l_Records] : l_Idx)
+        {
+            QByteArray const l_Header = LittleEndian32(16) + LittleEndian32(0) + QByteArray(24, '\0');
+            WriteFile(p_Root + QStringLiteral("data/data/%1%2.idx").arg(l_Bucket, 2, 16, QLatin1Char('0')).arg(1, 8, 16, QLatin1Char('0')),
+                      l_Header + LittleEndian32(static_cast<quint32>(l_Records.size())) + LittleEndian32(0) + l_Records);
+        }
+        WriteFile(p_Root + QStringLiteral("data/indices/") + l_Storage.CdnName + QStringLiteral(".index"), IndexFile(l_Cdn));
+        EncodingFile const l_File = BuildEncodingFile(3, l_Encoding);
+        l_Storage.EncodingKey = l_File.Key;
+        WriteFile(p_Root + QStringLiteral("data/kestavorn/") + l_File.Key, l_File.Blob.Bytes);
+        return l_Storage;
+    }
+
+    /// Floor 1: every archive read once, front to back, in 1 MiB reads.
+    double ReadSequentially(QString const& p_Root, int p_Archives)
+    {
+        QElapsedTimer l_Clock;
+        l_Clock.start();
+        QByteArray l_Buffer(1024 * 1024, Qt::Uninitialized);
+        for (int l_Index = 0; l_Index < p_Archives; ++l_Index)
+        {
+            QFile l_File(p_Root + QStringLiteral("data/data/") + LocalStorage::ArchiveName(l_Index));
+            if (!l_File.open(QIODevice::ReadOnly))
+                qFatal("cannot read an archive");
+            while (l_File.read(l_Buffer.data(), l_Buffer.size()) > 0)
+            {
+            }
+        }
+        return static_cast<double>(l_Clock.nsecsElapsed()) / 1e9;
+    }
+
+    /// Floor 2 for one blob: MD5 of its header (the storage key), MD5 of every stored chunk,
+    /// inflate of the compressed ones, MD5 of the decoded content.
+    bool InflateAndHash(char const* p_Blob, QByteArray& p_Output)
+    {
+        quint32 const l_HeaderSize = qFromBigEndian<quint32>(p_Blob + 4);
+        quint32 const l_Count = (quint32(uchar(p_Blob[9])) << 16) | (quint32(uchar(p_Blob[10])) << 8) | uchar(p_Blob[11]);
+        QCryptographicHash l_Key(QCryptographicHash::Md5);
+        l_Key.addData(p_Blob, static_cast<int>(l_HeaderSize));
+        l_Key.result();
+        char const* l_Chunk = p_Blob + l_HeaderSize;
+        int l_Out = 0;
+        QCryptographicHash l_Content(QCryptographicHash::Md5);
+        for (quint32 l_Index = 0; l_Index < l_Count; ++l_Index)
+        {
+            char const* const l_Descriptor = p_Blob + 12 + 24 * l_Index;
+            quint32 const l_Stored = qFromBigEndian<quint32>(l_Descriptor);
+            quint32 const l_Decoded = qFromBigEndian<quint32>(l_Descriptor + 4);
+            QCryptographicHash l_Hash(QCryptographicHash::Md5);
+            l_Hash.addData(l_Chunk, static_cast<int>(l_Stored));
+            if (l_Hash.result() != QByteArray::fromRawData(l_Descriptor + 8, 16))
+                return false;
+            if (p_Output.size() < l_Out + static_cast<int>(l_Decoded))
+                p_Output.resize(l_Out + static_cast<int>(l_Decoded));
+            if (l_Chunk[0] == 'Z')
+            {
+                uLongf l_Length = l_Decoded;
+                if (uncompress(reinterpret_cast<Bytef*>(p_Output.data() + l_Out), &l_Length,
+                               reinterpret_cast<Bytef const*>(l_Chunk + 1), l_Stored - 1) != Z_OK)
+                    return false;
+                l_Content.addData(p_Output.constData() + l_Out, static_cast<int>(l_Length));
+            }
+            else
+                l_Content.addData(l_Chunk + 1, static_cast<int>(l_Stored - 1));
+            l_Out += static_cast<int>(l_Decoded);
+            l_Chunk += l_Stored;
+        }
+        l_Content.result();
+        return true;
+    }
+
+    /// Floor 2: the single-core time of InflateAndHash over every entry (the archives are read
+    /// into memory first, outside the clock).
+    double InflateAndHashAll(QString const& p_Root, Storage const& p_Storage)
+    {
+        double l_Seconds = 0;
+        QByteArray l_Output;
+        for (auto const& [l_Number, l_Entries] : p_Storage.Entries)
+        {
+            QFile l_File(p_Root + QStringLiteral("data/data/") + LocalStorage::ArchiveName(l_Number));
+            if (!l_File.open(QIODevice::ReadOnly))
+                qFatal("cannot read an archive");
+            QByteArray const l_Archive = l_File.readAll();
+            QElapsedTimer l_Clock;
+            l_Clock.start();
+            for (EntrySpan const& l_Entry : l_Entries)
+                if (!InflateAndHash(l_Archive.constData() + l_Entry.Offset, l_Output))
+                    qFatal("floor: a generated blob does not verify");
+            l_Seconds += static_cast<double>(l_Clock.nsecsElapsed()) / 1e9;
+        }
+        return l_Seconds;
+    }
+
+    /// The same work run as the scan runs it, one thread per archive at once, in this run's
+    /// conditions (other load of the machine included): what the scan's design can reach.
+    double InflateAndHashInParallel(QString const& p_Root, Storage const& p_Storage)
+    {
+        std::vector<QByteArray> l_Archives;
+        for (auto const& l_Entry : p_Storage.Entries)
+        {
+            QFile l_File(p_Root + QStringLiteral("data/data/") + LocalStorage::ArchiveName(l_Entry.first));
+            if (!l_File.open(QIODevice::ReadOnly))
+                qFatal("cannot read an archive");
+            l_Archives.push_back(l_File.readAll());
+        }
+        QElapsedTimer l_Clock;
+        l_Clock.start();
+        std::vector<std::thread> l_Threads;
+        std::size_t l_Index = 0;
+        for (auto const& l_Entry : p_Storage.Entries)
+        {
+            l_Threads.emplace_back([&l_Archive = l_Archives[l_Index], &l_Entries = l_Entry.second] {
+                QByteArray l_Output;
+                for (EntrySpan const& l_Span : l_Entries)
+                    if (!InflateAndHash(l_Archive.constData() + l_Span.Offset, l_Output))
+                        qFatal("floor: a generated blob does not verify");
+            });
+            ++l_Index;
+        }
+        for (std::thread& l_Thread : l_Threads)
+            l_Thread.join();
+        return static_cast<double>(l_Clock.nsecsElapsed()) / 1e9;
+    }
+
+    /// Starts the peak over from the present (Linux: "5" into clear_refs); false when it cannot.
+    bool ResetPeak()
+    {
+        QFile l_File(QStringLiteral("/proc/self/clear_refs"));
+        return l_File.open(QIODevice::WriteOnly) && l_File.write("5") == 1;
+    }
+
+    /// User and system processor seconds of the process so far.
+    std::pair<double, double> ProcessorSeconds()
+    {
+        rusage l_Usage{};
+        getrusage(RUSAGE_SELF, &l_Usage);
+        auto const l_Seconds = [](timeval const& p_Time) { return double(p_Time.tv_sec) + double(p_Time.tv_usec) / 1e6; };
+        return { l_Seconds(l_Usage.ru_utime), l_Seconds(l_Usage.ru_stime) };
+    }
+
+    bool WaitFor(std::function<bool()> const& p_Done, int p_TimeoutMs)
+    {
+        QElapsedTimer l_Clock;
+        l_Clock.start();
+        while (!p_Done() && l_Clock.elapsed() < p_TimeoutMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return p_Done();
+    }
+}
+
+int main(int p_Argc, char** p_Argv)
+{
+    QCoreApplication l_App(p_Argc, p_Argv);
+    QCommandLineParser l_Parser;
+    l_Parser.addOption({ QStringLiteral("mib"), QStringLiteral("archive bytes in MiB"), QStringLiteral("N"), QStringLiteral("1024") });
+    l_Parser.addOption({ QStringLiteral("archives"), QStringLiteral("number of archives"), QStringLiteral("N"), QStringLiteral("8") });
+    l_Parser.addOption({ QStringLiteral("runs"), QStringLiteral("timed runs of each"), QStringLiteral("N"), QStringLiteral("3") });
+    l_Parser.addOption({ QStringLiteral("dir"), QStringLiteral("work folder"), QStringLiteral("DIR") });
+    l_Parser.process(l_App);
+    quint64 const l_Bytes = l_Parser.value(QStringLiteral("mib")).toULongLong() * 1024 * 1024;
+    int const l_ArchiveCount = l_Parser.value(QStringLiteral("archives")).toInt();
+    int const l_Runs = qMax(1, l_Parser.value(QStringLiteral("runs")).toInt());
+    // As the launcher sets it at start.
+    QThreadPool::globalInstance()->setMaxThreadCount(2 * QThread::idealThreadCount());
+
+    std::unique_ptr<QTemporaryDir> l_Temporary;
+    QString l_Dir = l_Parser.value(QStringLiteral("dir"));
+    if (l_Dir.isEmpty())
+    {
+        l_Temporary = std::make_unique<QTemporaryDir>();
+        l_Dir = l_Temporary->path();
+    }
+    QString const l_Root = QDir(l_Dir).absolutePath() + QLatin1Char('/');
+
+    QElapsedTimer l_Clock;
+    l_Clock.start();
+    Storage const l_Storage = Generate(l_Root, l_Bytes, l_ArchiveCount);
+    std::printf("storage: %d entries in %d archives, %.1f MiB stored, %.1f MiB decoded (generated in %.1f s)\n", l_Storage.Count,
+                l_ArchiveCount, l_Storage.ArchiveBytes / 1048576.0, l_Storage.DecodedBytes / 1048576.0, l_Clock.elapsed() / 1000.0);
+
+    TestKit::FakeHttpServer l_Server;
+    l_Server.Start();
+    QString const l_Host = QStringLiteral("127.0.0.1:") + QString::number(l_Server.Port());
+    QString const l_CdnConfig = HashName(51);
+    QString const l_BuildConfig = HashName(52);
+    auto const l_PathOf = [](QString const& p_Hash) { return QLatin1Char('/') + s_CdnPath + QStringLiteral("/config/") + CASC::HashFolderForm(p_Hash); };
+    l_Server.SetFile(QStringLiteral("/wow/cdns"), CdnsList({ { QStringLiteral("eu"), s_CdnPath, { l_Host } } }));
+    l_Server.SetFile(QStringLiteral("/wow/versions"), VersionsList({ { QStringLiteral("eu"), l_BuildConfig, l_CdnConfig, 1, QStringLiteral("6.2.4") } }));
+    l_Server.SetFile(l_PathOf(l_CdnConfig), ConfigText({ { QStringLiteral("archives"), l_Storage.CdnName } }));
+    l_Server.SetFile(l_PathOf(l_BuildConfig), ConfigText({ { QStringLiteral("encoding"), HashName(3) + QLatin1Char(' ') + l_Storage.EncodingKey } }));
+
+    CASC::CASCApplication l_Engine(CASC::Application::WoW, l_Root, l_Server.BaseUrl().toString());
+    bool l_Ready = false;
+    bool l_Failed = false;
+    QObject::connect(&l_Engine, &CASC::CASCApplication::InitComplete, [&l_Ready] { l_Ready = true; });
+    QObject::connect(&l_Engine, &CASC::CASCApplication::OnError, [&l_Failed](CASC::Errors::Type, QString p_Message) {
+        std::fprintf(stderr, "engine error: %s\n", qPrintable(p_Message));
+        l_Failed = true;
+    });
+    l_Engine.Init(CASC::Region::EU);
+    if (!WaitFor([&] { return l_Ready || l_Failed; }, 30000) || l_Failed || !l_Engine.GetIndexManager()->Load())
+        return 1;
+    CASC::CASCArchivesManager* const l_Manager = l_Engine.GetAchivesManager();
+    bool l_Loaded = false;
+    l_Manager->m_OnInitComplete = [&l_Loaded] { l_Loaded = true; };
+    l_Manager->Init(l_Root + QStringLiteral("ToDownloadCASC.db"));
+    if (!WaitFor([&] { return l_Loaded || l_Failed; }, 60000) || l_Failed)
+        return 1;
+    // The generation's own peak is not the scan's: the peak starts over here.
+    bool const l_Reset = ResetPeak();
+    qint64 const l_BaseKiB = PeakResidentKiB();
+
+    int const l_Cores = std::min({ l_ArchiveCount, QThread::idealThreadCount(), QThreadPool::globalInstance()->maxThreadCount() });
+    std::vector<double> l_Scan;
+    std::vector<double> l_LastReport;
+    std::vector<double> l_Read;
+    int l_Cycles = 0;
+    double l_ScanUser = 0;
+    double l_ScanSystem = 0;
+    for (int l_Run = 0; l_Run < l_Runs; ++l_Run)
+    {
+        l_Read.push_back(ReadSequentially(l_Root, l_ArchiveCount));
+        QElapsedTimer l_ScanClock;
+        double l_Last = 0;
+        l_Cycles = 0;
+        l_Manager->m_OnScanProgress = [&](unsigned, unsigned) {
+            ++l_Cycles;
+            l_Last = static_cast<double>(l_ScanClock.nsecsElapsed()) / 1e9;
+        };
+        l_ScanClock.start();
+        auto const l_Before = ProcessorSeconds();
+        l_Manager->ScanInstall();
+        auto const l_After = ProcessorSeconds();
+        l_ScanUser += l_After.first - l_Before.first;
+        l_ScanSystem += l_After.second - l_Before.second;
+        l_Scan.push_back(static_cast<double>(l_ScanClock.nsecsElapsed()) / 1e9);
+        l_LastReport.push_back(l_Last);
+        if (!l_Manager->GetMissingFiles().empty())
+        {
+            std::fprintf(stderr, "the scan listed %d intact entries\n", int(l_Manager->GetMissingFiles().size()));
+            return 1;
+        }
+    }
+    qint64 const l_PeakKiB = PeakResidentKiB();
+    std::vector<double> l_Cpu;
+    std::vector<double> l_Parallel;
+    double l_FloorUser = 0;
+    double l_FloorSystem = 0;
+    for (int l_Run = 0; l_Run < l_Runs; ++l_Run)
+    {
+        l_Cpu.push_back(InflateAndHashAll(l_Root, l_Storage) / l_Cores);
+        auto const l_Before = ProcessorSeconds();
+        l_Parallel.push_back(InflateAndHashInParallel(l_Root, l_Storage));
+        auto const l_After = ProcessorSeconds();
+        l_FloorUser += l_After.first - l_Before.first;
+        l_FloorSystem += l_After.second - l_Before.second;
+    }
+
+    double const l_ScanSeconds = Median(l_Scan);
+    double const l_ReadSeconds = Median(l_Read);
+    double const l_CpuSeconds = Median(l_Cpu);
+    double const l_Floor = std::max(l_ReadSeconds, l_CpuSeconds);
+    double const l_Waits = std::max(0.0, l_ScanSeconds - Median(l_LastReport));
+    std::printf("scan (ScanInstall)             %.5f s  (%.0f MB/s stored)\n", l_ScanSeconds, l_Storage.ArchiveBytes / l_ScanSeconds / 1e6);
+    std::printf("  progress reports             %d (one per 1000 ms cycle; the wait wakes when the last task ends)\n", l_Cycles);
+    std::printf("  fixed polling waits          none; after the final report %.5f s (list written, entries sorted)\n", l_Waits);
+    std::printf("floor: sequential read         %.5f s  (%.0f MB/s)\n", l_ReadSeconds, l_Storage.ArchiveBytes / l_ReadSeconds / 1e6);
+    std::printf("floor: inflate + MD5 / %d cores %.5f s\n", l_Cores, l_CpuSeconds);
+    std::printf("ratio (slower floor / scan)    %.3f  (goal: at least 0.9)\n", l_Floor / l_ScanSeconds);
+    // The floor above assumes every core free; this one runs the same work as the scan's tasks
+    // (one thread per archive at once) in this run's conditions, other load of the machine included.
+    std::printf("floor: inflate + MD5, one thread per archive at once %.5f s; ratio to it %.3f\n", Median(l_Parallel),
+                std::max(l_ReadSeconds, Median(l_Parallel)) / l_ScanSeconds);
+    std::printf("processor time per run         scan %.3f s user + %.3f s system; parallel floor %.3f s user + %.3f s system (with its reads)\n",
+                l_ScanUser / l_Runs, l_ScanSystem / l_Runs, l_FloorUser / l_Runs, l_FloorSystem / l_Runs);
+    // Load-independent: the scan's processor time against the floor's single-core work.
+    std::printf("ratio by processor time        %.3f  (inflate + MD5 on one core / the scan's user + system time)\n",
+                Median(l_Cpu) * l_Cores / ((l_ScanUser + l_ScanSystem) / l_Runs));
+    QFile l_Load(QStringLiteral("/proc/loadavg"));
+    if (l_Load.open(QIODevice::ReadOnly))
+        std::printf("load average                   %s", l_Load.readLine().constData());
+    std::printf("peak memory                    %lld KiB with the encoding and index maps loaded%s, %lld KiB over the scans (+%lld KiB)\n",
+                static_cast<long long>(l_BaseKiB), l_Reset ? "" : " (generation included: peak not reset)",
+                static_cast<long long>(l_PeakKiB), static_cast<long long>(l_PeakKiB - l_BaseKiB));
+    return 0;
+}
