@@ -12,17 +12,22 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
 
+#ifndef KESTAVORN_EARLIER_FRAMEWORK
 namespace Kestavorn::CASC
 {
     class CASCApplication;
 }
+#endif
 
 namespace Kestavorn::Launcher
 {
+    class LoginScreenSignIn;
+
     /// Suffixes of the per-edition keys of the launcher's settings; each key is the edition
     /// key followed by one of them ("wow_wod.Installed").
     namespace EditionSetting
@@ -48,6 +53,11 @@ namespace Kestavorn::Launcher
     /// same for the streamed files and hands over to AfterProcessStreamedContentDownload. Every
     /// member of the engine, the UI record included, is read and written on the GUI thread
     /// only; work on the worker thread gets copies and reports back through the sync queue.
+    /// Built with KESTAVORN_EARLIER_FRAMEWORK defined (the Burning Crusade plug-in), it is the
+    /// framework's earlier revision: no retry counter member, no storage engine, no
+    /// "base_mac_sierra" list. Its downloads are still verified before they are renamed and
+    /// retried a bounded number of times.
+    ///
     /// Each pass carries a PassToken: pause, abort, uninstall, a new pass and destruction end
     /// it, and nothing queued or completing for an ended pass acts. Whoever ends a pass
     /// releases the download lock if the pass held it.
@@ -67,9 +77,11 @@ namespace Kestavorn::Launcher
         HTTP_DownloadFileRequest* m_CurrentRequest = nullptr;
         bool m_FullVerify = false;
         QStringList m_CDNHosts;
+#ifndef KESTAVORN_EARLIER_FRAMEWORK
         /// Re-queues of failed downloads in the running pass; the limit is per file.
         quint32 m_RetryCount = 0;
         CASC::CASCApplication* m_CASCApplication = nullptr;
+#endif
 
     public:
         /// Failed attempts a file may be retried after, within one pass; one more failure
@@ -129,6 +141,30 @@ namespace Kestavorn::Launcher
         void PatchWoWTextFile(QString p_File, QString p_Key, QString p_Line, bool p_Create);
 
     protected:
+        /// A client file below the install folder of an installed edition, spelled as the disk
+        /// has it: existing components are found whatever their letter case, missing ones keep
+        /// the spelling given. None when the edition is not installed or the path would leave
+        /// its folder, so nothing is ever written beside the launcher instead.
+        std::optional<QString> ClientFile(QString const& p_RelativePath);
+        /// Replaces the client's lines of p_Variable in p_RelativeFile by the line
+        /// SET p_Variable "p_Value" (the file is created when missing); nothing for an edition
+        /// that is not installed.
+        void WriteClientSetting(QString const& p_RelativeFile, QString const& p_Variable, QString const& p_Value);
+        /// Stores the game language the player chose; a tag that is not four letters is
+        /// refused (logged) and answers false.
+        bool StoreAppLocale(QString const& p_Tag);
+        /// The game's start through the client's login screen: any earlier sign-in files go,
+        /// new ones are written for the credentials unless the game already runs, then the
+        /// game starts and the files live until it ends.
+        bool StartSignedIn(LoginScreenSignIn& p_SignIn, QString p_Login, QString p_Password);
+        /// Fetches the edition's "realmlist.info" from the update host; OnRealmlistReceived
+        /// writes a good answer into the files p_Targets names when it arrives.
+        void RequestRealmList(QString const& p_Key, std::function<QStringList()> p_Targets);
+        /// Writes the realm-list lines of the answer, under p_Key, into each client file of
+        /// p_Targets in order. A failed, oversized or malformed answer writes nothing: the
+        /// files keep the realm list they had.
+        void OnRealmlistReceived(QString const& p_Key, QStringList const& p_Targets, QByteArray const* p_Body);
+
         /// The last step of every pass, queued once the streamed files are done. Here it
         /// forgets the finished list and ends the pass; the storage verification builds on it.
         virtual void AfterProcessStreamedContentDownload();
