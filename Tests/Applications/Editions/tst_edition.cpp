@@ -463,9 +463,10 @@ private slots:
         if (!signedIn)
             return;
         // An attribute is escaped for XML; a Lua string inside a script for Lua, then XML.
+        QByteArray const l_Password = password == QLatin1String("pw") ? QByteArray("pw")
+                                                                       : QByteArray("p&amp;&lt;\\&quot;\\&apos;\\\\]]");
         QCOMPARE(ReadFile(l_LoginFile),
-                 QByteArray("<Login a=\"player\"><OnShow>Set(\"p&amp;&lt;\\&quot;\\&apos;\\\\]]\", "
-                            "'player')</OnShow></Login>\n"));
+                 "<Login a=\"player\"><OnShow>Set(\"" + l_Password + "\", 'player')</OnShow></Login>\n");
         QCOMPARE(Kestavorn::Platform::FileMode(l_LoginFile).value_or(0), 0600u);
         if (l_Script)
             QCOMPARE(ReadFile(l_ScriptFile), QByteArray("-- {kestavorn_autolog_login}\n"));
