@@ -141,10 +141,10 @@ namespace Kestavorn::Launcher
         void PatchWoWTextFile(QString p_File, QString p_Key, QString p_Line, bool p_Create);
 
     protected:
-        /// A client file below the install folder of an installed edition, spelled as the disk
-        /// has it: existing components are found whatever their letter case, missing ones keep
-        /// the spelling given. None when the edition is not installed or the path would leave
-        /// its folder, so nothing is ever written beside the launcher instead.
+        /// A client file below the install folder, spelled as the disk has it: existing
+        /// components are found whatever their letter case, missing ones keep the spelling
+        /// given. None without an install folder or when the path would leave it, so nothing
+        /// is ever written beside the launcher instead.
         std::optional<QString> ClientFile(QString const& p_RelativePath);
         /// Replaces the client's lines of p_Variable in p_RelativeFile by the line
         /// SET p_Variable "p_Value" (the file is created when missing); nothing for an edition

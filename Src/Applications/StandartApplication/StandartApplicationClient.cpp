@@ -12,8 +12,6 @@ namespace Kestavorn::Launcher
 {
     std::optional<QString> StandartApplication::ClientFile(QString const& p_RelativePath)
     {
-        if (!IsInstalled())
-            return std::nullopt;
         QString const l_Folder = GetInstallationPath();
         if (l_Folder.isEmpty())
             return std::nullopt;
@@ -23,6 +21,8 @@ namespace Kestavorn::Launcher
     void StandartApplication::WriteClientSetting(QString const& p_RelativeFile, QString const& p_Variable,
                                                  QString const& p_Value)
     {
+        if (!IsInstalled())
+            return;
         if (std::optional<QString> const l_File = ClientFile(p_RelativeFile))
             PatchWoWTextFile(*l_File, p_Variable, ClientFiles::SetLine(p_Variable, p_Value), true);
     }
@@ -71,6 +71,9 @@ namespace Kestavorn::Launcher
             return;
         }
         qWarning() << GetName() << " Realmlist : " << *l_RealmList;
+        // Uninstalled while the answer was on its way: the folder is no longer the edition's.
+        if (!IsInstalled())
+            return;
         for (QString const& l_Target : p_Targets)
         {
             if (std::optional<QString> const l_File = ClientFile(l_Target))
