@@ -4,15 +4,6 @@
 
 namespace Kestavorn::Launcher
 {
-    namespace
-    {
-        QString const s_LoginFile = QStringLiteral("Interface/GlueXMl/AccountLogin.xml");
-        QString const s_ScriptFile = QStringLiteral("Interface/GlueXMl/AccountLogin.lua");
-        QString const s_TemplateSuffix = QStringLiteral(".origin");
-        QString const s_LoginPlaceholder = QStringLiteral("{kestavorn_autolog_login}");
-        QString const s_PasswordPlaceholder = QStringLiteral("{kestavorn_autolog_password}");
-    }
-
     LoginScreenSignIn::LoginScreenSignIn(std::function<bool()> p_IsGameRunning,
                                          std::function<std::optional<QString>(QString const&)> p_ClientFile,
                                          Script p_Script)
@@ -24,14 +15,14 @@ namespace Kestavorn::Launcher
     void LoginScreenSignIn::Discard()
     {
         m_Written = false;
-        m_Login.Discard(m_ClientFile(s_LoginFile).value_or(QString()));
+        m_Login.Discard(m_ClientFile(LoginScreen::File).value_or(QString()));
         if (m_ScriptKind == Script::FromTemplate)
-            m_Script.Discard(m_ClientFile(s_ScriptFile).value_or(QString()));
+            m_Script.Discard(m_ClientFile(LoginScreen::Script).value_or(QString()));
     }
 
     std::optional<QString> LoginScreenSignIn::ExistingTemplate(QString const& p_File)
     {
-        std::optional<QString> const l_Template = m_ClientFile(p_File + s_TemplateSuffix);
+        std::optional<QString> const l_Template = m_ClientFile(p_File + LoginScreen::TemplateSuffix);
         if (l_Template && QFileInfo(*l_Template).isFile())
             return l_Template;
         return std::nullopt;
@@ -42,22 +33,22 @@ namespace Kestavorn::Launcher
         Discard();
         if (p_Login.isEmpty() || p_Password.isEmpty())
             return false;
-        std::optional<QString> const l_LoginFile = m_ClientFile(s_LoginFile);
-        std::optional<QString> const l_LoginTemplate = ExistingTemplate(s_LoginFile);
+        std::optional<QString> const l_LoginFile = m_ClientFile(LoginScreen::File);
+        std::optional<QString> const l_LoginTemplate = ExistingTemplate(LoginScreen::File);
         if (!l_LoginFile || !l_LoginTemplate)
             return false;
         std::optional<QString> l_ScriptFile;
         std::optional<QString> l_ScriptTemplate;
         if (m_ScriptKind == Script::FromTemplate)
         {
-            l_ScriptFile = m_ClientFile(s_ScriptFile);
-            l_ScriptTemplate = ExistingTemplate(s_ScriptFile);
+            l_ScriptFile = m_ClientFile(LoginScreen::Script);
+            l_ScriptTemplate = ExistingTemplate(LoginScreen::Script);
             if (!l_ScriptFile || !l_ScriptTemplate)
                 return false;
         }
 
         m_Written = m_Login.Write(*l_LoginTemplate, *l_LoginFile,
-                                  { { s_LoginPlaceholder, p_Login }, { s_PasswordPlaceholder, p_Password } },
+                                  { { LoginScreen::LoginPlaceholder, p_Login }, { LoginScreen::PasswordPlaceholder, p_Password } },
                                   AutoSignInFile::Escaping::XmlWithScripts);
         // The script holds no secret; it is copied as it stands.
         if (m_Written && l_ScriptTemplate)

@@ -9,6 +9,16 @@
 
 namespace Kestavorn::Launcher
 {
+    /// The client's login screen and the placeholders of its template.
+    namespace LoginScreen
+    {
+        inline QString const File = QStringLiteral("Interface/GlueXMl/AccountLogin.xml");
+        inline QString const Script = QStringLiteral("Interface/GlueXMl/AccountLogin.lua");
+        inline QString const TemplateSuffix = QStringLiteral(".origin");
+        inline QString const LoginPlaceholder = QStringLiteral("{kestavorn_autolog_login}");
+        inline QString const PasswordPlaceholder = QStringLiteral("{kestavorn_autolog_password}");
+    }
+
     /// The automatic sign-in of the editions whose client reads its login screen from
     /// "Interface/GlueXMl/AccountLogin.xml": the file is made from the client's ".origin"
     /// template with the account's name and password, and, for the clients that need it, the

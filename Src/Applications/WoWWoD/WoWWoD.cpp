@@ -4,6 +4,7 @@
 #include "ClientCache.h"
 #include "ClientFiles.h"
 #include "EditionResources.h"
+#include "LoginScreenSignIn.h"
 #include "Platform.h"
 
 #include <QDebug>
@@ -13,11 +14,7 @@ namespace Kestavorn::Launcher
 {
     namespace
     {
-        QString const s_LoginFile = QStringLiteral("Interface/GlueXMl/AccountLogin.xml");
-        QString const s_LoginTemplate = QStringLiteral("Interface/GlueXMl/AccountLogin.xml.origin");
         QString const s_SettingsFile = QStringLiteral("WTF/Kestavorn.wtf");
-        QString const s_LoginPlaceholder = QStringLiteral("{kestavorn_autolog_login}");
-        QString const s_PasswordPlaceholder = QStringLiteral("{kestavorn_autolog_password}");
     }
 
     WoWWoD::WoWWoD() : WoWWoD(AuthModules::ShippedNames())
@@ -36,7 +33,7 @@ namespace Kestavorn::Launcher
         if (IsInstalled())
             SetSetting(EditionSetting::IsCASCEnabled, false);
         // The launcher may have ended before the game it started: the file is not needed now.
-        if (std::optional<QString> const l_LoginFile = ClientFile(s_LoginFile))
+        if (std::optional<QString> const l_LoginFile = ClientFile(LoginScreen::File))
             m_AutoSignIn.Discard(*l_LoginFile);
         InstallAuthModules();
     }
@@ -150,7 +147,7 @@ namespace Kestavorn::Launcher
 
     bool WoWWoD::Start(QString p_Login, QString p_Password)
     {
-        std::optional<QString> const l_LoginFile = ClientFile(s_LoginFile);
+        std::optional<QString> const l_LoginFile = ClientFile(LoginScreen::File);
         m_AutoSignIn.Discard(l_LoginFile.value_or(QString()));
         // A game already running has signed in; a second one is not signed in automatically.
         if (IsGameRunning())
@@ -160,12 +157,12 @@ namespace Kestavorn::Launcher
         }
         RemoveClientCacheBeforeStart();
 
-        std::optional<QString> const l_Template = ClientFile(s_LoginTemplate);
+        std::optional<QString> const l_Template = ClientFile(LoginScreen::File + LoginScreen::TemplateSuffix);
         bool const l_SignIn = l_LoginFile && l_Template && QFileInfo(*l_Template).isFile() && !p_Login.isEmpty()
                               && !p_Password.isEmpty();
         if (l_SignIn
             && !m_AutoSignIn.Write(*l_Template, *l_LoginFile,
-                                   { { s_LoginPlaceholder, p_Login }, { s_PasswordPlaceholder, p_Password } },
+                                   { { LoginScreen::LoginPlaceholder, p_Login }, { LoginScreen::PasswordPlaceholder, p_Password } },
                                    AutoSignInFile::Escaping::Xml))
             return StandartApplication::Start(p_Login, p_Password);
 

@@ -5,32 +5,17 @@
 #include "LauncherHome.h"
 #include "PluginHost.h"
 #include "TaskPump.h"
+#include "WindowlessServices.h"
 
 #include <QPluginLoader>
 #include <QtTest>
 
-#include <atomic>
-
 using namespace Kestavorn::Launcher;
 using Kestavorn::HostTests::LauncherHome;
+using Kestavorn::HostTests::Windowless;
 
 namespace
 {
-    std::atomic<bool> s_Running{ true };
-
-    void IgnoreMessage(QString, bool) {}
-    bool IsRunning() { return s_Running.load(); }
-    void IgnoreInput(QString, std::function<void(QString)>, bool) {}
-
-    WindowServices WindowlessServices()
-    {
-        WindowServices l_Services;
-        l_Services.ShowMessageBoxFunction = &IgnoreMessage;
-        l_Services.ContinueRunning = &IsRunning;
-        l_Services.ShowInputBox = &IgnoreInput;
-        return l_Services;
-    }
-
     QString ShippedPlugin(QString const& p_Base)
     {
         return qEnvironmentVariable("KESTAVORN_STAGE_DIR") + QStringLiteral("/Apps/lib") + p_Base + QStringLiteral(".so");
@@ -46,9 +31,10 @@ class EditionPluginsTest : public QObject
 private slots:
     void cleanup()
     {
-        s_Running = false;
+        Windowless::Running() = false;
         AsyncThread::JoinAll();
-        s_Running = true;
+        Windowless::Running() = true;
+        Windowless::Messages().clear();
     }
 
     void Identity_data()
@@ -116,7 +102,7 @@ private slots:
         }
 
         QStringList l_Listed;
-        LoadEditionPlugins(WindowlessServices(), [&l_Listed](Application* p_App) { l_Listed << p_App->GetName(); });
+        LoadEditionPlugins(Windowless::Services(), [&l_Listed](Application* p_App) { l_Listed << p_App->GetName(); });
         QCOMPARE(l_Listed, (QStringList{ "Wrath of the Lich King", "Cataclysm", "Mists of Pandaria",
                                          "Warlords of Draenor", "Legion" }));
     }
