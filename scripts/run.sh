@@ -68,8 +68,9 @@ if [ ${#missing[@]} -ne 0 ]; then
         accounts=$(sed -n 's/^ACCOUNT //p' "$service_out" | sed '2,$s/^/                  /')
     fi
     service="http://127.0.0.1:$port: demo answers of the web API at /api, the files of
-                  ${demo#"$root"/}/ at /update and /web, and a small generated Warlords of
-                  Draenor edition (update host /update, content host /) (kill with the launcher)"
+                  ${demo#"$root"/}/ at /update and /web, a small generated Warlords of
+                  Draenor edition and smaller clients of the five other editions
+                  (update host /update, content host /) (kill with the launcher)"
 fi
 
 editions=$(find -L "$KESTAVORN_HOME/Apps" -maxdepth 1 -name 'libPlay_*.so' 2>/dev/null | wc -l)

@@ -115,26 +115,58 @@ namespace Kestavorn::TestKit
                                           { QStringLiteral("streamed_content"), l_Streamed } };
             return QJsonDocument(l_Manifest).toJson();
         }
+
+        /// The version file, the manifest and the content of one edition.
+        void ServeEdition(FakeHttpServer& p_Server, QString const& p_Key, std::vector<DemoFile> const& p_Files)
+        {
+            QString const l_Update = DemoUpdatePrefix + p_Key + QLatin1Char('/');
+            QByteArray const l_Version = QJsonDocument(QJsonObject{ { QStringLiteral("build"), s_Build } }).toJson();
+            p_Server.SetFile(l_Update + QStringLiteral("version.json"), l_Version);
+            p_Server.SetFile(l_Update + QStringLiteral("version_dev.json"), l_Version);
+            p_Server.SetFile(l_Update + QStringLiteral("builds/") + s_Build + QStringLiteral("/info.json"),
+                             Manifest(p_Files));
+            for (DemoFile const& l_File : p_Files)
+            {
+                QString const l_Host = (l_File.Flags & 64) ? l_Update : QLatin1Char('/') + p_Key + QLatin1Char('/');
+                p_Server.SetFile(l_Host + LocationOf(l_File), l_File.Content);
+            }
+        }
+
+        /// The smaller client of the other editions: the game program, the login screen's
+        /// templates and a file per language.
+        std::vector<DemoFile> ClassicDemoFiles()
+        {
+            return {
+                { QStringLiteral("Wow.exe"), 2 | 4, QString(), false, s_GameProgram },
+                { QStringLiteral("Interface/GlueXMl/AccountLogin.xml.origin"), 0, QString(), false, s_LoginTemplate },
+                { QStringLiteral("Interface/GlueXMl/AccountLogin.lua.origin"), 0, QString(), false,
+                  "-- Login screen script of the Kestavorn demo editions.\n" },
+                { QStringLiteral("Data/enUS/locale.dat"), 0, QStringLiteral("enUS"), false,
+                  Filler(QStringLiteral("enUS"), 4 * 1024) },
+                { QStringLiteral("Data/frFR/locale.dat"), 0, QStringLiteral("frFR"), false,
+                  Filler(QStringLiteral("frFR"), 4 * 1024) },
+            };
+        }
     }
 
     void ServeDemoWoDEdition(FakeHttpServer& p_Server, quint16 p_Port, QStringList const& p_ModuleNames)
     {
-        QString const l_Update = DemoUpdatePrefix + s_Key + QLatin1Char('/');
-        QByteArray const l_Version = QJsonDocument(QJsonObject{ { QStringLiteral("build"), s_Build } }).toJson();
-        p_Server.SetFile(l_Update + QStringLiteral("version.json"), l_Version);
-        p_Server.SetFile(l_Update + QStringLiteral("version_dev.json"), l_Version);
-
-        std::vector<DemoFile> const l_Files = DemoFiles();
-        p_Server.SetFile(l_Update + QStringLiteral("builds/") + s_Build + QStringLiteral("/info.json"), Manifest(l_Files));
+        ServeEdition(p_Server, s_Key, DemoFiles());
         p_Server.SetFile(DemoUpdatePrefix + QStringLiteral("cdns.info"), QStringLiteral("127.0.0.1:%1").arg(p_Port).toUtf8());
-
-        for (DemoFile const& l_File : l_Files)
-        {
-            QString const l_Host = (l_File.Flags & 64) ? l_Update : QLatin1Char('/') + s_Key + QLatin1Char('/');
-            p_Server.SetFile(l_Host + LocationOf(l_File), l_File.Content);
-        }
         for (QString const& l_Name : p_ModuleNames)
             p_Server.SetFile(DemoUpdatePrefix + QStringLiteral("bnet/") + l_Name,
                              QStringLiteral("Kestavorn demo authentication module %1\n").arg(l_Name).toUtf8());
+    }
+
+    void ServeDemoClassicEditions(FakeHttpServer& p_Server)
+    {
+        for (QString const& l_Key : { QStringLiteral("wow_wtlk"), QStringLiteral("wow_cata"), QStringLiteral("wow_mop"),
+                                      QStringLiteral("wow_legion"), QStringLiteral("wow_bc") })
+        {
+            ServeEdition(p_Server, l_Key, ClassicDemoFiles());
+            QByteArray const l_Variable = l_Key == QLatin1String("wow_legion") ? "portal" : "realmlist";
+            p_Server.SetFile(DemoUpdatePrefix + l_Key + QStringLiteral("/realmlist.info"),
+                             "SET " + l_Variable + " \"127.0.0.1\"\n");
+        }
     }
 }

@@ -18,4 +18,10 @@ namespace Kestavorn::TestKit
     /// small module per name at "bnet/<name>" of the update host. The game program is a shell
     /// script that stays up for two minutes or until killed.
     void ServeDemoWoDEdition(FakeHttpServer& p_Server, quint16 p_Port, QStringList const& p_ModuleNames);
+
+    /// Serves the Wrath of the Lich King, Cataclysm, Mists of Pandaria, Legion and Burning
+    /// Crusade editions a smaller client each (game program, login-screen templates, two
+    /// languages) and their "realmlist.info" naming this machine. Their content comes from
+    /// the content host that ServeDemoWoDEdition names.
+    void ServeDemoClassicEditions(FakeHttpServer& p_Server);
 }

@@ -108,6 +108,7 @@ int main(int argc, char* argv[])
         return Fail(QStringLiteral("Cannot listen on port %1").arg(l_Port));
     // The content host list names the service itself, so the edition is made once the port is known.
     Kestavorn::TestKit::ServeDemoWoDEdition(l_Server, l_Server.Port(), DemoModuleNames());
+    Kestavorn::TestKit::ServeDemoClassicEditions(l_Server);
     Kestavorn::TestKit::ServeLauncherUpdate(l_Server, l_LauncherFiles);
 
     // The accounts first: the run command reads them once it has seen the port.

@@ -141,6 +141,42 @@ private slots:
         m_Service.waitForFinished();
     }
 
+    void OtherEditionsAreServed_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QByteArray>("realmList");
+
+        QTest::newRow("Wrath of the Lich King") << "wow_wtlk" << QByteArray("SET realmlist \"127.0.0.1\"\n");
+        QTest::newRow("Cataclysm") << "wow_cata" << QByteArray("SET realmlist \"127.0.0.1\"\n");
+        QTest::newRow("Mists of Pandaria") << "wow_mop" << QByteArray("SET realmlist \"127.0.0.1\"\n");
+        QTest::newRow("Legion") << "wow_legion" << QByteArray("SET portal \"127.0.0.1\"\n");
+        QTest::newRow("Burning Crusade") << "wow_bc" << QByteArray("SET realmlist \"127.0.0.1\"\n");
+    }
+
+    void OtherEditionsAreServed()
+    {
+        QFETCH(QString, key);
+        QFETCH(QByteArray, realmList);
+
+        QString const l_Update = m_Base + QStringLiteral("/update/") + key + QLatin1Char('/');
+        QString const l_Build = GetJson(l_Update + QStringLiteral("version.json")).value(QStringLiteral("build")).toString();
+        QJsonObject const l_Manifest = GetJson(l_Update + QStringLiteral("builds/") + l_Build + QStringLiteral("/info.json"));
+        QJsonArray const l_Base = l_Manifest.value(QStringLiteral("content")).toObject().value(QStringLiteral("base_mac")).toArray();
+        QVERIFY(!l_Base.isEmpty());
+        for (QJsonValue const& l_Value : l_Base)
+        {
+            QJsonObject const l_File = l_Value.toObject();
+            Answer const l_Content = Get(m_Base + QLatin1Char('/') + key + QLatin1Char('/')
+                                         + l_File.value(QStringLiteral("location")).toString());
+            QCOMPARE(l_Content.Status, 200);
+            QCOMPARE(QString::fromLatin1(QCryptographicHash::hash(l_Content.Body, QCryptographicHash::Md5).toHex().toUpper()),
+                     l_File.value(QStringLiteral("md5")).toString());
+        }
+        Answer const l_RealmList = Get(l_Update + QStringLiteral("realmlist.info"));
+        QCOMPARE(l_RealmList.Status, 200);
+        QCOMPARE(l_RealmList.Body, realmList);
+    }
+
     void DemoEditionIsConsistent()
     {
         QString const l_Update = m_Base + QStringLiteral("/update/");

@@ -44,6 +44,33 @@ namespace Kestavorn::Launcher
             return l_Escaped;
         }
 
+        /// Backslash escapes for a Lua string in either quotes; control characters as decimal
+        /// escapes, so that the value stays on its line.
+        QString EscapedForLuaString(QString const& p_Value)
+        {
+            QString l_Escaped;
+            l_Escaped.reserve(p_Value.size());
+            for (QChar const l_Char : p_Value)
+            {
+                ushort const l_Code = l_Char.unicode();
+                if (l_Code == '\\' || l_Code == '"' || l_Code == '\'')
+                    l_Escaped += QLatin1Char('\\') + QString(l_Char);
+                else if (l_Code < 0x20 || l_Code == 0x7f)
+                    l_Escaped += QStringLiteral("\\%1").arg(l_Code, 3, 10, QLatin1Char('0'));
+                else
+                    l_Escaped += l_Char;
+            }
+            return l_Escaped;
+        }
+
+        /// Whether p_At lies between tags rather than inside one.
+        bool IsInElementText(QString const& p_Text, int p_At)
+        {
+            if (p_At < 0)
+                return true;
+            return p_Text.lastIndexOf(QLatin1Char('<'), p_At) <= p_Text.lastIndexOf(QLatin1Char('>'), p_At);
+        }
+
         /// The first placeholder whose token occurs at or after p_From, with its position;
         /// none (null pointer) when no token occurs any more.
         std::pair<AutoSignInFile::Placeholder const*, int> NextToken(
@@ -96,6 +123,8 @@ namespace Kestavorn::Launcher
         {
             case Escaping::Xml:
                 return EscapedForXml(p_Value);
+            case Escaping::XmlWithScripts:
+                return EscapedForXml(EscapedForLuaString(p_Value));
         }
         return EscapedForXml(p_Value);
     }
@@ -109,7 +138,9 @@ namespace Kestavorn::Launcher
              l_Next = NextToken(p_Template, l_From, p_Placeholders))
         {
             l_Filled += p_Template.midRef(l_From, l_Next.second - l_From);
-            l_Filled += Escaped(l_Next.first->Value, p_Escaping);
+            bool const l_InAttribute = p_Escaping == Escaping::XmlWithScripts
+                                       && !IsInElementText(p_Template, l_Next.second - 1);
+            l_Filled += Escaped(l_Next.first->Value, l_InAttribute ? Escaping::Xml : p_Escaping);
             l_From = l_Next.second + l_Next.first->Token.size();
         }
         l_Filled += p_Template.midRef(l_From);

@@ -25,7 +25,11 @@ namespace Kestavorn::Launcher
         /// it holds.
         enum class Escaping
         {
-            Xml ///< an XML attribute or text: & < > " ' become entities
+            Xml, ///< an XML attribute or text: & < > " ' become entities
+            /// An XML file whose element texts are scripts (a login screen): a value between
+            /// tags sits in a Lua string there, so it is escaped for a Lua string first and
+            /// then for XML; a value inside a tag (an attribute) only for XML.
+            XmlWithScripts
         };
 
         struct Placeholder
@@ -64,6 +68,7 @@ namespace Kestavorn::Launcher
         /// The template with each token replaced, in one pass, by its value escaped for the file.
         static QString Filled(QString const& p_Template, std::vector<Placeholder> const& p_Placeholders,
                               Escaping p_Escaping);
+        /// p_Value escaped for a place of a file; XmlWithScripts escapes as for a script.
         static QString Escaped(QString const& p_Value, Escaping p_Escaping);
 
     private:

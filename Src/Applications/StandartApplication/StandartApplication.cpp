@@ -183,7 +183,9 @@ namespace Kestavorn::Launcher
         m_DownloadIndex = 0;
         m_SizeReplies = 0;
         m_FinishedBytes = 0;
+#ifndef KESTAVORN_EARLIER_FRAMEWORK
         m_RetryCount = 0;
+#endif
         m_ListSized = false;
         m_BaseListWritten = false;
         m_FileFailures.clear();

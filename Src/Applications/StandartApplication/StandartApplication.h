@@ -12,20 +12,25 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#ifndef KESTAVORN_EARLIER_FRAMEWORK
 namespace Kestavorn::CASC
 {
     class CASCApplication;
     using ProgressCallback = std::function<void(int p_Index, int p_Count, int p_Percent, quint64 p_Done,
                                                 quint64 p_Total, quint64 p_BytesPerSecond)>;
 }
+#endif
 
 namespace Kestavorn::Launcher
 {
+    class LoginScreenSignIn;
+
     /// Suffixes of the per-edition keys of the launcher's settings; each key is the edition
     /// key followed by one of them ("wow_wod.Installed").
     namespace EditionSetting
@@ -51,6 +56,11 @@ namespace Kestavorn::Launcher
     /// same for the streamed files and hands over to AfterProcessStreamedContentDownload. Every
     /// member of the engine, the UI record included, is read and written on the GUI thread
     /// only; work on the worker thread gets copies and reports back through the sync queue.
+    /// Built with KESTAVORN_EARLIER_FRAMEWORK defined (the Burning Crusade plug-in), it is the
+    /// framework's earlier revision: no retry counter member, no storage engine, no
+    /// "base_mac_sierra" list. Its downloads are still verified before they are renamed and
+    /// retried a bounded number of times.
+    ///
     /// Each pass carries a PassToken: pause, abort, uninstall, a new pass and destruction end
     /// it, and nothing queued or completing for an ended pass acts. Whoever ends a pass
     /// releases the download lock if the pass held it.
@@ -70,9 +80,11 @@ namespace Kestavorn::Launcher
         HTTP_DownloadFileRequest* m_CurrentRequest = nullptr;
         bool m_FullVerify = false;
         QStringList m_CDNHosts;
+#ifndef KESTAVORN_EARLIER_FRAMEWORK
         /// Re-queues of failed downloads in the running pass; the limit is per file.
         quint32 m_RetryCount = 0;
         CASC::CASCApplication* m_CASCApplication = nullptr;
+#endif
 
     public:
         /// Failed attempts a file may be retried after, within one pass; one more failure
@@ -132,6 +144,30 @@ namespace Kestavorn::Launcher
         void PatchWoWTextFile(QString p_File, QString p_Key, QString p_Line, bool p_Create);
 
     protected:
+        /// A client file below the install folder, spelled as the disk has it: existing
+        /// components are found whatever their letter case, missing ones keep the spelling
+        /// given. None without an install folder or when the path would leave it, so nothing
+        /// is ever written beside the launcher instead.
+        std::optional<QString> ClientFile(QString const& p_RelativePath);
+        /// Replaces the client's lines of p_Variable in p_RelativeFile by the line
+        /// SET p_Variable "p_Value" (the file is created when missing); nothing for an edition
+        /// that is not installed.
+        void WriteClientSetting(QString const& p_RelativeFile, QString const& p_Variable, QString const& p_Value);
+        /// Stores the game language the player chose; a tag that is not four letters is
+        /// refused (logged) and answers false.
+        bool StoreAppLocale(QString const& p_Tag);
+        /// The game's start through the client's login screen: any earlier sign-in files go,
+        /// new ones are written for the credentials unless the game already runs, then the
+        /// game starts and the files live until it ends.
+        bool StartSignedIn(LoginScreenSignIn& p_SignIn, QString p_Login, QString p_Password);
+        /// Fetches the edition's "realmlist.info" from the update host; OnRealmlistReceived
+        /// writes a good answer into the files p_Targets names when it arrives.
+        void RequestRealmList(QString const& p_Key, std::function<QStringList()> p_Targets);
+        /// Writes the realm-list lines of the answer, under p_Key, into each client file of
+        /// p_Targets in order. A failed, oversized or malformed answer writes nothing: the
+        /// files keep the realm list they had.
+        void OnRealmlistReceived(QString const& p_Key, QStringList const& p_Targets, QByteArray const* p_Body);
+
         /// The last step of every pass, queued once the streamed files are done: forgets the
         /// finished list, then ends the pass, or, in the editions built with the content
         /// storage engine and with the edition's ".IsCASCEnabled" setting, goes on with the
@@ -241,6 +277,7 @@ namespace Kestavorn::Launcher
         // The content storage step (StandartApplicationStorage.cpp). Each run builds a new
         // engine; ending the pass stops it, and it is deleted once no worker task holds it.
         void StopStorageStep();
+#ifndef KESTAVORN_EARLIER_FRAMEWORK
         void StartStorageStep();
         void OnStorageError(PassToken const& p_Pass, int p_Type, QString const& p_Message);
         void OnStorageInitComplete(PassToken const& p_Pass);
@@ -251,6 +288,7 @@ namespace Kestavorn::Launcher
         /// The running engine while p_Pass is live; any thread.
         std::shared_ptr<CASC::CASCApplication> StorageEngineOf(PassToken const& p_Pass);
         void FinishStorageStep();
+#endif
 
         // The game (StandartApplicationGame.cpp).
         /// Whether the game runs from p_Folder; any thread.
@@ -270,9 +308,11 @@ namespace Kestavorn::Launcher
         /// dropped, uninstall) and the worker thread (commits, lists written); a worker that
         /// takes it acts only while its pass is live.
         QMutex m_InstallFilesMutex;
+#ifndef KESTAVORN_EARLIER_FRAMEWORK
         std::shared_ptr<CASC::CASCApplication> m_CASCEngine;
         QMutex m_CASCEngineMutex;
         std::vector<QMetaObject::Connection> m_CASCConnections;
+#endif
         int m_SizeProbeTimeoutMs = 30000;
         int m_RetryDelayMs = 1000;
     };

@@ -368,7 +368,9 @@ namespace Kestavorn::Launcher
         }
 
         Log(p_Reason + QStringLiteral(" Download restarted for ") + l_Entry.location + QStringLiteral(": ") + p_Detail);
+#ifndef KESTAVORN_EARLIER_FRAMEWORK
         ++m_RetryCount;
+#endif
         m_DownloadList.push_back(l_Entry);
         // The bytes of the failed attempt count as done and as still to do, so that the bar
         // neither goes back nor passes its end.

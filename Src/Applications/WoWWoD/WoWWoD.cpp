@@ -1,46 +1,20 @@
 #include "WoWWoD.h"
 
 #include "AuthModules.h"
-#include "CaseInsensitivePath.h"
 #include "ClientCache.h"
+#include "ClientFiles.h"
+#include "EditionResources.h"
+#include "LoginScreenSignIn.h"
 #include "Platform.h"
 
 #include <QDebug>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace Kestavorn::Launcher
 {
     namespace
     {
-        QString const s_LoginFile = QStringLiteral("Interface/GlueXMl/AccountLogin.xml");
-        QString const s_LoginTemplate = QStringLiteral("Interface/GlueXMl/AccountLogin.xml.origin");
         QString const s_SettingsFile = QStringLiteral("WTF/Kestavorn.wtf");
-        QString const s_LoginPlaceholder = QStringLiteral("{kestavorn_autolog_login}");
-        QString const s_PasswordPlaceholder = QStringLiteral("{kestavorn_autolog_password}");
-
-        /// The notice of the first start, in the launcher's language where the edition has it.
-        QString FirstStartNotice(int p_LocaleId)
-        {
-            switch (p_LocaleId)
-            {
-                case Locales::French:
-                    return QString::fromUtf8("Téléchargement des données initiales du jeu,\n votre expérience de jeu "
-                                             "peut être dégradée jusqu'au téléchargement complet du jeu.");
-                case Locales::Spanish:
-                    return QString::fromUtf8("Descargando el contenido inicial del juego.\n Tu experiencia de juego "
-                                             "puede verse afectada hasta que finalice la descarga completa del juego");
-                default:
-                    return QStringLiteral("Downloading game initial content,\n you might experience lags until the "
-                                          "complete download of the game.");
-            }
-        }
-
-        bool IsLanguageCode(QString const& p_Code)
-        {
-            static QRegularExpression const s_Form(QStringLiteral("\\A[A-Za-z]{4}\\z"));
-            return s_Form.match(p_Code).hasMatch();
-        }
     }
 
     WoWWoD::WoWWoD() : WoWWoD(AuthModules::ShippedNames())
@@ -59,7 +33,7 @@ namespace Kestavorn::Launcher
         if (IsInstalled())
             SetSetting(EditionSetting::IsCASCEnabled, false);
         // The launcher may have ended before the game it started: the file is not needed now.
-        if (std::optional<QString> const l_LoginFile = ClientFile(s_LoginFile))
+        if (std::optional<QString> const l_LoginFile = ClientFile(LoginScreen::File))
             m_AutoSignIn.Discard(*l_LoginFile);
         InstallAuthModules();
     }
@@ -71,28 +45,10 @@ namespace Kestavorn::Launcher
 
     QString WoWWoD::GetRessource(ApplicationRessource::Type p_Type)
     {
-        switch (p_Type)
-        {
-            case ApplicationRessource::BackgroundImage:
-                return QStringLiteral(":/play_wod/background.jpg");
-            case ApplicationRessource::BackgroundColor:
-                return QStringLiteral("#09111C");
-            case ApplicationRessource::BackgroundPosition:
-                return QStringLiteral("top right");
-            case ApplicationRessource::Icon:
-                return QStringLiteral(":/play_wod/icon_wod.png");
-            case ApplicationRessource::IconActive:
-                return QStringLiteral(":/play_wod/icon_wod_active.png");
-            case ApplicationRessource::NewsCategoryIds:
-                return QStringLiteral("4,10,15");
-            case ApplicationRessource::SlideCategory:
-                return QStringLiteral("5");
-            case ApplicationRessource::GroupName:
-                return QString();
-            case ApplicationRessource::NewsPlaceholder:
-                return Platform::WebSite() + QStringLiteral("/assets/img/placeholders/news_dev_wod.png");
-        }
-        return QString();
+        static EditionResources const s_Resources{ QStringLiteral(":/play_wod/"), QStringLiteral("icon_wod"),
+                                                   QStringLiteral("#09111C"),      QStringLiteral("4,10,15"),
+                                                   QStringLiteral("5"),            QStringLiteral("news_dev_wod.png") };
+        return s_Resources.Answer(p_Type);
     }
 
     bool WoWWoD::IsCASCApp()
@@ -153,37 +109,21 @@ namespace Kestavorn::Launcher
 
     // The client's files.
 
-    std::optional<QString> WoWWoD::ClientFile(QString const& p_RelativePath)
-    {
-        return ResolveCaseInsensitivePath(GetInstallationPath(), p_RelativePath);
-    }
-
-    void WoWWoD::WriteSetting(QString const& p_Key, QString const& p_Value)
-    {
-        if (std::optional<QString> const l_File = ClientFile(s_SettingsFile))
-            PatchWoWTextFile(*l_File, p_Key, QStringLiteral("SET ") + p_Key + QStringLiteral(" \"") + p_Value
-                                                 + QLatin1Char('"'), true);
-    }
-
     void WoWWoD::OnInstall()
     {
-        WriteSetting(QStringLiteral("gxWindow"), QStringLiteral("1"));
-        WriteSetting(QStringLiteral("gxMaximize"), QStringLiteral("0"));
+        WriteClientSetting(s_SettingsFile, QStringLiteral("gxWindow"), QStringLiteral("1"));
+        WriteClientSetting(s_SettingsFile, QStringLiteral("gxMaximize"), QStringLiteral("0"));
     }
 
     void WoWWoD::SetAppLocale(QString p_Code)
     {
         if (!IsInstalled())
             return;
-        if (!IsLanguageCode(p_Code))
-        {
-            qWarning() << "WoWWoD::SetAppLocale: refused language code" << p_Code;
+        if (!StoreAppLocale(p_Code))
             return;
-        }
-        SetSetting(EditionSetting::InstallLocale, p_Code);
-        WriteSetting(QStringLiteral("textLocale"), p_Code);
-        WriteSetting(QStringLiteral("audioLocale"), p_Code);
-        WriteSetting(QStringLiteral("playIntroMovie"), QStringLiteral("6"));
+        WriteClientSetting(s_SettingsFile, QStringLiteral("textLocale"), p_Code);
+        WriteClientSetting(s_SettingsFile, QStringLiteral("audioLocale"), p_Code);
+        WriteClientSetting(s_SettingsFile, QStringLiteral("playIntroMovie"), QStringLiteral("6"));
     }
 
     void WoWWoD::AfterOnManifestReceived()
@@ -207,7 +147,7 @@ namespace Kestavorn::Launcher
 
     bool WoWWoD::Start(QString p_Login, QString p_Password)
     {
-        std::optional<QString> const l_LoginFile = ClientFile(s_LoginFile);
+        std::optional<QString> const l_LoginFile = ClientFile(LoginScreen::File);
         m_AutoSignIn.Discard(l_LoginFile.value_or(QString()));
         // A game already running has signed in; a second one is not signed in automatically.
         if (IsGameRunning())
@@ -217,12 +157,12 @@ namespace Kestavorn::Launcher
         }
         RemoveClientCacheBeforeStart();
 
-        std::optional<QString> const l_Template = ClientFile(s_LoginTemplate);
+        std::optional<QString> const l_Template = ClientFile(LoginScreen::File + LoginScreen::TemplateSuffix);
         bool const l_SignIn = l_LoginFile && l_Template && QFileInfo(*l_Template).isFile() && !p_Login.isEmpty()
                               && !p_Password.isEmpty();
         if (l_SignIn
             && !m_AutoSignIn.Write(*l_Template, *l_LoginFile,
-                                   { { s_LoginPlaceholder, p_Login }, { s_PasswordPlaceholder, p_Password } },
+                                   { { LoginScreen::LoginPlaceholder, p_Login }, { LoginScreen::PasswordPlaceholder, p_Password } },
                                    AutoSignInFile::Escaping::Xml))
             return StandartApplication::Start(p_Login, p_Password);
 
@@ -230,7 +170,7 @@ namespace Kestavorn::Launcher
         if (l_FirstStart)
         {
             SetSetting(EditionSetting::FirstStart, false);
-            ShowMessageBoxFunction(FirstStartNotice(GetLauncherLocaleFunction().Id), true);
+            ShowMessageBoxFunction(ClientFiles::FirstStartNotice(GetLauncherLocaleFunction().Id), true);
         }
 
         bool const l_Started = StandartApplication::Start(p_Login, p_Password);

@@ -52,10 +52,6 @@ namespace Kestavorn::Launcher
         void InstallAuthModules();
         void OnAuthModule(QString const& p_Name, QString const& p_Path, QByteArray const* p_Body);
 
-        /// A client file below the install folder, spelled as the disk has it; none without
-        /// an install folder or for a place outside it.
-        std::optional<QString> ClientFile(QString const& p_RelativePath);
-        void WriteSetting(QString const& p_Key, QString const& p_Value);
         void RemoveClientCacheBeforeStart();
 
         QStringList m_ModuleNames;

@@ -105,8 +105,15 @@ namespace Kestavorn::Launcher
         l_Manifest.build_number = static_cast<quint16>(l_Root.value(QStringLiteral("build_number")).toInt());
         ManifestParsing::ReadLocales(l_Root, l_Manifest);
 
+#ifdef KESTAVORN_EARLIER_FRAMEWORK
+        // The earlier framework revision, built into the Burning Crusade plug-in, knows only
+        // the one list.
+        Q_UNUSED(p_UseSierraList);
+        QString l_BaseKey = QStringLiteral("base_mac");
+#else
         QString l_BaseKey = p_UseSierraList && Platform::UsesSierraFileList() ? QStringLiteral("base_mac_sierra")
                                                                               : QStringLiteral("base_mac");
+#endif
         QJsonArray l_Base = l_Root.value(QStringLiteral("content")).toObject().value(l_BaseKey).toArray();
         ManifestParsing::ReadFiles(l_Base, l_Manifest, l_Manifest.base_content);
         ManifestParsing::ReadFiles(l_Root.value(QStringLiteral("streamed_content")).toArray(), l_Manifest,

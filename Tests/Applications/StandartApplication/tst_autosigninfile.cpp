@@ -54,6 +54,29 @@ private slots:
                  filled);
     }
 
+    void FilledWithScripts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("filled");
+
+        QTest::newRow("in an attribute: XML only") << "<p v=\"{password}\"/>" << "a\\\"b" << "<p v=\"a\\&quot;b\"/>";
+        QTest::newRow("in a script's string: Lua, then XML")
+            << "<s>Set(\"{password}\")</s>" << "a\\\"'<" << "<s>Set(\"a\\\\\\&quot;\\&apos;&lt;\")</s>";
+        QTest::newRow("a line break stays in its string") << "<s>'{password}'</s>" << "a\nb" << "<s>'a\\010b'</s>";
+        QTest::newRow("before any tag") << "{password}<s/>" << "\"" << "\\&quot;<s/>";
+    }
+
+    void FilledWithScripts()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, password);
+        QFETCH(QString, filled);
+
+        QCOMPARE(AutoSignInFile::Filled(text, { { s_Password, password } }, AutoSignInFile::Escaping::XmlWithScripts),
+                 filled);
+    }
+
     void WriteIsOwnerOnlyAndReplacesAWorldReadableFile()
     {
         QString const l_Template = m_Root.filePath(QStringLiteral("login.xml.origin"));
