@@ -40,6 +40,7 @@
 #include <memory>
 #include <thread>
 #include <vector>
+#include <sched.h>
 #include <sys/resource.h>
 #include <zlib.h>
 
@@ -315,6 +316,17 @@ namespace
     }
 }
 
+/// The cores this process may run on (its affinity, as taskset sets it), which the pool's size
+/// does not follow: the scan never uses more of them.
+int UsableCores()
+{
+    cpu_set_t l_Set;
+    CPU_ZERO(&l_Set);
+    if (sched_getaffinity(0, sizeof(l_Set), &l_Set) != 0)
+        return QThread::idealThreadCount();
+    return qMax(1, CPU_COUNT(&l_Set));
+}
+
 int main(int p_Argc, char** p_Argv)
 {
     QCoreApplication l_App(p_Argc, p_Argv);
@@ -377,7 +389,7 @@ int main(int p_Argc, char** p_Argv)
     bool const l_Reset = ResetPeak();
     qint64 const l_BaseKiB = PeakResidentKiB();
 
-    int const l_Cores = std::min({ l_ArchiveCount, QThread::idealThreadCount(), QThreadPool::globalInstance()->maxThreadCount() });
+    int const l_Cores = std::min({ l_ArchiveCount, UsableCores(), QThreadPool::globalInstance()->maxThreadCount() });
     std::vector<double> l_Scan;
     std::vector<double> l_LastReport;
     std::vector<double> l_Read;
