@@ -162,7 +162,7 @@ namespace Kestavorn::Launcher
         l_Ui.NewsFilterComboBox = new QComboBox(l_Left);
         l_Ui.NewsFilterComboBox->setObjectName(QStringLiteral("NewsFilterComboBox"));
         l_Ui.NewsFilterComboBox->setFixedHeight(50);
-        l_Ui.NewsFilterComboBox->addItem(tr("Tous les jeux Kestavorn"));
+        l_Ui.NewsFilterComboBox->addItem(QCoreApplication::translate("FrameNewsWidget", "Tous les jeux Kestavorn"));
         l_Header->addWidget(l_Ui.NewsFilterComboBox, 0, 0);
 
         l_Ui.NavigationButton = new QToolButton(l_Left);

@@ -131,7 +131,7 @@ namespace Kestavorn::Launcher
         l_Texts->addLayout(l_Heading, 0, 0);
 
         // The service's names and titles are data: shown as text, never read as markup.
-        l_Ui.NewsCategory = new QLabel(tr("KESTAVORN GLOBAL"), l_Ui.Frame);
+        l_Ui.NewsCategory = new QLabel(QCoreApplication::translate("NewsListWidget", "KESTAVORN GLOBAL"), l_Ui.Frame);
         l_Ui.NewsCategory->setObjectName(QStringLiteral("NewsCategory"));
         l_Ui.NewsCategory->setTextFormat(Qt::PlainText);
         l_Ui.NewsCategory->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -193,13 +193,13 @@ namespace Kestavorn::Launcher
         qint64 const l_Age = p_Now - p_Date;
         auto l_Text = [](qint64 p_Number, QString const& p_Unit) { return QStringLiteral("%1%2.").arg(p_Number).arg(p_Unit); };
         if (l_Age < s_Minute)
-            return l_Text(l_Age, tr("s"));
+            return l_Text(l_Age, QCoreApplication::translate("NewsListWidget", "s"));
         if (l_Age < s_Hour)
-            return l_Text(l_Age / s_Minute, tr("m"));
+            return l_Text(l_Age / s_Minute, QCoreApplication::translate("NewsListWidget", "m"));
         if (l_Age < s_Day)
-            return l_Text(l_Age / s_Hour, tr("H"));
+            return l_Text(l_Age / s_Hour, QCoreApplication::translate("NewsListWidget", "H"));
         if (l_Age < s_Week)
-            return l_Text(l_Age / s_Day, tr("d"));
+            return l_Text(l_Age / s_Day, QCoreApplication::translate("NewsListWidget", "d"));
         return Locales::RowOf(Global::Locale.load()).Locale.toString(QDateTime::fromSecsSinceEpoch(p_Date).toLocalTime(), QStringLiteral("d MMM"));
     }
 
