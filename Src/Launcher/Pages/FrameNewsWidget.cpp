@@ -72,16 +72,6 @@ namespace Kestavorn::Launcher
             return l_Frames;
         }
 
-        QGridLayout* Grid(QString const& p_Name, bool p_NoMargins)
-        {
-            QGridLayout* l_Grid = new QGridLayout();
-            l_Grid->setObjectName(p_Name);
-            l_Grid->setSpacing(0);
-            if (p_NoMargins)
-                l_Grid->setContentsMargins(0, 0, 0, 0);
-            return l_Grid;
-        }
-
         QFrame* Panel(QWidget* p_Parent, QString const& p_Name)
         {
             QFrame* l_Panel = new QFrame(p_Parent);
@@ -90,6 +80,16 @@ namespace Kestavorn::Launcher
             l_Panel->setFrameShadow(QFrame::Raised);
             return l_Panel;
         }
+    }
+
+    QGridLayout* NewsGrid(QString const& p_Name, bool p_NoMargins)
+    {
+        QGridLayout* l_Grid = new QGridLayout();
+        l_Grid->setObjectName(p_Name);
+        l_Grid->setSpacing(0);
+        if (p_NoMargins)
+            l_Grid->setContentsMargins(0, 0, 0, 0);
+        return l_Grid;
     }
 
     struct FrameNewsWidget::Form
@@ -137,9 +137,9 @@ namespace Kestavorn::Launcher
         resize(1212, 677);
         setStyleSheet(WindowThemeStyleSheet() + MainWindowFormSheet() + s_PageStyleSheet + Global::OSXFontCSS);
 
-        QGridLayout* l_Page = Grid(QStringLiteral("gridLayout_2"), true);
+        QGridLayout* l_Page = NewsGrid(QStringLiteral("gridLayout_2"), true);
         setLayout(l_Page);
-        QGridLayout* l_Sides = Grid(QStringLiteral("gridLayout"), false);
+        QGridLayout* l_Sides = NewsGrid(QStringLiteral("gridLayout"), false);
         l_Page->addLayout(l_Sides, 0, 0);
 
         QFrame* l_Left = new QFrame(this);
@@ -148,14 +148,14 @@ namespace Kestavorn::Launcher
         l_Left->setFrameShape(QFrame::NoFrame);
         l_Left->setLineWidth(0);
         l_Sides->addWidget(l_Left, 0, 0);
-        QGridLayout* l_LeftGrid = Grid(QStringLiteral("gridLayout_4"), true);
+        QGridLayout* l_LeftGrid = NewsGrid(QStringLiteral("gridLayout_4"), true);
         l_Left->setLayout(l_LeftGrid);
         QGridLayout* l_HeaderArea = new QGridLayout();
         l_HeaderArea->setObjectName(QStringLiteral("gridLayout_3"));
         l_LeftGrid->addLayout(l_HeaderArea, 0, 0);
-        QGridLayout* l_HeaderBox = Grid(QStringLiteral("gridLayout_5"), false);
+        QGridLayout* l_HeaderBox = NewsGrid(QStringLiteral("gridLayout_5"), false);
         l_HeaderArea->addLayout(l_HeaderBox, 1, 0);
-        QGridLayout* l_Header = Grid(QStringLiteral("gridLayout_6"), false);
+        QGridLayout* l_Header = NewsGrid(QStringLiteral("gridLayout_6"), false);
         l_HeaderBox->addLayout(l_Header, 0, 0);
 
         Form& l_Ui = *m_Ui;
@@ -184,7 +184,7 @@ namespace Kestavorn::Launcher
         QWidget* l_Content = new QWidget();
         l_Content->setObjectName(QStringLiteral("ScrollAreaContent"));
         l_Content->setGeometry(0, 0, 326, 618);
-        QGridLayout* l_ContentGrid = Grid(QStringLiteral("gridLayout_7"), true);
+        QGridLayout* l_ContentGrid = NewsGrid(QStringLiteral("gridLayout_7"), true);
         l_Content->setLayout(l_ContentGrid);
         l_Ui.ScrollAreaContentLayout = new QVBoxLayout();
         l_Ui.ScrollAreaContentLayout->setObjectName(QStringLiteral("ScrollAreaContentLayout"));
@@ -195,7 +195,7 @@ namespace Kestavorn::Launcher
 
         l_Ui.NewsRightFirstLayer = Panel(this, QStringLiteral("NewsRightFirstLayer"));
         l_Sides->addWidget(l_Ui.NewsRightFirstLayer, 0, 1);
-        QGridLayout* l_RightGrid = Grid(QStringLiteral("gridLayout_8"), true);
+        QGridLayout* l_RightGrid = NewsGrid(QStringLiteral("gridLayout_8"), true);
         l_Ui.NewsRightFirstLayer->setLayout(l_RightGrid);
         l_Ui.NewsRightSecondLayer = Panel(l_Ui.NewsRightFirstLayer, QStringLiteral("NewsRightSecondLayer"));
         l_RightGrid->addWidget(l_Ui.NewsRightSecondLayer, 0, 0);

@@ -11,6 +11,7 @@
 #include <vector>
 
 class QComboBox;
+class QGridLayout;
 class QJsonObject;
 class QSpacerItem;
 class QVBoxLayout;
@@ -18,6 +19,9 @@ class QVBoxLayout;
 namespace Kestavorn::Launcher
 {
     class APNGWidget;
+
+    /// A grid of the news forms: spacing 0, and no margins when asked.
+    QGridLayout* NewsGrid(QString const& p_Name, bool p_NoMargins);
 
     /// The news page: a filter (all games, or one edition's category) over the list of the
     /// service's latest news for it, one row per news item; on the right a dimmed pane through

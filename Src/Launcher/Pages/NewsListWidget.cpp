@@ -42,16 +42,6 @@ namespace Kestavorn::Launcher
         constexpr qint64 s_Day = 86400;
         constexpr qint64 s_Week = 604800;
 
-        QGridLayout* Grid(QString const& p_Name, bool p_NoMargins)
-        {
-            QGridLayout* l_Grid = new QGridLayout();
-            l_Grid->setObjectName(p_Name);
-            l_Grid->setSpacing(0);
-            if (p_NoMargins)
-                l_Grid->setContentsMargins(0, 0, 0, 0);
-            return l_Grid;
-        }
-
         QLabel* Gap(QWidget* p_Parent, QString const& p_Name)
         {
             QLabel* l_Gap = new QLabel(p_Parent);
@@ -96,9 +86,9 @@ namespace Kestavorn::Launcher
         setObjectName(QStringLiteral("NewsListWidget"));
         setFixedSize(320, 100);
 
-        QGridLayout* l_Outer = Grid(QStringLiteral("gridLayout_2"), true);
+        QGridLayout* l_Outer = NewsGrid(QStringLiteral("gridLayout_2"), true);
         setLayout(l_Outer);
-        QGridLayout* l_Inner = Grid(QStringLiteral("gridLayout"), false);
+        QGridLayout* l_Inner = NewsGrid(QStringLiteral("gridLayout"), false);
         l_Outer->addLayout(l_Inner, 0, 0);
 
         Form& l_Ui = *m_Ui;
@@ -110,9 +100,9 @@ namespace Kestavorn::Launcher
         l_Ui.Frame->setStyleSheet(s_FrameStyleSheet);
         l_Inner->addWidget(l_Ui.Frame, 0, 0);
 
-        QGridLayout* l_FrameGrid = Grid(QStringLiteral("gridLayout_4"), true);
+        QGridLayout* l_FrameGrid = NewsGrid(QStringLiteral("gridLayout_4"), true);
         l_Ui.Frame->setLayout(l_FrameGrid);
-        QGridLayout* l_Line = Grid(QStringLiteral("gridLayout_3"), false);
+        QGridLayout* l_Line = NewsGrid(QStringLiteral("gridLayout_3"), false);
         l_FrameGrid->addLayout(l_Line, 0, 0);
 
         l_Line->addWidget(Gap(l_Ui.Frame, QStringLiteral("label_4")), 0, 0);
@@ -125,9 +115,9 @@ namespace Kestavorn::Launcher
         l_Line->addWidget(l_Ui.NewsImage, 0, 1);
         l_Line->addWidget(Gap(l_Ui.Frame, QStringLiteral("label_5")), 0, 2);
 
-        QGridLayout* l_Texts = Grid(QStringLiteral("gridLayout_5"), false);
+        QGridLayout* l_Texts = NewsGrid(QStringLiteral("gridLayout_5"), false);
         l_Line->addLayout(l_Texts, 0, 3);
-        QGridLayout* l_Heading = Grid(QStringLiteral("gridLayout_6"), false);
+        QGridLayout* l_Heading = NewsGrid(QStringLiteral("gridLayout_6"), false);
         l_Texts->addLayout(l_Heading, 0, 0);
 
         // The service's names and titles are data: shown as text, never read as markup.
