@@ -53,7 +53,8 @@ namespace Kestavorn::Launcher
             "#NavigationButton { background: #060B0F; border: none; border-left: 1px solid #202328; }"
             "#ScrollArea { border: none; border-top: 1px solid #202328; margin: 0px; padding: 0px; }"
             "#ScrollAreaContent { background: #070A0F; margin: 0px; padding: 0px; }"
-            "#NewsRightFirstLayer { background: rgba(0, 0, 0, 50%); }");
+            "#NewsRightFirstLayer { background: rgba(0, 0, 0, 50%); border: none; }"
+            "#NewsRightSecondLayer { border: none; }");
 
         /// The open news notice, shared by the page and its rows so they never stack boxes.
         QPointer<MessageBox> s_OpenNewsMessage;

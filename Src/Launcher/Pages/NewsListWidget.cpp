@@ -28,6 +28,7 @@ namespace Kestavorn::Launcher
         QString const s_PlaceholderResource = QStringLiteral(":/new/assets/Assets/Placeholder_mininews.png");
 
         QString const s_FrameStyleSheet = QStringLiteral(
+            "#Frame { border: none; }"
             "#Frame:hover, #Frame[checked=\"1\"] { background-image: url(:/new/assets/Assets/newsview/hover_background.png); outline: none; }"
             "#NewsDate { color: #435a6a; font-size: 10px; }"
             "#NewsCategory { color: #95aee1; font-size: 10px; }"
