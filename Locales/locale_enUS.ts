@@ -128,6 +128,14 @@ Accès sur invitation seulement.</source>
         <translation>Not available on this account.
 Access by invitation only.</translation>
     </message>
+    <message>
+        <source>Impossible de récupérer les news</source>
+        <translation>Unable to retrieve the news</translation>
+    </message>
+    <message>
+        <source>Impossible de récupérer le nom de la categorie de la news</source>
+        <translation>Unable to retrieve the news category name</translation>
+    </message>
 </context>
 <context>
     <name>ApplicationAsyncHttpDownloader</name>
@@ -149,6 +157,13 @@ Access by invitation only.</translation>
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>FrameNewsWidget</name>
+    <message>
+        <source>Tous les jeux Kestavorn</source>
+        <translation>All Kestavorn games</translation>
     </message>
 </context>
 <context>
@@ -437,6 +452,29 @@ Access by invitation only.</translation>
     <message>
         <source>Oui</source>
         <translation>Yes</translation>
+    </message>
+</context>
+<context>
+    <name>NewsListWidget</name>
+    <message>
+        <source>KESTAVORN GLOBAL</source>
+        <translation>KESTAVORN GLOBAL</translation>
+    </message>
+    <message>
+        <source>s</source>
+        <translation>s</translation>
+    </message>
+    <message>
+        <source>m</source>
+        <translation>m</translation>
+    </message>
+    <message>
+        <source>H</source>
+        <translation>h</translation>
+    </message>
+    <message>
+        <source>d</source>
+        <translation>d</translation>
     </message>
 </context>
 <context>

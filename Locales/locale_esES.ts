@@ -128,6 +128,14 @@ Accès sur invitation seulement.</source>
         <translation>No disponible en esta cuenta.
 Acceso solo por invitación.</translation>
     </message>
+    <message>
+        <source>Impossible de récupérer les news</source>
+        <translation>No se pueden obtener las noticias</translation>
+    </message>
+    <message>
+        <source>Impossible de récupérer le nom de la categorie de la news</source>
+        <translation>No se puede obtener el nombre de la categoría de la noticia</translation>
+    </message>
 </context>
 <context>
     <name>ApplicationAsyncHttpDownloader</name>
@@ -149,6 +157,13 @@ Acceso solo por invitación.</translation>
     <message>
         <source>OK</source>
         <translation>Aceptar</translation>
+    </message>
+</context>
+<context>
+    <name>FrameNewsWidget</name>
+    <message>
+        <source>Tous les jeux Kestavorn</source>
+        <translation>Todos los juegos de Kestavorn</translation>
     </message>
 </context>
 <context>
@@ -437,6 +452,29 @@ Acceso solo por invitación.</translation>
     <message>
         <source>Oui</source>
         <translation>Sí</translation>
+    </message>
+</context>
+<context>
+    <name>NewsListWidget</name>
+    <message>
+        <source>KESTAVORN GLOBAL</source>
+        <translation>KESTAVORN GLOBAL</translation>
+    </message>
+    <message>
+        <source>s</source>
+        <translation>s</translation>
+    </message>
+    <message>
+        <source>m</source>
+        <translation>m</translation>
+    </message>
+    <message>
+        <source>H</source>
+        <translation>h</translation>
+    </message>
+    <message>
+        <source>d</source>
+        <translation>d</translation>
     </message>
 </context>
 <context>

@@ -128,6 +128,14 @@ Accès sur invitation seulement.</source>
         <translation>Non disponible sur le compte.
 Accès sur invitation seulement.</translation>
     </message>
+    <message>
+        <source>Impossible de récupérer les news</source>
+        <translation>Impossible de récupérer les news</translation>
+    </message>
+    <message>
+        <source>Impossible de récupérer le nom de la categorie de la news</source>
+        <translation>Impossible de récupérer le nom de la categorie de la news</translation>
+    </message>
 </context>
 <context>
     <name>ApplicationAsyncHttpDownloader</name>
@@ -149,6 +157,13 @@ Accès sur invitation seulement.</translation>
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>FrameNewsWidget</name>
+    <message>
+        <source>Tous les jeux Kestavorn</source>
+        <translation>Tous les jeux Kestavorn</translation>
     </message>
 </context>
 <context>
@@ -440,6 +455,29 @@ Accès sur invitation seulement.</translation>
     </message>
 </context>
 <context>
+    <name>NewsListWidget</name>
+    <message>
+        <source>KESTAVORN GLOBAL</source>
+        <translation>KESTAVORN GLOBAL</translation>
+    </message>
+    <message>
+        <source>s</source>
+        <translation>s</translation>
+    </message>
+    <message>
+        <source>m</source>
+        <translation>m</translation>
+    </message>
+    <message>
+        <source>H</source>
+        <translation>H</translation>
+    </message>
+    <message>
+        <source>d</source>
+        <translation>d</translation>
+    </message>
+</context>
+<context>
     <name>Settings</name>
     <message>
         <source>Général</source>
@@ -513,11 +551,11 @@ Accès sur invitation seulement.</translation>
     </message>
     <message>
         <source>Load local CASC IDX files...</source>
-        <translation>Chargement des fichiers d'index locaux...</translation>
+        <translation>Chargement des fichiers d&apos;index locaux...</translation>
     </message>
     <message>
         <source>Load local CASC IDX files and scan current installation...</source>
-        <translation>Chargement des fichiers d'index locaux et analyse de l'installation...</translation>
+        <translation>Chargement des fichiers d&apos;index locaux et analyse de l&apos;installation...</translation>
     </message>
     <message>
         <source>Loading download file list...</source>

@@ -128,6 +128,14 @@ Accès sur invitation seulement.</source>
         <translation>Non disponibile su questo account.
 Accesso solo su invito.</translation>
     </message>
+    <message>
+        <source>Impossible de récupérer les news</source>
+        <translation>Impossibile recuperare le notizie</translation>
+    </message>
+    <message>
+        <source>Impossible de récupérer le nom de la categorie de la news</source>
+        <translation>Impossibile recuperare il nome della categoria della notizia</translation>
+    </message>
 </context>
 <context>
     <name>ApplicationAsyncHttpDownloader</name>
@@ -149,6 +157,13 @@ Accesso solo su invito.</translation>
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>FrameNewsWidget</name>
+    <message>
+        <source>Tous les jeux Kestavorn</source>
+        <translation>Tutti i giochi Kestavorn</translation>
     </message>
 </context>
 <context>
@@ -440,6 +455,29 @@ Accesso solo su invito.</translation>
     </message>
 </context>
 <context>
+    <name>NewsListWidget</name>
+    <message>
+        <source>KESTAVORN GLOBAL</source>
+        <translation>KESTAVORN GLOBAL</translation>
+    </message>
+    <message>
+        <source>s</source>
+        <translation>s</translation>
+    </message>
+    <message>
+        <source>m</source>
+        <translation>m</translation>
+    </message>
+    <message>
+        <source>H</source>
+        <translation>h</translation>
+    </message>
+    <message>
+        <source>d</source>
+        <translation>g</translation>
+    </message>
+</context>
+<context>
     <name>Settings</name>
     <message>
         <source>Général</source>
@@ -509,7 +547,7 @@ Accesso solo su invito.</translation>
     </message>
     <message>
         <source>Load CASC Indexes...</source>
-        <translation>Caricamento degli indici dell'archivio...</translation>
+        <translation>Caricamento degli indici dell&apos;archivio...</translation>
     </message>
     <message>
         <source>Load local CASC IDX files...</source>
@@ -517,11 +555,11 @@ Accesso solo su invito.</translation>
     </message>
     <message>
         <source>Load local CASC IDX files and scan current installation...</source>
-        <translation>Caricamento dei file di indice locali e analisi dell'installazione...</translation>
+        <translation>Caricamento dei file di indice locali e analisi dell&apos;installazione...</translation>
     </message>
     <message>
         <source>Loading download file list...</source>
-        <translation>Caricamento dell'elenco dei file da scaricare...</translation>
+        <translation>Caricamento dell&apos;elenco dei file da scaricare...</translation>
     </message>
 </context>
 <context>

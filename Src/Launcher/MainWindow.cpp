@@ -5,6 +5,7 @@
 #include "LauncherRestart.h"
 #include "LauncherUpdateCheck.h"
 #include "Pages/FrameApplicationWidget.h"
+#include "Pages/FrameNewsWidget.h"
 #include "Platform.h"
 #include "Settings/SettingsGroups.h"
 #include "Settings/SettingsWindow.h"
@@ -207,6 +208,7 @@ namespace Kestavorn::Launcher
 
         m_FrameApplication = new FrameApplicationWidget(this, nullptr);
         connect(m_FrameApplication, &FrameApplicationWidget::EntryAdded, this, &MainWindow::RegisterApplication);
+        connect(m_FrameApplication, &FrameApplicationWidget::NewsCategoryAdded, this, &MainWindow::AddFrameNewsCategory);
         connect(m_FrameApplication, &FrameApplicationWidget::BackgroundRequested, this,
                 &MainWindow::SetBackgroundForApplication);
         PlaceGamesPage();
@@ -425,6 +427,22 @@ namespace Kestavorn::Launcher
     void MainWindow::RegisterApplication(Application* p_Application)
     {
         m_Applications.push_back(p_Application);
+    }
+
+    void MainWindow::AddFrameNewsCategory(FrameNewsCategory const& p_Category)
+    {
+        if (m_FrameNews)
+            m_FrameNews->AddCategory(p_Category);
+    }
+
+    void MainWindow::SetFrameNews(FrameNewsWidget* p_Page)
+    {
+        m_FrameNews = p_Page;
+    }
+
+    FrameNewsWidget* MainWindow::GetFrameNews() const
+    {
+        return m_FrameNews;
     }
 
     void MainWindow::closeEvent(QCloseEvent* p_Event)

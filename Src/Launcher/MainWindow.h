@@ -3,6 +3,7 @@
 #include "UpdaterHandOver.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <QUrl>
 
@@ -17,6 +18,8 @@ namespace Kestavorn::Launcher
 {
     class Application;
     class FrameApplicationWidget;
+    class FrameNewsWidget;
+    struct FrameNewsCategory;
     class LauncherUpdateCheck;
 
     /// The window's geometry as "x y width height" (decimal): the client area's rectangle, the
@@ -55,6 +58,14 @@ namespace Kestavorn::Launcher
         void RegisterApplication(Application* p_Application);
         std::vector<Application*> const& GetApplications() const { return m_Applications; }
         FrameApplicationWidget* GetFrameApplication() const { return m_FrameApplication; }
+
+        /// Passes the news category of a new edition entry on to the news page; nothing while
+        /// no news page is attached, which is the launcher's case: nothing creates one yet.
+        void AddFrameNewsCategory(FrameNewsCategory const& p_Category);
+        /// Attaches the news page that AddFrameNewsCategory feeds (null: none). The window does
+        /// not own it.
+        void SetFrameNews(FrameNewsWidget* p_Page);
+        FrameNewsWidget* GetFrameNews() const;
 
         /// The page background of the selected edition: the page area's own sheet followed by
         /// this one rule, so the sheet does not grow with every selection.
@@ -127,6 +138,7 @@ namespace Kestavorn::Launcher
         std::unique_ptr<Form> m_Ui;
         QWidget* m_CurrentFrame = nullptr;
         FrameApplicationWidget* m_FrameApplication = nullptr;
+        QPointer<FrameNewsWidget> m_FrameNews;
         QMenu* m_OptionsMenu = nullptr;
         QMenu* m_TrayMenu = nullptr;
         QSystemTrayIcon* m_TrayIcon = nullptr;

@@ -8,23 +8,6 @@
 
 namespace Kestavorn::Launcher
 {
-    namespace
-    {
-        constexpr int s_LoadingFrameCount = 25;
-        constexpr int s_LoadingFramesPerSecond = 50; // one turn in 500 ms
-
-        std::vector<QString> LoadingFramePaths()
-        {
-            std::vector<QString> l_Paths;
-            for (int l_Frame = 0; l_Frame < s_LoadingFrameCount; ++l_Frame)
-            {
-                l_Paths.push_back(QStringLiteral(":/new/LoadingAnimation/Assets/LoadingAnimation/Composition 1_%1.png")
-                                      .arg(l_Frame, 5, 10, QLatin1Char('0')));
-            }
-            return l_Paths;
-        }
-    }
-
     AppLoadingView::AppLoadingView(QWidget* p_Parent) : ApplicationStateView(nullptr, Loading, p_Parent)
     {
         LoadPageResources();
@@ -46,7 +29,7 @@ namespace Kestavorn::Launcher
         l_Content->setObjectName(QStringLiteral("Content"));
         l_Centring->addLayout(l_Content, 1, 1);
 
-        m_Animation = new APNGWidget(LoadingFramePaths(), s_LoadingFramesPerSecond, this);
+        m_Animation = new APNGWidget(LoadingFramePaths(), LoadingFramesPerSecond, this);
         m_Animation->setObjectName(QStringLiteral("LoadingAnimation"));
         l_Content->addWidget(m_Animation);
     }

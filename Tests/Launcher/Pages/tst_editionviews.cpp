@@ -4,12 +4,13 @@
 #include "Global.h"
 #include "Helper/RemotePixmap.h"
 #include "LauncherHome.h"
-#include "TestPictures.h"
+#include "LeftoverWindows.h"
 #include "Pages/AppInstallOrLocateView.h"
 #include "Pages/ApplicationWidget.h"
 #include "Pages/MiniNews.h"
 #include "Pages/MiniSlider.h"
 #include "TaskPump.h"
+#include "TestPictures.h"
 #include "Windows/BrokenNetwork.h"
 #include "Windows/MessageBox.h"
 
@@ -153,15 +154,7 @@ private slots:
 
     void cleanup()
     {
-        // A window may own other top-level widgets: each is deleted only while it still lives.
-        QList<QPointer<QWidget>> l_Windows;
-        for (QWidget* l_Widget : QApplication::topLevelWidgets())
-        {
-            if (qobject_cast<MessageBox*>(l_Widget) || qobject_cast<BrokenNetwork*>(l_Widget))
-                l_Windows << l_Widget;
-        }
-        for (QPointer<QWidget> const& l_Window : l_Windows)
-            delete l_Window.data();
+        Kestavorn::PageTests::DeleteLeftoverWindows();
         m_Home.reset();
     }
 
