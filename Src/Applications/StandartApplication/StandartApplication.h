@@ -174,9 +174,6 @@ namespace Kestavorn::Launcher
         void App_OnHTTPDownloadRestarted(Kestavorn::Launcher::HTTP_DownloadFileRequest* p_Request);
 
     private:
-        /// Runs the manifest's game program; answers whether the system started it (logged).
-        bool LaunchGame();
-
         // Start-up chain.
         void RequestVersionFile();
         void OnVersionFile(QByteArray const* p_Body);
@@ -239,6 +236,8 @@ namespace Kestavorn::Launcher
         // The game (StandartApplicationGame.cpp).
         /// Whether the game runs from p_Folder; any thread.
         bool GameRunsIn(QString const& p_Folder, QString* p_Candidate) const;
+        /// Runs the manifest's game program; answers whether the system started it (logged).
+        bool LaunchGame();
 
         PassGeneration m_Passes;
         /// The running pass; stale once it ended.
