@@ -58,6 +58,18 @@ namespace Kestavorn::Launcher
             NewMainWindowMessageBox()->Show(p_Text, false);
         }
 
+        /// A strip request's service error: the view tells, in a box of its own, what it could
+        /// not get. The service's own message is not shown.
+        ApiErrorHandler ServiceErrorNotice(QPointer<AppMainView> p_View, char const* p_Text)
+        {
+            return [p_View, p_Text](unsigned int, QString) {
+                Enqueue([p_View, p_Text] {
+                    if (p_View)
+                        (new MessageBox(p_View))->Show(Text(p_Text), false);
+                });
+            };
+        }
+
         /// What the main window does once a game has started, as "WhenGameStarted" says: 0
         /// minimise, 1 hide to the tray, 3 close; anything else leaves it as it is.
         void ApplyWhenGameStarted()
@@ -306,13 +318,7 @@ namespace Kestavorn::Launcher
                 if (l_View)
                     l_View->RequestNews();
             },
-            [l_View](unsigned int, QString) {
-                Enqueue([l_View] {
-                    if (l_View)
-                        (new MessageBox(l_View))->Show(Text(QT_TRANSLATE_NOOP("AppMainView", "Impossible de récupérer le slider")), false);
-                });
-            },
-            &ReportNetworkFailure);
+            ServiceErrorNotice(l_View, QT_TRANSLATE_NOOP("AppMainView", "Impossible de récupérer le slider")), &ReportNetworkFailure);
     }
 
     void AppMainView::RequestNews()
@@ -335,13 +341,7 @@ namespace Kestavorn::Launcher
                         l_View->EndNewsStrip();
                 });
             },
-            [l_View](unsigned int, QString) {
-                Enqueue([l_View] {
-                    if (l_View)
-                        (new MessageBox(l_View))->Show(Text(QT_TRANSLATE_NOOP("AppMainView", "Impossible de récupérer les news")), false);
-                });
-            },
-            &ReportNetworkFailure);
+            ServiceErrorNotice(l_View, QT_TRANSLATE_NOOP("AppMainView", "Impossible de récupérer les news")), &ReportNetworkFailure);
     }
 
     void AppMainView::AddToNewsStrip(QWidget* p_Widget)
