@@ -2,12 +2,11 @@
 
 #include "ApplicationStateView.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
-
 #include <functional>
 
 class QComboBox;
+class QJsonArray;
+class QJsonObject;
 class QHBoxLayout;
 class QLabel;
 class QMenu;
@@ -33,9 +32,9 @@ namespace Kestavorn::Launcher
     /// full download, cancel verification, uninstall). Building the view asks the web API for
     /// the slideshow and then the news tiles of the strip (GetNewsLayout(), in which
     /// GetNewsEndSpacer() stays the last item); answers reach the widgets through the task
-    /// pump, one widget per tick, and a late answer finds the view gone safely. While one of
-    /// its questions is open, the view's actions on the edition are ignored, so two answers
-    /// never mean two maintenance calls. GUI thread only.
+    /// pump, one widget per tick, and an answer that comes after the view is gone does
+    /// nothing. While one of its questions is open, the view's actions on the edition are
+    /// ignored, so two answers never mean two maintenance calls. GUI thread only.
     class AppMainView : public ApplicationStateView
     {
         Q_OBJECT
