@@ -102,11 +102,9 @@ namespace Kestavorn::Launcher
         void OpenGameSettings();
         /// The maintenance entries' checks: nothing may run on the edition, nor the game.
         bool RefusedWhileBusy();
-        void Ask(QString const& p_Question, std::function<void(bool)> p_OnAnswer);
-        void VerifyAndRepair();
-        void DownloadWholeGame();
-        void AbortVerification();
-        void UninstallGame();
+        /// Asks p_Question (after the checks when p_Checked) and hands the answer to
+        /// p_OnAnswer; ignored while another question of the view is open.
+        void AskThenDo(bool p_Checked, char const* p_Question, std::function<void(Application&, bool)> p_OnAnswer);
 
         void RequestSlides();
         void RequestNews();

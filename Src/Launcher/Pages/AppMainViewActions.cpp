@@ -205,12 +205,41 @@ namespace Kestavorn::Launcher
         AddMenuEntry("configuration.png", QT_TRANSLATE_NOOP("AppMainView", "Paramètres du jeu"), [this] { OpenGameSettings(); });
         AddMenuEntry("create_shortcut.png", QT_TRANSLATE_NOOP("AppMainView", "Créer un raccourci"),
                      [] { ShowNotice(Text(QT_TRANSLATE_NOOP("AppMainView", "Non disponible pour le moment"))); });
-        AddMenuEntry("repair.png", QT_TRANSLATE_NOOP("AppMainView", "Vérifier et réparer"), [this] { VerifyAndRepair(); });
+        AddMenuEntry("repair.png", QT_TRANSLATE_NOOP("AppMainView", "Vérifier et réparer"), [this] {
+            AskThenDo(true, QT_TRANSLATE_NOOP("AppMainView", "Souhaitez-vous lancer une analyse complète du jeu ?"),
+                      [](Application& p_Application, bool p_Yes) {
+                          if (p_Yes)
+                              p_Application.Repair();
+                      });
+        });
         if (GetApplication() && GetApplication()->IsCASCApp())
-            AddMenuEntry("download.png", QT_TRANSLATE_NOOP("AppMainView", "Télécharger completement le jeu"), [this] { DownloadWholeGame(); });
-        AddMenuEntry("repair.png", QT_TRANSLATE_NOOP("AppMainView", "Annuler la verification du jeu"), [this] { AbortVerification(); });
+        {
+            AddMenuEntry("download.png", QT_TRANSLATE_NOOP("AppMainView", "Télécharger completement le jeu"), [this] {
+                AskThenDo(true,
+                          QT_TRANSLATE_NOOP("AppMainView", "Êtes-vous sûr ? Cette procédure va télécharger le jeu dans son intégralité,\n"
+                                                           "et pourrait supprimer tout ou partie de vos données."),
+                          [](Application& p_Application, bool p_Yes) {
+                              if (!p_Yes)
+                                  return;
+                              p_Application.EnableCASC();
+                              OpenPage(WebAddress::Join(Platform::DownloadSite(), { QStringLiteral("download-623") }));
+                          });
+            });
+        }
+        // Unchecked: cancelling is what a player does while a verification runs.
+        AddMenuEntry("repair.png", QT_TRANSLATE_NOOP("AppMainView", "Annuler la verification du jeu"), [this] {
+            AskThenDo(false, QT_TRANSLATE_NOOP("AppMainView", "Êtes-vous certain de vouloir annuler la réparation du jeu ?"),
+                      [](Application& p_Application, bool p_Yes) {
+                          if (p_Yes)
+                              p_Application.AbortRepair();
+                      });
+        });
         m_OptionsMenu->addSeparator();
-        AddMenuEntry("uninstal.png", QT_TRANSLATE_NOOP("AppMainView", "Désinstaller le jeu"), [this] { UninstallGame(); });
+        // Either answer uninstalls: it only says whether the game's files go too.
+        AddMenuEntry("uninstal.png", QT_TRANSLATE_NOOP("AppMainView", "Désinstaller le jeu"), [this] {
+            AskThenDo(true, QT_TRANSLATE_NOOP("AppMainView", "Voulez-vous également supprimer toutes les données du jeu ?"),
+                      [](Application& p_Application, bool p_DeleteData) { p_Application.Uninstall(p_DeleteData); });
+        });
         m_Ui.OptionButton->setMenu(m_OptionsMenu);
     }
 
@@ -236,64 +265,19 @@ namespace Kestavorn::Launcher
         return false;
     }
 
-    void AppMainView::Ask(QString const& p_Question, std::function<void(bool)> p_OnAnswer)
+    void AppMainView::AskThenDo(bool p_Checked, char const* p_Question, std::function<void(Application&, bool)> p_OnAnswer)
     {
+        if (m_QuestionOpen || !GetApplication() || (p_Checked && RefusedWhileBusy()))
+            return;
         m_QuestionOpen = true;
         QPointer<AppMainView> l_View(this);
-        NewMainWindowMessageBox()->Show(p_Question, true, [l_View, p_OnAnswer](bool p_Yes) {
+        Application* l_Application = GetApplication();
+        NewMainWindowMessageBox()->Show(Text(p_Question), true, [l_View, l_Application, p_OnAnswer](bool p_Yes) {
             if (!l_View)
                 return;
             l_View->m_QuestionOpen = false;
-            p_OnAnswer(p_Yes);
+            p_OnAnswer(*l_Application, p_Yes);
         });
-    }
-
-    void AppMainView::VerifyAndRepair()
-    {
-        if (m_QuestionOpen || !GetApplication() || RefusedWhileBusy())
-            return;
-        Application* l_Application = GetApplication();
-        Ask(Text(QT_TRANSLATE_NOOP("AppMainView", "Souhaitez-vous lancer une analyse complète du jeu ?")), [l_Application](bool p_Yes) {
-            if (p_Yes)
-                l_Application->Repair();
-        });
-    }
-
-    void AppMainView::DownloadWholeGame()
-    {
-        if (m_QuestionOpen || !GetApplication() || RefusedWhileBusy())
-            return;
-        Application* l_Application = GetApplication();
-        Ask(Text(QT_TRANSLATE_NOOP("AppMainView", "Êtes-vous sûr ? Cette procédure va télécharger le jeu dans son intégralité,\n"
-                                                  "et pourrait supprimer tout ou partie de vos données.")),
-            [l_Application](bool p_Yes) {
-                if (!p_Yes)
-                    return;
-                l_Application->EnableCASC();
-                OpenPage(WebAddress::Join(Platform::DownloadSite(), { QStringLiteral("download-623") }));
-            });
-    }
-
-    void AppMainView::AbortVerification()
-    {
-        // No check here: cancelling is what a player does while a verification runs.
-        if (m_QuestionOpen || !GetApplication())
-            return;
-        Application* l_Application = GetApplication();
-        Ask(Text(QT_TRANSLATE_NOOP("AppMainView", "Êtes-vous certain de vouloir annuler la réparation du jeu ?")), [l_Application](bool p_Yes) {
-            if (p_Yes)
-                l_Application->AbortRepair();
-        });
-    }
-
-    void AppMainView::UninstallGame()
-    {
-        if (m_QuestionOpen || !GetApplication() || RefusedWhileBusy())
-            return;
-        Application* l_Application = GetApplication();
-        // Either answer uninstalls: it only says whether the game's files go too.
-        Ask(Text(QT_TRANSLATE_NOOP("AppMainView", "Voulez-vous également supprimer toutes les données du jeu ?")),
-            [l_Application](bool p_DeleteData) { l_Application->Uninstall(p_DeleteData); });
     }
 
     // ---- Slideshow and news strip -------------------------------------------------------------
