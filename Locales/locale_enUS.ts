@@ -136,6 +136,64 @@ Access by invitation only.</translation>
         <source>Impossible de récupérer le nom de la categorie de la news</source>
         <translation>Unable to retrieve the news category name</translation>
     </message>
+    <message>
+        <source>Notes de mise à jour</source>
+        <translation>Patch notes</translation>
+    </message>
+    <message>
+        <source>Guide du jeu</source>
+        <translation>Game guide</translation>
+    </message>
+    <message>
+        <source>Assistance</source>
+        <translation>Support</translation>
+    </message>
+    <message>
+        <source>Paramètres du jeu</source>
+        <translation>Game settings</translation>
+    </message>
+    <message>
+        <source>Créer un raccourci</source>
+        <translation>Create a shortcut</translation>
+    </message>
+    <message>
+        <source>Vérifier et réparer</source>
+        <translation>Verify and repair</translation>
+    </message>
+    <message>
+        <source>Télécharger completement le jeu</source>
+        <translation>Download the whole game</translation>
+    </message>
+    <message>
+        <source>Annuler la verification du jeu</source>
+        <translation>Cancel the game verification</translation>
+    </message>
+    <message>
+        <source>Désinstaller le jeu</source>
+        <translation>Uninstall the game</translation>
+    </message>
+    <message>
+        <source>Souhaitez-vous lancer une analyse complète du jeu ?</source>
+        <translation>Do you want to run a full scan of the game?</translation>
+    </message>
+    <message>
+        <source>Êtes-vous sûr ? Cette procédure va télécharger le jeu dans son intégralité,
+et pourrait supprimer tout ou partie de vos données.</source>
+        <translation>Are you sure? This will download the whole game,
+and may delete some or all of your data.</translation>
+    </message>
+    <message>
+        <source>Êtes-vous certain de vouloir annuler la réparation du jeu ?</source>
+        <translation>Are you sure you want to cancel the game repair?</translation>
+    </message>
+    <message>
+        <source>Voulez-vous également supprimer toutes les données du jeu ?</source>
+        <translation>Do you also want to delete all the game data?</translation>
+    </message>
+    <message>
+        <source>Impossible de récupérer le slider</source>
+        <translation>Unable to load the slideshow</translation>
+    </message>
 </context>
 <context>
     <name>ApplicationAsyncHttpDownloader</name>
@@ -560,6 +618,10 @@ Access by invitation only.</translation>
     <message>
         <source>Loading download file list...</source>
         <translation>Loading the list of files to download...</translation>
+    </message>
+    <message>
+        <source>Le jeu %1 n&apos;a pas pu être lancé.</source>
+        <translation>The game %1 could not be started.</translation>
     </message>
 </context>
 <context>

@@ -136,6 +136,64 @@ Acceso solo por invitación.</translation>
         <source>Impossible de récupérer le nom de la categorie de la news</source>
         <translation>No se puede obtener el nombre de la categoría de la noticia</translation>
     </message>
+    <message>
+        <source>Notes de mise à jour</source>
+        <translation>Notas del parche</translation>
+    </message>
+    <message>
+        <source>Guide du jeu</source>
+        <translation>Guía del juego</translation>
+    </message>
+    <message>
+        <source>Assistance</source>
+        <translation>Soporte</translation>
+    </message>
+    <message>
+        <source>Paramètres du jeu</source>
+        <translation>Ajustes del juego</translation>
+    </message>
+    <message>
+        <source>Créer un raccourci</source>
+        <translation>Crear un acceso directo</translation>
+    </message>
+    <message>
+        <source>Vérifier et réparer</source>
+        <translation>Verificar y reparar</translation>
+    </message>
+    <message>
+        <source>Télécharger completement le jeu</source>
+        <translation>Descargar el juego completo</translation>
+    </message>
+    <message>
+        <source>Annuler la verification du jeu</source>
+        <translation>Cancelar la verificación del juego</translation>
+    </message>
+    <message>
+        <source>Désinstaller le jeu</source>
+        <translation>Desinstalar el juego</translation>
+    </message>
+    <message>
+        <source>Souhaitez-vous lancer une analyse complète du jeu ?</source>
+        <translation>¿Quieres realizar un análisis completo del juego?</translation>
+    </message>
+    <message>
+        <source>Êtes-vous sûr ? Cette procédure va télécharger le jeu dans son intégralité,
+et pourrait supprimer tout ou partie de vos données.</source>
+        <translation>¿Estás seguro? Este proceso descargará el juego completo,
+y podría eliminar todos o parte de tus datos.</translation>
+    </message>
+    <message>
+        <source>Êtes-vous certain de vouloir annuler la réparation du jeu ?</source>
+        <translation>¿Seguro que quieres cancelar la reparación del juego?</translation>
+    </message>
+    <message>
+        <source>Voulez-vous également supprimer toutes les données du jeu ?</source>
+        <translation>¿Quieres eliminar también todos los datos del juego?</translation>
+    </message>
+    <message>
+        <source>Impossible de récupérer le slider</source>
+        <translation>No se pudo cargar la presentación</translation>
+    </message>
 </context>
 <context>
     <name>ApplicationAsyncHttpDownloader</name>
@@ -560,6 +618,10 @@ Acceso solo por invitación.</translation>
     <message>
         <source>Loading download file list...</source>
         <translation>Cargando la lista de archivos que descargar...</translation>
+    </message>
+    <message>
+        <source>Le jeu %1 n&apos;a pas pu être lancé.</source>
+        <translation>No se pudo iniciar el juego %1.</translation>
     </message>
 </context>
 <context>

@@ -136,6 +136,64 @@ Accès sur invitation seulement.</translation>
         <source>Impossible de récupérer le nom de la categorie de la news</source>
         <translation>Impossible de récupérer le nom de la categorie de la news</translation>
     </message>
+    <message>
+        <source>Notes de mise à jour</source>
+        <translation>Notes de mise à jour</translation>
+    </message>
+    <message>
+        <source>Guide du jeu</source>
+        <translation>Guide du jeu</translation>
+    </message>
+    <message>
+        <source>Assistance</source>
+        <translation>Assistance</translation>
+    </message>
+    <message>
+        <source>Paramètres du jeu</source>
+        <translation>Paramètres du jeu</translation>
+    </message>
+    <message>
+        <source>Créer un raccourci</source>
+        <translation>Créer un raccourci</translation>
+    </message>
+    <message>
+        <source>Vérifier et réparer</source>
+        <translation>Vérifier et réparer</translation>
+    </message>
+    <message>
+        <source>Télécharger completement le jeu</source>
+        <translation>Télécharger completement le jeu</translation>
+    </message>
+    <message>
+        <source>Annuler la verification du jeu</source>
+        <translation>Annuler la verification du jeu</translation>
+    </message>
+    <message>
+        <source>Désinstaller le jeu</source>
+        <translation>Désinstaller le jeu</translation>
+    </message>
+    <message>
+        <source>Souhaitez-vous lancer une analyse complète du jeu ?</source>
+        <translation>Souhaitez-vous lancer une analyse complète du jeu ?</translation>
+    </message>
+    <message>
+        <source>Êtes-vous sûr ? Cette procédure va télécharger le jeu dans son intégralité,
+et pourrait supprimer tout ou partie de vos données.</source>
+        <translation>Êtes-vous sûr ? Cette procédure va télécharger le jeu dans son intégralité,
+et pourrait supprimer tout ou partie de vos données.</translation>
+    </message>
+    <message>
+        <source>Êtes-vous certain de vouloir annuler la réparation du jeu ?</source>
+        <translation>Êtes-vous certain de vouloir annuler la réparation du jeu ?</translation>
+    </message>
+    <message>
+        <source>Voulez-vous également supprimer toutes les données du jeu ?</source>
+        <translation>Voulez-vous également supprimer toutes les données du jeu ?</translation>
+    </message>
+    <message>
+        <source>Impossible de récupérer le slider</source>
+        <translation>Impossible de récupérer le slider</translation>
+    </message>
 </context>
 <context>
     <name>ApplicationAsyncHttpDownloader</name>
@@ -560,6 +618,10 @@ Accès sur invitation seulement.</translation>
     <message>
         <source>Loading download file list...</source>
         <translation>Chargement de la liste des fichiers à télécharger...</translation>
+    </message>
+    <message>
+        <source>Le jeu %1 n&apos;a pas pu être lancé.</source>
+        <translation>Le jeu %1 n&apos;a pas pu être lancé.</translation>
     </message>
 </context>
 <context>

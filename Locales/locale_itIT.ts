@@ -136,6 +136,64 @@ Accesso solo su invito.</translation>
         <source>Impossible de récupérer le nom de la categorie de la news</source>
         <translation>Impossibile recuperare il nome della categoria della notizia</translation>
     </message>
+    <message>
+        <source>Notes de mise à jour</source>
+        <translation>Note di aggiornamento</translation>
+    </message>
+    <message>
+        <source>Guide du jeu</source>
+        <translation>Guida del gioco</translation>
+    </message>
+    <message>
+        <source>Assistance</source>
+        <translation>Assistenza</translation>
+    </message>
+    <message>
+        <source>Paramètres du jeu</source>
+        <translation>Impostazioni del gioco</translation>
+    </message>
+    <message>
+        <source>Créer un raccourci</source>
+        <translation>Crea un collegamento</translation>
+    </message>
+    <message>
+        <source>Vérifier et réparer</source>
+        <translation>Verifica e ripara</translation>
+    </message>
+    <message>
+        <source>Télécharger completement le jeu</source>
+        <translation>Scarica il gioco completo</translation>
+    </message>
+    <message>
+        <source>Annuler la verification du jeu</source>
+        <translation>Annulla la verifica del gioco</translation>
+    </message>
+    <message>
+        <source>Désinstaller le jeu</source>
+        <translation>Disinstalla il gioco</translation>
+    </message>
+    <message>
+        <source>Souhaitez-vous lancer une analyse complète du jeu ?</source>
+        <translation>Vuoi avviare un&apos;analisi completa del gioco?</translation>
+    </message>
+    <message>
+        <source>Êtes-vous sûr ? Cette procédure va télécharger le jeu dans son intégralité,
+et pourrait supprimer tout ou partie de vos données.</source>
+        <translation>Sei sicuro? Questa procedura scaricherà il gioco per intero,
+e potrebbe eliminare tutti o parte dei tuoi dati.</translation>
+    </message>
+    <message>
+        <source>Êtes-vous certain de vouloir annuler la réparation du jeu ?</source>
+        <translation>Sei sicuro di voler annullare la riparazione del gioco?</translation>
+    </message>
+    <message>
+        <source>Voulez-vous également supprimer toutes les données du jeu ?</source>
+        <translation>Vuoi eliminare anche tutti i dati del gioco?</translation>
+    </message>
+    <message>
+        <source>Impossible de récupérer le slider</source>
+        <translation>Impossibile caricare la presentazione</translation>
+    </message>
 </context>
 <context>
     <name>ApplicationAsyncHttpDownloader</name>
@@ -560,6 +618,10 @@ Accesso solo su invito.</translation>
     <message>
         <source>Loading download file list...</source>
         <translation>Caricamento dell&apos;elenco dei file da scaricare...</translation>
+    </message>
+    <message>
+        <source>Le jeu %1 n&apos;a pas pu être lancé.</source>
+        <translation>Impossibile avviare il gioco %1.</translation>
     </message>
 </context>
 <context>

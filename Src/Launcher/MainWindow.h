@@ -86,6 +86,8 @@ namespace Kestavorn::Launcher
         /// launcher process.
         void SetUrlOpener(UrlOpener p_Opener) { m_UrlOpener = std::move(p_Opener); }
         void SetProcessStarter(DetachedStarter p_Starter) { m_ProcessStarter = std::move(p_Starter); }
+        /// Opens a web page through the replaceable browser; a page it could not open is logged.
+        void OpenWebPage(QUrl const& p_Page);
 
         QMenu* GetOptionsMenu() const { return m_OptionsMenu; }
         QMenu* GetTrayMenu() const { return m_TrayMenu; }
@@ -128,7 +130,6 @@ namespace Kestavorn::Launcher
         void ShowOldSystemNotice();
         void PlaceGamesPage();
         void OpenFromPageMenu(QUrl const& p_Page);
-        void OpenWebPage(QUrl const& p_Page);
         void OnExitButtonClicked();
         void OnTrayActivated(QSystemTrayIcon::ActivationReason p_Reason);
         void ShowFromTray();

@@ -104,7 +104,9 @@ namespace Kestavorn::Launcher
         /// verification unless p_FolderHasGame, whose pending download lists are dropped.
         bool Install(QString const& p_Folder, bool p_FolderHasGame) override;
         /// Pauses the pass and runs the manifest's game program (the first base entry flagged
-        /// 4) detached, with the single argument "-noautolaunch64bit".
+        /// 4) detached, with the single argument "-noautolaunch64bit". Answers whether the
+        /// program was started: false, with a message to the player, when the manifest names
+        /// none, its path leaves the install folder or the system could not run it.
         bool Start(QString p_Login, QString p_Password) override;
         /// A full verification of an installed edition.
         void Repair() override;
@@ -293,6 +295,8 @@ namespace Kestavorn::Launcher
         // The game (StandartApplicationGame.cpp).
         /// Whether the game runs from p_Folder; any thread.
         bool GameRunsIn(QString const& p_Folder, QString* p_Candidate) const;
+        /// Runs the manifest's game program; answers whether the system started it (logged).
+        bool LaunchGame();
 
         PassGeneration m_Passes;
         /// The running pass; stale once it ended.

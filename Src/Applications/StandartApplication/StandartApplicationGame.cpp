@@ -6,6 +6,7 @@
 #include "InstallPath.h"
 #include "Process.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -125,20 +126,35 @@ namespace Kestavorn::Launcher
     {
         SuspendDownload();
         FixPermissions();
+        if (LaunchGame())
+            return true;
+        // The launcher stays as it is on a false start: the player must learn why nothing came.
+        ShowMessageBoxFunction(
+            QCoreApplication::translate("StandartApplication", "Le jeu %1 n'a pas pu être lancé.").arg(m_Name), false);
+        return false;
+    }
 
+    bool StandartApplication::LaunchGame()
+    {
         auto const& l_Base = m_Manifest.base_content;
         auto l_Game = std::find_if(l_Base.begin(), l_Base.end(), [](ApplicationManifestFileEntry const& p_Entry) {
             return (p_Entry.flags & ManifestFlags::GameExecutable) != 0;
         });
         if (l_Game == l_Base.end())
+        {
+            qWarning().noquote() << m_Name + QStringLiteral(": the build manifest names no game program");
             return false;
+        }
 
         std::optional<QString> l_Program = InstallFilePath(*l_Game);
         if (!l_Program)
             return false;
 
         qWarning().noquote() << QStringLiteral("Start ") + *l_Program;
-        return QProcess::startDetached(*l_Program, { QStringLiteral("-noautolaunch64bit") });
+        if (QProcess::startDetached(*l_Program, { QStringLiteral("-noautolaunch64bit") }))
+            return true;
+        qWarning().noquote() << QStringLiteral("Start failed: ") + *l_Program + QStringLiteral(" could not be run");
+        return false;
     }
 
     std::vector<Platform::ProcessInfo> StandartApplication::RunningProcesses() const

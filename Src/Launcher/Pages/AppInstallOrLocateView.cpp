@@ -2,16 +2,14 @@
 
 #include "Api.h"
 #include "Application.h"
-#include "ApplicationWidget.h"
+#include "EditionViewSupport.h"
 #include "Global.h"
 #include "Helper/RemotePixmap.h"
 #include "InstallFolderCheck.h"
-#include "MainWindow.h"
 #include "PageResources.h"
 #include "PageSupport.h"
 #include "Platform.h"
 #include "TaskPump.h"
-#include "Windows/BrokenNetwork.h"
 #include "Windows/MessageBox.h"
 
 #include <QComboBox>
@@ -25,7 +23,6 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QSpacerItem>
-#include <QStyledItemDelegate>
 #include <QToolButton>
 
 namespace Kestavorn::Launcher
@@ -52,18 +49,6 @@ namespace Kestavorn::Launcher
             if (!p_Path.endsWith(QLatin1Char('/')))
                 p_Path += QLatin1Char('/');
             return p_Path;
-        }
-
-        /// A message box of the main window (a window of its own without one).
-        MessageBox* NewMessageBox()
-        {
-            return new MessageBox(MainWindow::Instance.load());
-        }
-
-        /// Opens the network-failure notice unless one is open already.
-        void ReportNetworkFailure()
-        {
-            MoveToMainThreadClass::GetInstance()->Enqueue([] { (new BrokenNetwork())->Show(); });
         }
 
         QLabel* Spacer(QWidget* p_Parent, QString const& p_Name, int p_MinWidth, int p_MinHeight)
@@ -239,29 +224,7 @@ namespace Kestavorn::Launcher
 
     void AppInstallOrLocateView::BuildSwitcher()
     {
-        ApplicationWidget* l_Entry = static_cast<ApplicationWidget*>(GetApplication()->m_ApplicationWidget);
-        std::vector<Application*> const l_Applications = l_Entry ? l_Entry->GetApplications() : std::vector<Application*>();
-        if (l_Applications.size() < 2)
-        {
-            m_ApplicationSwitcher->hide();
-            return;
-        }
-        m_ApplicationSwitcher->setItemDelegate(new QStyledItemDelegate(m_ApplicationSwitcher));
-        for (std::size_t l_Index = 0; l_Index < l_Applications.size(); ++l_Index)
-        {
-            m_ApplicationSwitcher->addItem(l_Applications[l_Index]->m_Name);
-            if (l_Applications[l_Index] == GetApplication())
-                m_SwitcherIndex = static_cast<int>(l_Index);
-        }
-        m_ApplicationSwitcher->setCurrentIndex(m_SwitcherIndex);
-        QPointer<ApplicationWidget> l_GuardedEntry(l_Entry);
-        connect(m_ApplicationSwitcher, qOverload<int>(&QComboBox::currentIndexChanged), this, [this, l_GuardedEntry](int p_Index) {
-            if (l_GuardedEntry)
-                l_GuardedEntry->Trigger(p_Index);
-            // This view's switcher always names its own edition.
-            QSignalBlocker l_Blocker(m_ApplicationSwitcher);
-            m_ApplicationSwitcher->setCurrentIndex(m_SwitcherIndex);
-        });
+        m_SwitcherIndex = SetUpEditionSwitcher(m_ApplicationSwitcher, GetApplication());
     }
 
     void AppInstallOrLocateView::RequestOnlinePlayerCount()
@@ -374,7 +337,7 @@ namespace Kestavorn::Launcher
 
         if (Global::Config && !FindInstallFolderClash(*Global::Config, l_Folder).isEmpty())
         {
-            NewMessageBox()->Show(QCoreApplication::translate("AppInstallOrLocateView", "Le dossier sélectionné n'est pas valide car il est déjà utilisé par une autre extension.\nMerci d'en choisir un autre."),
+            NewMainWindowMessageBox()->Show(QCoreApplication::translate("AppInstallOrLocateView", "Le dossier sélectionné n'est pas valide car il est déjà utilisé par une autre extension.\nMerci d'en choisir un autre."),
                                   false);
             return;
         }
@@ -385,7 +348,7 @@ namespace Kestavorn::Launcher
     {
         m_QuestionOpen = true;
         QPointer<AppInstallOrLocateView> l_View(this);
-        NewMessageBox()->Show(QCoreApplication::translate("AppInstallOrLocateView", "Le dossier sélectionné contient-t'il un jeu complet ?"), true, [l_View, p_Folder](bool p_HasGame) {
+        NewMainWindowMessageBox()->Show(QCoreApplication::translate("AppInstallOrLocateView", "Le dossier sélectionné contient-t'il un jeu complet ?"), true, [l_View, p_Folder](bool p_HasGame) {
             if (!l_View)
                 return;
             if (p_HasGame || !l_View->GetApplication()->IsCASCApp())
@@ -398,7 +361,7 @@ namespace Kestavorn::Launcher
     void AppInstallOrLocateView::AskForFullDownload(QString const& p_Folder)
     {
         QPointer<AppInstallOrLocateView> l_View(this);
-        NewMessageBox()->Show(QCoreApplication::translate("AppInstallOrLocateView", "Voulez-vous télécharger complétement le jeu ?"), true, [l_View, p_Folder](bool p_Full) {
+        NewMainWindowMessageBox()->Show(QCoreApplication::translate("AppInstallOrLocateView", "Voulez-vous télécharger complétement le jeu ?"), true, [l_View, p_Folder](bool p_Full) {
             if (!l_View)
                 return;
             if (p_Full)

@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "ApplicationWidget.h"
+#include "EditionViewSupport.h"
 #include "MainViewStatus.h"
 #include "PageResources.h"
 #include "Windows/WindowResources.h"
@@ -17,7 +18,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpacerItem>
-#include <QStyledItemDelegate>
 #include <QToolButton>
 
 namespace Kestavorn::Launcher
@@ -97,13 +97,12 @@ namespace Kestavorn::Launcher
 
         m_Ui.Logo->setVisible(true);
         ApplyLogoRule();
-        BuildSwitcher();
+        m_SwitcherIndex = SetUpEditionSwitcher(m_Ui.ApplicationSwitcher, p_Application);
 
-        // The options menu's entries and the buttons' actions are added by the game-start
-        // and download actions; the menu already hangs on its button.
-        m_OptionsMenu = new QMenu(this);
-        m_OptionsMenu->setObjectName(QStringLiteral("OptionsMenu"));
-        m_Ui.OptionButton->setMenu(m_OptionsMenu);
+        if (p_Application)
+            RequestSlides();
+        ConnectActions();
+        BuildOptionsMenu();
     }
 
     void AppMainView::BuildForm()
@@ -292,26 +291,6 @@ namespace Kestavorn::Launcher
         // Stays last: the slideshow and the news tiles go in before it, so they keep to the left.
         m_NewsEndSpacer = new QSpacerItem(1, 1, QSizePolicy::Expanding, QSizePolicy::Minimum);
         m_NewsLayout->addItem(m_NewsEndSpacer);
-    }
-
-    void AppMainView::BuildSwitcher()
-    {
-        std::vector<Application*> const l_Applications =
-            m_ApplicationWidget ? m_ApplicationWidget->GetApplications() : std::vector<Application*>();
-        if (l_Applications.size() < 2)
-        {
-            m_Ui.ApplicationSwitcher->hide();
-            return;
-        }
-        // Lets the sheet's item rules reach the drop-down list.
-        m_Ui.ApplicationSwitcher->setItemDelegate(new QStyledItemDelegate(m_Ui.ApplicationSwitcher));
-        for (std::size_t l_Index = 0; l_Index < l_Applications.size(); ++l_Index)
-        {
-            m_Ui.ApplicationSwitcher->addItem(l_Applications[l_Index]->m_Name);
-            if (l_Applications[l_Index] == GetApplication())
-                m_SwitcherIndex = static_cast<int>(l_Index);
-        }
-        m_Ui.ApplicationSwitcher->setCurrentIndex(m_SwitcherIndex);
     }
 
     void AppMainView::resizeEvent(QResizeEvent* p_Event)

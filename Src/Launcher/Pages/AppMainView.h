@@ -2,7 +2,11 @@
 
 #include "ApplicationStateView.h"
 
+#include <functional>
+
 class QComboBox;
+class QJsonArray;
+class QJsonObject;
 class QHBoxLayout;
 class QLabel;
 class QMenu;
@@ -15,14 +19,22 @@ class QToolButton;
 namespace Kestavorn::Launcher
 {
     class ApplicationWidget;
+    class MiniSlider;
 
     /// The view of an installed edition: logo, Play button, status line with its progress,
     /// speed and byte counters, version line, the plug-in's info text, options button, edition
     /// switcher and the strip for the slideshow and news tiles. Update draws the status from the
-    /// plug-in's record and drives the list entry's progress bar too. The buttons' actions hook
-    /// onto the widgets found by object name ("ActionButton", "DownloadResumeSuspendButton",
-    /// "DownloadOptionButton", "OptionButton", "ApplicationSwitcher"); the strip is
-    /// GetNewsLayout(), in which GetNewsEndSpacer() stays the last item. GUI thread only.
+    /// plug-in's record and drives the list entry's progress bar too.
+    ///
+    /// Its actions: Play (the account's game credentials from the web API, then the edition's
+    /// Start), pause and resume of a download, the edition switcher, and the options menu with
+    /// the web pages, the game settings window and the maintenance entries (verify and repair,
+    /// full download, cancel verification, uninstall). Building the view asks the web API for
+    /// the slideshow and then the news tiles of the strip (GetNewsLayout(), in which
+    /// GetNewsEndSpacer() stays the last item); answers reach the widgets through the task
+    /// pump, one widget per tick, and an answer that comes after the view is gone does
+    /// nothing. While one of its questions is open, the view's actions on the edition are
+    /// ignored, so two answers never mean two maintenance calls. GUI thread only.
     class AppMainView : public ApplicationStateView
     {
         Q_OBJECT
@@ -40,9 +52,22 @@ namespace Kestavorn::Launcher
         QHBoxLayout* GetNewsLayout() const { return m_NewsLayout; }
         QSpacerItem* GetNewsEndSpacer() const { return m_NewsEndSpacer; }
         int GetSwitcherIndex() const { return m_SwitcherIndex; }
+        /// The slideshow, once the service's slides have arrived; null until then.
+        MiniSlider* GetSlider() const { return m_Slider; }
+        /// Whether one of the options menu's questions waits for its answer.
+        bool IsQuestionOpen() const { return m_QuestionOpen; }
+
+    public slots:
+        /// Play: disabled until the edition's Start has answered; a click while the
+        /// credentials call runs or a question is open does nothing.
+        void OnActionButtonPressed();
+        /// Pauses a download in progress or resumes a paused one, by the last record's state.
+        void OnSuspendResumeButtonPressed();
+        void OnOptionsButtonPressed();
 
     protected:
         void Redraw(ApplicationUISetting const& p_Record) override;
+        void OnActiveChanged(bool p_Active) override;
         void resizeEvent(QResizeEvent* p_Event) override;
 
     private:
@@ -68,8 +93,25 @@ namespace Kestavorn::Launcher
         QLayout* BuildStatusArea();
         QLayout* BuildProgressGroup();
         void BuildNewsStrip();
-        void BuildSwitcher();
         void ApplyLogoRule();
+
+        void ConnectActions();
+        void BuildOptionsMenu();
+        void AddMenuEntry(char const* p_Icon, char const* p_Text, std::function<void()> p_Handler);
+        void StartGame(QString const& p_Login, QString const& p_Password);
+        void OpenGameSettings();
+        /// The maintenance entries' checks: nothing may run on the edition, nor the game.
+        bool RefusedWhileBusy();
+        /// Asks p_Question (after the checks when p_Checked) and hands the answer to
+        /// p_OnAnswer; ignored while another question of the view is open.
+        void AskThenDo(bool p_Checked, char const* p_Question, std::function<void(Application&, bool)> p_OnAnswer);
+
+        void RequestSlides();
+        void RequestNews();
+        void AddSlider(QJsonArray const& p_Slides);
+        void AddNewsTile(QJsonObject const& p_News);
+        void EndNewsStrip();
+        void AddToNewsStrip(QWidget* p_Widget);
 
         void ShowIdle(ApplicationUISetting const& p_Record);
         void ShowBusy(ApplicationUISetting const& p_Record);
@@ -85,5 +127,7 @@ namespace Kestavorn::Launcher
         quint32 m_LastState;
         QString m_ProgressBarStyle;
         bool m_LaunchCallRunning = false;
+        bool m_QuestionOpen = false;
+        MiniSlider* m_Slider = nullptr;
     };
 }

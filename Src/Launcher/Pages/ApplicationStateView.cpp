@@ -35,5 +35,6 @@ namespace Kestavorn::Launcher
     void ApplicationStateView::SetActive(bool p_Active)
     {
         m_Active = p_Active;
+        OnActiveChanged(p_Active);
     }
 }

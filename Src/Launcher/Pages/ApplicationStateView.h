@@ -36,6 +36,8 @@ namespace Kestavorn::Launcher
     protected:
         /// The kind's own drawing from the copy just taken; nothing by default.
         virtual void Redraw(ApplicationUISetting const& p_Record) { Q_UNUSED(p_Record); }
+        /// Told each SetActive, after the flag changed; nothing by default.
+        virtual void OnActiveChanged(bool p_Active) { Q_UNUSED(p_Active); }
 
     private:
         Application* m_Application;

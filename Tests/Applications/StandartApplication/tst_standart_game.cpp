@@ -190,6 +190,8 @@ private slots:
         QTest::newRow("path leaving the folder") << QStringList{ "../outside.sh" } << QList<int>{ 4 } << false << "";
         QTest::newRow("absolute path") << QStringList{ "<root>/outside.sh" } << QList<int>{ 4 } << false << "";
         QTest::newRow("link leading out") << QStringList{ "Game/link.exe" } << QList<int>{ 4 } << false << "";
+        QTest::newRow("game program missing") << QStringList{ "Game/Missing.exe" } << QList<int>{ 4 } << false << "";
+        QTest::newRow("game program the system cannot run") << QStringList{ "Game/Plain.exe" } << QList<int>{ 4 } << false << "";
     }
 
     void Start()
@@ -203,6 +205,7 @@ private slots:
         QVERIFY(WriteFile(l_Outside, s_FakeGame, 0755));
         QVERIFY(WriteFile(m_Install + QStringLiteral("Game/Wow.exe"), s_FakeGame, 0755));
         QVERIFY(WriteFile(m_Install + QStringLiteral("Game/Other.exe"), s_FakeGame, 0755));
+        QVERIFY(WriteFile(m_Install + QStringLiteral("Game/Plain.exe"), s_FakeGame, 0644));
         QVERIFY(QFile::link(l_Outside, m_Install + QStringLiteral("Game/link.exe")));
 
         ApplicationManifest l_Manifest;
@@ -218,6 +221,9 @@ private slots:
         l_Edition.SetManifest(l_Manifest);
 
         QCOMPARE(l_Edition.Start(QStringLiteral("login"), QStringLiteral("password")), started);
+        // A start that did not happen is told to the player; a started game needs no word.
+        QCOMPARE(FakeHost().MessagesSnapshot(),
+                 started ? QStringList() : QStringList{ QStringLiteral("Le jeu Test Edition n'a pas pu être lancé.") });
         if (started)
             QTRY_COMPARE(ReadFile(m_Install + ran + QStringLiteral(".args")), QByteArray("-noautolaunch64bit\n"));
         QTest::qWait(100);

@@ -113,7 +113,13 @@ private slots:
             }));
 
         if (by == PauseBy::Start)
-            l_Edition.Start(QStringLiteral("login"), QStringLiteral("password"));
+        {
+            // The fixture's game file is no program: the launch fails and says so. The pause
+            // it made first is what counts here.
+            QVERIFY(!l_Edition.Start(QStringLiteral("login"), QStringLiteral("password")));
+            QCOMPARE(FakeHost().MessagesSnapshot().size(), 1);
+            FakeHost().Messages.clear();
+        }
         else
             l_Edition.SuspendDownload();
         QCOMPARE(l_Edition.UISettingSnapshot().Status.State, quint32(DownloadPaused));
