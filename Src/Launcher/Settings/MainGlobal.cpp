@@ -111,8 +111,9 @@ namespace Kestavorn::Launcher::SettingsPanes
                 break;
             }
         }
+        // On the settings window, not on the pane: the pane scrolls and would cut the box off.
         ShowSettingsNotice(
-            this,
+            window(),
             QCoreApplication::translate(
                 "MainGlobal", "Vous devez relancer le launcher pour que le changement de langue soit effectif."));
     }
@@ -132,6 +133,6 @@ namespace Kestavorn::Launcher::SettingsPanes
 
     void MainGlobal::ShowNotAvailable()
     {
-        ShowSettingsNotice(this, QCoreApplication::translate("AppMainView", "Non disponible pour le moment"));
+        ShowSettingsNotice(window(), QCoreApplication::translate("AppMainView", "Non disponible pour le moment"));
     }
 }

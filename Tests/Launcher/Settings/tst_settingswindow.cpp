@@ -48,6 +48,19 @@ private slots:
 
     /// Selecting a group, the one shown included, builds its pane anew from the stored values;
     /// one pane at a time sits on top of the pane area, each column keeps one trailing spacer.
+    /// The general pane's notices open on the settings window, whole, not inside the pane,
+    /// which scrolls and would cut them off.
+    void PaneNoticesOpenOnTheWindow()
+    {
+        Open({ GeneralSettingsGroup() });
+        QWidget* const l_Pane = CurrentPane(m_Window);
+        l_Pane->findChild<QCheckBox*>(QStringLiteral("AllowMultipleLauncherInstance"))->setChecked(true);
+        QList<MessageBox*> const l_Open = OpenBoxes(m_Window);
+        QCOMPARE(l_Open.size(), 1);
+        QCOMPARE(l_Open.front()->parentWidget(), static_cast<QWidget*>(m_Window.data()));
+        QVERIFY(AnswerOpenBox(m_Window, true));
+    }
+
     void GroupsSwitchAndRebuildPanes()
     {
         Open({ GeneralSettingsGroup(), NetworkGroup() });
