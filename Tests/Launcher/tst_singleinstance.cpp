@@ -119,7 +119,6 @@ private slots:
         QVERIFY(l_First.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(ReadAll(l_Log).contains("Start main part"), 10000);
         QByteArray l_LogBefore = ReadAll(l_Log);
-        QDateTime l_ModifiedBefore = QFileInfo(l_Log).lastModified();
 
         QProcess l_Second;
         l_Second.setProcessEnvironment(l_Env);
@@ -127,8 +126,10 @@ private slots:
         QVERIFY(l_Second.waitForFinished(10000));
         QCOMPARE(l_Second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(l_Second.exitCode(), 0);
-        QCOMPARE(ReadAll(l_Log), l_LogBefore);
-        QCOMPARE(QFileInfo(l_Log).lastModified(), l_ModifiedBefore);
+        // The first launcher goes on logging; the second neither started nor rewrote the log.
+        QByteArray const l_LogAfter = ReadAll(l_Log);
+        QVERIFY(l_LogAfter.startsWith(l_LogBefore));
+        QCOMPARE(l_LogAfter.count("Start main part"), 1);
 
         ::kill(pid_t(l_First.processId()), SIGKILL); // leaves the shared segment behind
         QVERIFY(l_First.waitForFinished(5000));
