@@ -39,7 +39,7 @@ namespace
     void DrawDigit(QPainter& p_Painter, int p_Digit, QRectF const& p_Box)
     {
         p_Painter.setPen(Qt::NoPen);
-        p_Painter.setBrush(QColor(255, 255, 255, 225));
+        p_Painter.setBrush(QColor(250, 250, 255));
         for (int l_Bar = 0; l_Bar < 7; ++l_Bar)
         {
             if (s_DigitBars[p_Digit] & (1 << l_Bar))
