@@ -1,7 +1,8 @@
 // Stand-alone fake web service for running the launcher by hand: serves a folder, answers
 // the web API with a demo catalogue, slides and news (DemoNews.h) and serves a demo edition
-// (DemoEdition.h) from memory, its content paced so that its install can be watched. Prints its demo accounts ("ACCOUNT ..." lines, DemoAccounts.h), then "PORT <n>" once
-// listening and everything is served, and runs until killed.
+// (DemoEdition.h) from memory, its content paced so that its install can be watched. Prints
+// its demo accounts ("ACCOUNT ..." lines, DemoAccounts.h), then "PORT <n>" once listening and
+// everything is served, and runs until killed.
 
 #include "AuthModules.h"
 #include "DemoAccounts.h"
