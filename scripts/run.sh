@@ -67,10 +67,13 @@ if [ ${#missing[@]} -ne 0 ]; then
     if [[ " ${missing[*]} " == *" KESTAVORN_API_URL "* ]]; then
         accounts=$(sed -n 's/^ACCOUNT //p' "$service_out" | sed '2,$s/^/                  /')
     fi
-    service="http://127.0.0.1:$port: demo answers of the web API at /api, the files of
-                  ${demo#"$root"/}/ at /update and /web, a small generated Warlords of
-                  Draenor edition and smaller clients of the five other editions
-                  (update host /update, content host /) (kill with the launcher)"
+    service="http://127.0.0.1:$port: demo answers of the web API at /api (with slides
+                  and news, their pictures at /pictures), the files of
+                  ${demo#"$root"/}/ at /update and /web, a generated Warlords of
+                  Draenor edition of about 48 MiB served at 4 MiB/s (an install takes
+                  some 12 s, time to see its progress and to pause it) and smaller
+                  clients of the five other editions (update host /update, content
+                  host /) (kill with the launcher)"
 fi
 
 editions=$(find -L "$KESTAVORN_HOME/Apps" -maxdepth 1 -name 'libPlay_*.so' 2>/dev/null | wc -l)

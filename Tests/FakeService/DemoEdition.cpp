@@ -34,6 +34,13 @@ namespace Kestavorn::TestKit
             return l_Bytes.left(p_Size);
         }
 
+        /// Megabytes of filler, made fast: one block repeated.
+        QByteArray LargeFiller(QString const& p_Name, int p_Size)
+        {
+            int const l_Block = 64 * 1024;
+            return Filler(p_Name, l_Block).repeated(p_Size / l_Block + 1).left(p_Size);
+        }
+
         QByteArray const s_GameProgram = "#!/bin/sh\n"
                                          "# Stand-in game program of the Kestavorn demo edition: stays up for two\n"
                                          "# minutes, or until killed, so that the launcher sees a game running.\n"
@@ -69,6 +76,8 @@ namespace Kestavorn::TestKit
                 { QStringLiteral("Data/frFR/locale.dat"), 0, QStringLiteral("frFR"), false,
                   Filler(QStringLiteral("frFR"), 12 * 1024) },
                 { QStringLiteral("Data/streamed-1.dat"), 0, QString(), true, Filler(QStringLiteral("streamed-1"), 64 * 1024) },
+                { QStringLiteral("Data/streamed-large.dat"), 0, QString(), true,
+                  LargeFiller(QStringLiteral("streamed-large"), 48 * 1024 * 1024) },
                 { QStringLiteral("Data/frFR/streamed.dat"), 0, QStringLiteral("frFR"), true,
                   Filler(QStringLiteral("frFR-streamed"), 32 * 1024) },
             };
@@ -116,8 +125,10 @@ namespace Kestavorn::TestKit
             return QJsonDocument(l_Manifest).toJson();
         }
 
-        /// The version file, the manifest and the content of one edition.
-        void ServeEdition(FakeHttpServer& p_Server, QString const& p_Key, std::vector<DemoFile> const& p_Files)
+        /// The version file, the manifest and the content of one edition, the content host's
+        /// files paced at p_ContentBytesPerSecond (-1: full speed).
+        void ServeEdition(FakeHttpServer& p_Server, QString const& p_Key, std::vector<DemoFile> const& p_Files,
+                          qint64 p_ContentBytesPerSecond = -1)
         {
             QString const l_Update = DemoUpdatePrefix + p_Key + QLatin1Char('/');
             QByteArray const l_Version = QJsonDocument(QJsonObject{ { QStringLiteral("build"), s_Build } }).toJson();
@@ -127,8 +138,12 @@ namespace Kestavorn::TestKit
                              Manifest(p_Files));
             for (DemoFile const& l_File : p_Files)
             {
-                QString const l_Host = (l_File.Flags & 64) ? l_Update : QLatin1Char('/') + p_Key + QLatin1Char('/');
-                p_Server.SetFile(l_Host + LocationOf(l_File), l_File.Content);
+                bool const l_OnUpdateHost = l_File.Flags & 64;
+                QString const l_Path = (l_OnUpdateHost ? l_Update : QLatin1Char('/') + p_Key + QLatin1Char('/'))
+                                       + LocationOf(l_File);
+                p_Server.SetFile(l_Path, l_File.Content);
+                if (!l_OnUpdateHost && p_ContentBytesPerSecond > 0)
+                    p_Server.SetFault(l_Path, Fault::Throttle(p_ContentBytesPerSecond));
             }
         }
 
@@ -149,9 +164,10 @@ namespace Kestavorn::TestKit
         }
     }
 
-    void ServeDemoWoDEdition(FakeHttpServer& p_Server, quint16 p_Port, QStringList const& p_ModuleNames)
+    void ServeDemoWoDEdition(FakeHttpServer& p_Server, quint16 p_Port, QStringList const& p_ModuleNames,
+                             qint64 p_ContentBytesPerSecond)
     {
-        ServeEdition(p_Server, s_Key, DemoFiles());
+        ServeEdition(p_Server, s_Key, DemoFiles(), p_ContentBytesPerSecond);
         p_Server.SetFile(DemoUpdatePrefix + QStringLiteral("cdns.info"), QStringLiteral("127.0.0.1:%1").arg(p_Port).toUtf8());
         for (QString const& l_Name : p_ModuleNames)
             p_Server.SetFile(DemoUpdatePrefix + QStringLiteral("bnet/") + l_Name,

@@ -16,8 +16,11 @@ namespace Kestavorn::TestKit
     /// files), "cdns.info" naming this service (127.0.0.1:p_Port) as the content host, the
     /// content files at "/wow_wod/<location>" (and at the update host for flag 64), and one
     /// small module per name at "bnet/<name>" of the update host. The game program is a shell
-    /// script that stays up for two minutes or until killed.
-    void ServeDemoWoDEdition(FakeHttpServer& p_Server, quint16 p_Port, QStringList const& p_ModuleNames);
+    /// script that stays up for two minutes or until killed. One streamed file is 48 MiB, so
+    /// that an install at p_ContentBytesPerSecond (the content host's pace; -1: full speed)
+    /// lasts long enough to be watched and paused.
+    void ServeDemoWoDEdition(FakeHttpServer& p_Server, quint16 p_Port, QStringList const& p_ModuleNames,
+                             qint64 p_ContentBytesPerSecond = -1);
 
     /// Serves the Wrath of the Lich King, Cataclysm, Mists of Pandaria, Legion and Burning
     /// Crusade editions a smaller client each (game program, login-screen templates, two

@@ -1,11 +1,13 @@
 // Stand-alone fake web service for running the launcher by hand: serves a folder, answers
-// the web API with a demo catalogue and serves a small demo edition (DemoEdition.h) from
-// memory. Prints its demo accounts ("ACCOUNT ..." lines, DemoAccounts.h), then "PORT <n>" once
-// listening and everything is served, and runs until killed.
+// the web API with a demo catalogue, slides and news (DemoNews.h) and serves a demo edition
+// (DemoEdition.h) from memory, its content paced so that its install can be watched. Prints
+// its demo accounts ("ACCOUNT ..." lines, DemoAccounts.h), then "PORT <n>" once listening and
+// everything is served, and runs until killed.
 
 #include "AuthModules.h"
 #include "DemoAccounts.h"
 #include "DemoEdition.h"
+#include "DemoNews.h"
 #include "FakeHttpServer.h"
 #include "LauncherUpdate.h"
 
@@ -22,19 +24,21 @@ namespace
 {
     using Kestavorn::TestKit::FakeHttpServer;
 
+    // The demo edition's install takes about 12 s at this pace: long enough to see its
+    // progress and to pause it.
+    constexpr qint64 s_DemoContentBytesPerSecond = 4 * 1024 * 1024;
+
     struct DemoAnswer
     {
         char const* Method;
         char const* ResultJson;
     };
 
-    // Add a row to answer one more method; the sign-in methods are DemoAccounts'.
+    // Add a row to answer one more method; the sign-in methods are DemoAccounts', the slides
+    // and news DemoNews'.
     constexpr DemoAnswer s_DemoCatalogue[] = {
         {"GetSingleAuthCredentials", R"({"UserName": "demo", "Password": "demo"})"},
         {"GetTotalOnlinePlayerCount", R"({"OnlinePlayers": 1234})"},
-        {"GetSlides", R"({"Slides": []})"},
-        {"GetLauncherLastNews", R"({"News": []})"},
-        {"GetLastNews", R"({"News": []})"},
         {"GetNewsCategory", R"({"CategoryNames": {}})"},
         {"HasUsernameLegacy", R"({"HasUsername": 1})"},
         {"AddLegacyUsernameLauncher", R"({})"},
@@ -84,7 +88,9 @@ int main(int argc, char* argv[])
         QStringLiteral("launcher-files"),
         QStringLiteral("Folder whose files the launcher's update lists (default: none, so the launcher never updates)."),
         QStringLiteral("DIR"));
-    l_Parser.addOptions({l_PortOption, l_RootOption, l_LauncherFilesOption});
+    QCommandLineOption const l_NoThrottleOption(
+        QStringLiteral("no-throttle"), QStringLiteral("Serve the demo edition's content at full speed (default: about 4 MiB/s)."));
+    l_Parser.addOptions({l_PortOption, l_RootOption, l_LauncherFilesOption, l_NoThrottleOption});
     l_Parser.process(l_App);
 
     bool l_PortOk = false;
@@ -106,8 +112,10 @@ int main(int argc, char* argv[])
         l_Server.ServeFolder(l_Root);
     if (!l_Server.Start(static_cast<quint16>(l_Port)))
         return Fail(QStringLiteral("Cannot listen on port %1").arg(l_Port));
-    // The content host list names the service itself, so the edition is made once the port is known.
-    Kestavorn::TestKit::ServeDemoWoDEdition(l_Server, l_Server.Port(), DemoModuleNames());
+    // The content host list and the links name the service itself, so they are made once the port is known.
+    qint64 const l_Pace = l_Parser.isSet(l_NoThrottleOption) ? -1 : s_DemoContentBytesPerSecond;
+    Kestavorn::TestKit::ServeDemoWoDEdition(l_Server, l_Server.Port(), DemoModuleNames(), l_Pace);
+    Kestavorn::TestKit::ServeDemoSlidesAndNews(l_Server, l_Server.Port());
     Kestavorn::TestKit::ServeDemoClassicEditions(l_Server);
     Kestavorn::TestKit::ServeLauncherUpdate(l_Server, l_LauncherFiles);
 

@@ -74,7 +74,9 @@ class FakeServiceTest : public QObject
 private slots:
     void initTestCase()
     {
-        m_Service.start(QStringLiteral(KESTAVORN_FAKE_SERVICE), { QStringLiteral("--port"), QStringLiteral("0") });
+        // Full speed: the paced content would make the edition's check slow.
+        m_Service.start(QStringLiteral(KESTAVORN_FAKE_SERVICE),
+                        { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--no-throttle") });
         QVERIFY(m_Service.waitForStarted());
         QRegularExpression const l_PortLine(QStringLiteral("^PORT (\\d+)$"), QRegularExpression::MultilineOption);
         QTRY_VERIFY_WITH_TIMEOUT(l_PortLine.match(QString::fromUtf8(m_Service.peek(256))).hasMatch(), 20000);
@@ -272,6 +274,41 @@ private slots:
                                                 { QStringLiteral("Locales/locale_enUS.qm"), 0 } }));
         l_Service.kill();
         l_Service.waitForFinished();
+    }
+
+    /// Every slide and news item has its picture (a JPEG) at the picture host the run command
+    /// names, and its link leads to a page of the service.
+    void SlidesAndNewsHaveTheirPicturesAndPages()
+    {
+        QString const l_Pictures = m_Base + QStringLiteral("/pictures/assets/img/");
+        QJsonArray const l_Slides = Call(QStringLiteral("GetSlides"), {}).value(QStringLiteral("Slides")).toArray();
+        QJsonArray const l_News = Call(QStringLiteral("GetLauncherLastNews"), {}).value(QStringLiteral("News")).toArray();
+        QVERIFY(l_Slides.size() >= 2);
+        QVERIFY(l_News.size() >= 3);
+        QCOMPARE(Call(QStringLiteral("GetLastNews"), {}).value(QStringLiteral("News")).toArray(), l_News);
+
+        QStringList l_Addresses;
+        for (QJsonValue const& l_Slide : l_Slides)
+        {
+            l_Addresses << l_Pictures + QStringLiteral("slides/") + l_Slide.toObject().value(QStringLiteral("PictureURL")).toString();
+            l_Addresses << l_Slide.toObject().value(QStringLiteral("AssociatedUrl")).toString();
+        }
+        for (QJsonValue const& l_Item : l_News)
+        {
+            QJsonObject const l_Object = l_Item.toObject();
+            QVERIFY(!l_Object.value(QStringLiteral("Title")).toObject().value(QStringLiteral("0")).toObject()
+                         .value(QStringLiteral("Value")).toString().isEmpty());
+            l_Addresses << l_Pictures + QStringLiteral("news/") + l_Object.value(QStringLiteral("Picture")).toString();
+            l_Addresses << m_Base + QStringLiteral("/web/news/post/") + QString::number(l_Object.value(QStringLiteral("ID")).toInt());
+        }
+        for (QString const& l_Address : l_Addresses)
+        {
+            QVERIFY2(l_Address.startsWith(m_Base + QLatin1Char('/')), qPrintable(l_Address));
+            Answer const l_Answer = Get(l_Address);
+            QVERIFY2(l_Answer.Status == 200, qPrintable(l_Address));
+            if (l_Address.startsWith(l_Pictures))
+                QVERIFY2(l_Answer.Body.startsWith("\xFF\xD8\xFF"), qPrintable(l_Address));
+        }
     }
 
     void TheEditionsModulesAreServed()

@@ -63,6 +63,9 @@ namespace Kestavorn::TestKit
         /// Body sent as chunks, without Content-Length; cut by CloseAfterBytes, the terminating
         /// chunk never comes.
         bool Chunked = false;
+        /// Body paced to at most this many bytes a second, so that a person sees a download
+        /// progress; the body itself is unchanged (-1: off).
+        qint64 BytesPerSecond = -1;
         /// The fault meets only requests whose Range header is this ("": no Range header);
         /// unset, it meets any request. Qt sometimes sends a request cut short once more by
         /// itself: a fault kept for one range meets such a copy too, where a plain sequence of
@@ -122,6 +125,14 @@ namespace Kestavorn::TestKit
             Fault l_Fault;
             l_Fault.Chunked = true;
             l_Fault.CloseAfterBytes = p_Bytes;
+            return l_Fault;
+        }
+
+        /// The body sent at p_BytesPerSecond at most.
+        static Fault Throttle(qint64 p_BytesPerSecond)
+        {
+            Fault l_Fault;
+            l_Fault.BytesPerSecond = p_BytesPerSecond;
             return l_Fault;
         }
 

@@ -7,6 +7,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -30,6 +31,9 @@ namespace Kestavorn::TestKit::Detail
         // Bytes queued in the socket before the next chunk waits for bytesWritten: keeps a
         // 1 GiB file from ending up in memory.
         constexpr qint64 s_HighWaterBytes = 1024 * 1024;
+        // A throttled body gets a slice of its rate this often: small enough for a smooth
+        // progress, large enough to cost nothing.
+        constexpr int s_PaceTickMs = 50;
 
         QByteArray ReasonPhrase(int p_Status)
         {
@@ -199,6 +203,12 @@ namespace Kestavorn::TestKit::Detail
             return BytesResponse(l_Answer->RawStatus, l_Answer->RawBody, "application/json");
         }
 
+        /// The body bytes a throttled answer sends per pace tick; at least one, so it ends.
+        qint64 PaceSlice(Fault const& p_Fault)
+        {
+            return qMax<qint64>(1, p_Fault.BytesPerSecond * s_PaceTickMs / 1000);
+        }
+
         void Invert(QByteArray& p_Bytes)
         {
             for (char& l_Byte : p_Bytes)
@@ -310,6 +320,25 @@ namespace Kestavorn::TestKit::Detail
             m_BodyEnd = BodyEnd::Stall;
         }
         connect(m_Socket, &QTcpSocket::bytesWritten, this, &HttpConnection::Pump);
+        if (m_Fault.BytesPerSecond > 0 && m_BodyLeft > 0)
+            StartPacing();
+        Pump();
+    }
+
+    void HttpConnection::StartPacing()
+    {
+        m_Pace = new QTimer(this);
+        m_Pace->setTimerType(Qt::PreciseTimer);
+        m_Pace->setInterval(s_PaceTickMs);
+        connect(m_Pace, &QTimer::timeout, this, &HttpConnection::OnPaceTick);
+        m_Pace->start();
+        m_Allowance = PaceSlice(m_Fault);
+    }
+
+    void HttpConnection::OnPaceTick()
+    {
+        // An allowance left over is not carried: the rate is a ceiling, not a target.
+        m_Allowance = PaceSlice(m_Fault);
         Pump();
     }
 
@@ -329,9 +358,9 @@ namespace Kestavorn::TestKit::Detail
 
     void HttpConnection::Pump()
     {
-        while (m_BodyLeft > 0 && m_Socket->bytesToWrite() < s_HighWaterBytes)
+        while (m_BodyLeft > 0 && m_Allowance > 0 && m_Socket->bytesToWrite() < s_HighWaterBytes)
         {
-            QByteArray l_Chunk = m_Body->read(qMin(m_BodyLeft, s_ChunkBytes));
+            QByteArray l_Chunk = m_Body->read(std::min({ m_BodyLeft, s_ChunkBytes, m_Allowance }));
             if (l_Chunk.isEmpty())
             {
                 m_BodyLeft = 0; // the file shrank under us: the body ends where it ends
@@ -341,6 +370,8 @@ namespace Kestavorn::TestKit::Detail
                 Invert(l_Chunk);
             WriteBody(l_Chunk);
             m_BodyLeft -= l_Chunk.size();
+            if (m_Pace)
+                m_Allowance -= l_Chunk.size();
         }
         if (m_BodyLeft == 0)
             EndBody();
@@ -356,6 +387,8 @@ namespace Kestavorn::TestKit::Detail
 
     void HttpConnection::EndBody()
     {
+        if (m_Pace)
+            m_Pace->stop();
         if (m_BodyEnd == BodyEnd::Stall)
         {
             disconnect(m_Socket, &QTcpSocket::bytesWritten, this, &HttpConnection::Pump);

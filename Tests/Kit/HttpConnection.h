@@ -5,9 +5,11 @@
 #include <QIODevice>
 #include <QObject>
 
+#include <limits>
 #include <memory>
 
 class QTcpSocket;
+class QTimer;
 
 namespace Kestavorn::TestKit::Detail
 {
@@ -33,6 +35,8 @@ namespace Kestavorn::TestKit::Detail
         void Send(HttpResponse p_Response);
         QByteArray ResponseHead(HttpResponse const& p_Response) const;
         void Pump();
+        void StartPacing();
+        void OnPaceTick();
         void WriteBody(QByteArray const& p_Bytes);
         void EndBody();
         void Finish();
@@ -57,5 +61,9 @@ namespace Kestavorn::TestKit::Detail
         std::unique_ptr<QIODevice> m_Body;
         qint64 m_BodyLeft = 0;
         BodyEnd m_BodyEnd = BodyEnd::Whole;
+        /// Body bytes that may still be sent before the next pace tick; unlimited unless the
+        /// fault throttles.
+        qint64 m_Allowance = std::numeric_limits<qint64>::max();
+        QTimer* m_Pace = nullptr;
     };
 }

@@ -333,6 +333,11 @@ void TestFakeHttpServer::faults_data()
     l_Chunked.Chunked = true;
     QTest::newRow("chunked") << "/big.bin" << l_Chunked << QByteArray() << 200 << s_Big << false
                              << false << QByteArray();
+    // Paced in slices that end mid-chunk; the time it takes is not checked.
+    QTest::newRow("throttled range") << "/big.bin" << Fault::Throttle(32 * 1000 * 1000 + 7) << QByteArray("bytes=100-")
+                                     << 206 << s_Big.mid(100) << false << true
+                                     << "bytes 100-" + QByteArray::number(s_Big.size() - 1) + '/'
+                                            + QByteArray::number(s_Big.size());
     QTest::newRow("chunked, cut") << "/big.bin" << Fault::ChunkedCutAfter(1500000) << QByteArray() << 200
                                   << s_Big.left(1500000) << true << false << QByteArray();
 }
