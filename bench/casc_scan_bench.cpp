@@ -43,6 +43,7 @@
 #include <vector>
 #include <sched.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <zlib.h>
 
 using namespace Kestavorn;
@@ -180,9 +181,20 @@ namespace
         return l_Storage;
     }
 
-    /// Floor 1: every archive read once, front to back, in 1 MiB reads.
-    double ReadSequentially(QString const& p_Root, int p_Archives)
+    /// Processor seconds of the calling thread so far: unlike its clock time, what other load
+    /// of the machine does not stretch.
+    double ThreadSeconds()
     {
+        timespec l_Time{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &l_Time);
+        return double(l_Time.tv_sec) + double(l_Time.tv_nsec) / 1e9;
+    }
+
+    /// Floor 1: every archive read once, front to back, in 1 MiB reads. p_Processor gets the
+    /// processor time it took.
+    double ReadSequentially(QString const& p_Root, int p_Archives, double& p_Processor)
+    {
+        double const l_Start = ThreadSeconds();
         QElapsedTimer l_Clock;
         l_Clock.start();
         QByteArray l_Buffer(1024 * 1024, Qt::Uninitialized);
@@ -195,6 +207,7 @@ namespace
             {
             }
         }
+        p_Processor = ThreadSeconds() - l_Start;
         return static_cast<double>(l_Clock.nsecsElapsed()) / 1e9;
     }
 
@@ -265,10 +278,11 @@ namespace
     }
 
     /// Floor 2: the single-core time of InflateAndHash over every entry (the archives are read
-    /// into memory first, outside the clock).
-    double InflateAndHashAll(QString const& p_Root, Storage const& p_Storage)
+    /// into memory first, outside the clock). p_Processor gets the processor time it took.
+    double InflateAndHashAll(QString const& p_Root, Storage const& p_Storage, double& p_Processor)
     {
         double l_Seconds = 0;
+        p_Processor = 0;
         QByteArray l_Output;
         FloorInflater l_Zlib;
         for (auto const& [l_Number, l_Entries] : p_Storage.Entries)
@@ -277,12 +291,14 @@ namespace
             if (!l_File.open(QIODevice::ReadOnly))
                 qFatal("cannot read an archive");
             QByteArray const l_Archive = l_File.readAll();
+            double const l_Start = ThreadSeconds();
             QElapsedTimer l_Clock;
             l_Clock.start();
             for (EntrySpan const& l_Entry : l_Entries)
                 if (!InflateAndHash(l_Archive.constData() + l_Entry.Offset, l_Output, l_Zlib))
                     qFatal("floor: a generated blob does not verify");
             l_Seconds += static_cast<double>(l_Clock.nsecsElapsed()) / 1e9;
+            p_Processor += ThreadSeconds() - l_Start;
         }
         return l_Seconds;
     }
@@ -422,12 +438,15 @@ int main(int p_Argc, char** p_Argv)
     std::vector<double> l_Scan;
     std::vector<double> l_LastReport;
     std::vector<double> l_Read;
+    std::vector<double> l_ReadProcessor;
     int l_Cycles = 0;
     double l_ScanUser = 0;
     double l_ScanSystem = 0;
     for (int l_Run = 0; l_Run < l_Runs; ++l_Run)
     {
-        l_Read.push_back(ReadSequentially(l_Root, l_ArchiveCount));
+        double l_Processor = 0;
+        l_Read.push_back(ReadSequentially(l_Root, l_ArchiveCount, l_Processor));
+        l_ReadProcessor.push_back(l_Processor);
         QElapsedTimer l_ScanClock;
         double l_Last = 0;
         l_Cycles = 0;
@@ -451,12 +470,15 @@ int main(int p_Argc, char** p_Argv)
     }
     qint64 const l_PeakKiB = PeakResidentKiB();
     std::vector<double> l_Cpu;
+    std::vector<double> l_CpuProcessor;
     std::vector<double> l_Parallel;
     double l_FloorUser = 0;
     double l_FloorSystem = 0;
     for (int l_Run = 0; l_Run < l_Runs; ++l_Run)
     {
-        l_Cpu.push_back(InflateAndHashAll(l_Root, l_Storage) / l_Cores);
+        double l_Processor = 0;
+        l_Cpu.push_back(InflateAndHashAll(l_Root, l_Storage, l_Processor) / l_Cores);
+        l_CpuProcessor.push_back(l_Processor);
         auto const l_Before = ProcessorSeconds();
         l_Parallel.push_back(InflateAndHashInParallel(l_Root, l_Storage));
         auto const l_After = ProcessorSeconds();
@@ -482,10 +504,10 @@ int main(int p_Argc, char** p_Argv)
                 std::max(l_ReadSeconds, Median(l_Parallel)) / l_ScanSeconds);
     std::printf("processor time per run         scan %.3f s user + %.3f s system; parallel floor %.3f s user + %.3f s system (with its reads)\n",
                 l_ScanUser / l_Runs, l_ScanSystem / l_Runs, l_FloorUser / l_Runs, l_FloorSystem / l_Runs);
-    // Load-independent: the scan's processor time against the floor's single-core work.
-    std::printf("ratio by processor time        %.3f  (read + inflate + MD5 on one core / the scan's user + system time; %.3f without the read)\n",
-                l_CpuSeconds * l_Cores / ((l_ScanUser + l_ScanSystem) / l_Runs),
-                Median(l_Cpu) * l_Cores / ((l_ScanUser + l_ScanSystem) / l_Runs));
+    // Load-independent: the scan's processor time against the floor's, both by processor clocks.
+    double const l_ScanProcessor = (l_ScanUser + l_ScanSystem) / l_Runs;
+    std::printf("ratio by processor time        %.3f  (processor time of read + inflate + MD5 / the scan's user + system time; %.3f without the read)\n",
+                (Median(l_ReadProcessor) + Median(l_CpuProcessor)) / l_ScanProcessor, Median(l_CpuProcessor) / l_ScanProcessor);
     QFile l_Load(QStringLiteral("/proc/loadavg"));
     if (l_Load.open(QIODevice::ReadOnly))
         std::printf("load average                   %s", l_Load.readLine().constData());
