@@ -1,7 +1,8 @@
 // Times the archive scan of the CASC engine (CASCArchivesManager::ScanInstall) over a generated
 // local storage against the two floors it cannot beat, measured in the same run over the same
-// archives: reading them sequentially, and inflate plus MD5 of the same bytes (the header key,
-// every stored chunk, the decoded content) divided by the cores the scan uses. Prints the scan's
+// archives: reading them sequentially, and that read plus inflate and MD5 of the same bytes (the
+// header key, every stored chunk, the decoded content) divided by the cores the scan uses: the
+// scan's own threads must both read every byte and decode it. Prints the scan's
 // ratio to the slower floor (floor / scan: 1 is the floor, above 0.9 is the goal), its peak
 // memory, and the pool's fixed polling waits apart from the scan's own time.
 //
@@ -42,6 +43,7 @@
 #include <vector>
 #include <sched.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <zlib.h>
 
 using namespace Kestavorn;
@@ -179,9 +181,20 @@ namespace
         return l_Storage;
     }
 
-    /// Floor 1: every archive read once, front to back, in 1 MiB reads.
-    double ReadSequentially(QString const& p_Root, int p_Archives)
+    /// Processor seconds of the calling thread so far: unlike its clock time, what other load
+    /// of the machine does not stretch.
+    double ThreadSeconds()
     {
+        timespec l_Time{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &l_Time);
+        return double(l_Time.tv_sec) + double(l_Time.tv_nsec) / 1e9;
+    }
+
+    /// Floor 1: every archive read once, front to back, in 1 MiB reads. p_Processor gets the
+    /// processor time it took.
+    double ReadSequentially(QString const& p_Root, int p_Archives, double& p_Processor)
+    {
+        double const l_Start = ThreadSeconds();
         QElapsedTimer l_Clock;
         l_Clock.start();
         QByteArray l_Buffer(1024 * 1024, Qt::Uninitialized);
@@ -194,12 +207,40 @@ namespace
             {
             }
         }
+        p_Processor = ThreadSeconds() - l_Start;
         return static_cast<double>(l_Clock.nsecsElapsed()) / 1e9;
     }
 
+    /// One zlib state reused from chunk to chunk, as the scan may: its setup is no part of
+    /// the floor.
+    struct FloorInflater
+    {
+        z_stream Stream{};
+        FloorInflater()
+        {
+            if (inflateInit(&Stream) != Z_OK)
+                qFatal("floor: no zlib state");
+        }
+        ~FloorInflater() { inflateEnd(&Stream); }
+        FloorInflater(FloorInflater const&) = delete;
+        FloorInflater& operator=(FloorInflater const&) = delete;
+
+        /// Inflates the whole stream into p_Output; the bytes produced, or -1.
+        qint64 Inflate(char const* p_Source, quint32 p_Size, char* p_Output, quint32 p_Room)
+        {
+            if (inflateReset(&Stream) != Z_OK)
+                return -1;
+            Stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(p_Source));
+            Stream.avail_in = p_Size;
+            Stream.next_out = reinterpret_cast<Bytef*>(p_Output);
+            Stream.avail_out = p_Room;
+            return inflate(&Stream, Z_FINISH) == Z_STREAM_END ? static_cast<qint64>(Stream.total_out) : -1;
+        }
+    };
+
     /// Floor 2 for one blob: MD5 of its header (the storage key), MD5 of every stored chunk,
     /// inflate of the compressed ones, MD5 of the decoded content.
-    bool InflateAndHash(char const* p_Blob, QByteArray& p_Output)
+    bool InflateAndHash(char const* p_Blob, QByteArray& p_Output, FloorInflater& p_Zlib)
     {
         quint32 const l_HeaderSize = qFromBigEndian<quint32>(p_Blob + 4);
         quint32 const l_Count = (quint32(uchar(p_Blob[9])) << 16) | (quint32(uchar(p_Blob[10])) << 8) | uchar(p_Blob[11]);
@@ -222,9 +263,8 @@ namespace
                 p_Output.resize(l_Out + static_cast<int>(l_Decoded));
             if (l_Chunk[0] == 'Z')
             {
-                uLongf l_Length = l_Decoded;
-                if (uncompress(reinterpret_cast<Bytef*>(p_Output.data() + l_Out), &l_Length,
-                               reinterpret_cast<Bytef const*>(l_Chunk + 1), l_Stored - 1) != Z_OK)
+                qint64 const l_Length = p_Zlib.Inflate(l_Chunk + 1, l_Stored - 1, p_Output.data() + l_Out, l_Decoded);
+                if (l_Length < 0)
                     return false;
                 l_Content.addData(p_Output.constData() + l_Out, static_cast<int>(l_Length));
             }
@@ -238,23 +278,27 @@ namespace
     }
 
     /// Floor 2: the single-core time of InflateAndHash over every entry (the archives are read
-    /// into memory first, outside the clock).
-    double InflateAndHashAll(QString const& p_Root, Storage const& p_Storage)
+    /// into memory first, outside the clock). p_Processor gets the processor time it took.
+    double InflateAndHashAll(QString const& p_Root, Storage const& p_Storage, double& p_Processor)
     {
         double l_Seconds = 0;
+        p_Processor = 0;
         QByteArray l_Output;
+        FloorInflater l_Zlib;
         for (auto const& [l_Number, l_Entries] : p_Storage.Entries)
         {
             QFile l_File(p_Root + QStringLiteral("data/data/") + LocalStorage::ArchiveName(l_Number));
             if (!l_File.open(QIODevice::ReadOnly))
                 qFatal("cannot read an archive");
             QByteArray const l_Archive = l_File.readAll();
+            double const l_Start = ThreadSeconds();
             QElapsedTimer l_Clock;
             l_Clock.start();
             for (EntrySpan const& l_Entry : l_Entries)
-                if (!InflateAndHash(l_Archive.constData() + l_Entry.Offset, l_Output))
+                if (!InflateAndHash(l_Archive.constData() + l_Entry.Offset, l_Output, l_Zlib))
                     qFatal("floor: a generated blob does not verify");
             l_Seconds += static_cast<double>(l_Clock.nsecsElapsed()) / 1e9;
+            p_Processor += ThreadSeconds() - l_Start;
         }
         return l_Seconds;
     }
@@ -279,8 +323,9 @@ namespace
         {
             l_Threads.emplace_back([&l_Archive = l_Archives[l_Index], &l_Entries = l_Entry.second] {
                 QByteArray l_Output;
+                FloorInflater l_Zlib;
                 for (EntrySpan const& l_Span : l_Entries)
-                    if (!InflateAndHash(l_Archive.constData() + l_Span.Offset, l_Output))
+                    if (!InflateAndHash(l_Archive.constData() + l_Span.Offset, l_Output, l_Zlib))
                         qFatal("floor: a generated blob does not verify");
             });
             ++l_Index;
@@ -393,12 +438,15 @@ int main(int p_Argc, char** p_Argv)
     std::vector<double> l_Scan;
     std::vector<double> l_LastReport;
     std::vector<double> l_Read;
+    std::vector<double> l_ReadProcessor;
     int l_Cycles = 0;
     double l_ScanUser = 0;
     double l_ScanSystem = 0;
     for (int l_Run = 0; l_Run < l_Runs; ++l_Run)
     {
-        l_Read.push_back(ReadSequentially(l_Root, l_ArchiveCount));
+        double l_Processor = 0;
+        l_Read.push_back(ReadSequentially(l_Root, l_ArchiveCount, l_Processor));
+        l_ReadProcessor.push_back(l_Processor);
         QElapsedTimer l_ScanClock;
         double l_Last = 0;
         l_Cycles = 0;
@@ -422,12 +470,15 @@ int main(int p_Argc, char** p_Argv)
     }
     qint64 const l_PeakKiB = PeakResidentKiB();
     std::vector<double> l_Cpu;
+    std::vector<double> l_CpuProcessor;
     std::vector<double> l_Parallel;
     double l_FloorUser = 0;
     double l_FloorSystem = 0;
     for (int l_Run = 0; l_Run < l_Runs; ++l_Run)
     {
-        l_Cpu.push_back(InflateAndHashAll(l_Root, l_Storage) / l_Cores);
+        double l_Processor = 0;
+        l_Cpu.push_back(InflateAndHashAll(l_Root, l_Storage, l_Processor) / l_Cores);
+        l_CpuProcessor.push_back(l_Processor);
         auto const l_Before = ProcessorSeconds();
         l_Parallel.push_back(InflateAndHashInParallel(l_Root, l_Storage));
         auto const l_After = ProcessorSeconds();
@@ -437,14 +488,15 @@ int main(int p_Argc, char** p_Argv)
 
     double const l_ScanSeconds = Median(l_Scan);
     double const l_ReadSeconds = Median(l_Read);
-    double const l_CpuSeconds = Median(l_Cpu);
+    // The scan's threads read what they decode: the read's time adds to theirs, shared by the cores.
+    double const l_CpuSeconds = Median(l_Cpu) + l_ReadSeconds / l_Cores;
     double const l_Floor = std::max(l_ReadSeconds, l_CpuSeconds);
     double const l_Waits = std::max(0.0, l_ScanSeconds - Median(l_LastReport));
     std::printf("scan (ScanInstall)             %.5f s  (%.0f MB/s stored)\n", l_ScanSeconds, l_Storage.ArchiveBytes / l_ScanSeconds / 1e6);
     std::printf("  progress reports             %d (one per 1000 ms cycle; the wait wakes when the last task ends)\n", l_Cycles);
     std::printf("  fixed polling waits          none; after the final report %.5f s (list written, entries sorted)\n", l_Waits);
     std::printf("floor: sequential read         %.5f s  (%.0f MB/s)\n", l_ReadSeconds, l_Storage.ArchiveBytes / l_ReadSeconds / 1e6);
-    std::printf("floor: inflate + MD5 / %d cores %.5f s\n", l_Cores, l_CpuSeconds);
+    std::printf("floor: read + inflate + MD5 / %d cores %.5f s (inflate + MD5 alone %.5f s)\n", l_Cores, l_CpuSeconds, Median(l_Cpu));
     std::printf("ratio (slower floor / scan)    %.3f  (goal: at least 0.9)\n", l_Floor / l_ScanSeconds);
     // The floor above assumes every core free; this one runs the same work as the scan's tasks
     // (one thread per archive at once) in this run's conditions, other load of the machine included.
@@ -452,9 +504,10 @@ int main(int p_Argc, char** p_Argv)
                 std::max(l_ReadSeconds, Median(l_Parallel)) / l_ScanSeconds);
     std::printf("processor time per run         scan %.3f s user + %.3f s system; parallel floor %.3f s user + %.3f s system (with its reads)\n",
                 l_ScanUser / l_Runs, l_ScanSystem / l_Runs, l_FloorUser / l_Runs, l_FloorSystem / l_Runs);
-    // Load-independent: the scan's processor time against the floor's single-core work.
-    std::printf("ratio by processor time        %.3f  (inflate + MD5 on one core / the scan's user + system time)\n",
-                Median(l_Cpu) * l_Cores / ((l_ScanUser + l_ScanSystem) / l_Runs));
+    // Load-independent: the scan's processor time against the floor's, both by processor clocks.
+    double const l_ScanProcessor = (l_ScanUser + l_ScanSystem) / l_Runs;
+    std::printf("ratio by processor time        %.3f  (processor time of read + inflate + MD5 / the scan's user + system time; %.3f without the read)\n",
+                (Median(l_ReadProcessor) + Median(l_CpuProcessor)) / l_ScanProcessor, Median(l_CpuProcessor) / l_ScanProcessor);
     QFile l_Load(QStringLiteral("/proc/loadavg"));
     if (l_Load.open(QIODevice::ReadOnly))
         std::printf("load average                   %s", l_Load.readLine().constData());

@@ -5,12 +5,50 @@
 #include <QtEndian>
 #include <QtDebug>
 
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <vector>
 #include <zlib.h>
 
 namespace Kestavorn::CASC
 {
+    /// One zlib state for every chunk of a blob: set up once, reset between chunks.
+    class BLTEInflater
+    {
+    public:
+        BLTEInflater() = default;
+        BLTEInflater(BLTEInflater const&) = delete;
+        BLTEInflater& operator=(BLTEInflater const&) = delete;
+        ~BLTEInflater()
+        {
+            if (m_Ready)
+                inflateEnd(&m_Stream);
+        }
+
+        /// A fresh stream state; false when zlib cannot set one up.
+        z_stream* Start()
+        {
+            if (m_Ready)
+                return inflateReset(&m_Stream) == Z_OK ? &m_Stream : nullptr;
+            m_Stream = z_stream{};
+            m_Ready = inflateInit(&m_Stream) == Z_OK;
+            return m_Ready ? &m_Stream : nullptr;
+        }
+
+    private:
+        z_stream m_Stream{};
+        bool m_Ready = false;
+    };
+
+    BLTEWorkspace::BLTEWorkspace() : Zlib(std::make_unique<BLTEInflater>())
+    {
+        // Reserved, a buffer keeps its memory when emptied, from one chunk to the next.
+        Decoded.reserve(64 * 1024);
+    }
+
+    BLTEWorkspace::~BLTEWorkspace() = default;
+
     namespace
     {
         using Error = BLTEHandlerExtractError::Type;
@@ -67,35 +105,73 @@ namespace Kestavorn::CASC
         /// Inflates a zlib stream into p_Output's tail. With p_Expected set, the stream must
         /// inflate to exactly that many bytes; otherwise the buffer grows as needed up to
         /// p_Ceiling bytes in all. p_Output keeps its earlier bytes on failure.
-        bool Inflate(char const* p_Source, int p_SourceSize, QByteArray& p_Output, std::optional<quint32> p_Expected,
-                     quint64 p_Ceiling)
+        bool Inflate(BLTEInflater& p_Inflater, char const* p_Source, int p_SourceSize, QByteArray& p_Output,
+                     std::optional<quint32> p_Expected, quint64 p_Ceiling)
         {
             int const l_Start = p_Output.size();
             quint64 const l_Room = p_Ceiling - static_cast<quint64>(l_Start);
             quint64 l_Capacity = p_Expected ? *p_Expected : qMin<quint64>(l_Room, qMax<quint64>(4096, 4ull * p_SourceSize));
-            z_stream l_Stream{};
-            if (inflateInit(&l_Stream) != Z_OK)
+            z_stream* const l_Stream = p_Inflater.Start();
+            if (!l_Stream)
                 return false;
-            l_Stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(p_Source));
-            l_Stream.avail_in = static_cast<uInt>(p_SourceSize);
+            l_Stream->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(p_Source));
+            l_Stream->avail_in = static_cast<uInt>(p_SourceSize);
             int l_Result = Z_OK;
             for (;;)
             {
                 p_Output.resize(l_Start + static_cast<int>(l_Capacity));
-                l_Stream.next_out = reinterpret_cast<Bytef*>(p_Output.data() + l_Start + l_Stream.total_out);
-                l_Stream.avail_out = static_cast<uInt>(l_Capacity - l_Stream.total_out);
-                l_Result = inflate(&l_Stream, Z_FINISH);
-                bool const l_Full = l_Result == Z_BUF_ERROR && l_Stream.avail_out == 0 && l_Stream.avail_in > 0;
+                l_Stream->next_out = reinterpret_cast<Bytef*>(p_Output.data() + l_Start + l_Stream->total_out);
+                l_Stream->avail_out = static_cast<uInt>(l_Capacity - l_Stream->total_out);
+                l_Result = inflate(l_Stream, Z_FINISH);
+                bool const l_Full = l_Result == Z_BUF_ERROR && l_Stream->avail_out == 0 && l_Stream->avail_in > 0;
                 if (!l_Full || p_Expected || l_Capacity == l_Room)
                     break;
                 l_Capacity = qMin(l_Room, l_Capacity * 2);
             }
-            quint64 const l_Produced = l_Stream.total_out;
-            inflateEnd(&l_Stream);
+            quint64 const l_Produced = l_Stream->total_out;
             bool const l_Ok = l_Result == Z_STREAM_END && (!p_Expected || l_Produced == *p_Expected);
             p_Output.resize(l_Ok ? l_Start + static_cast<int>(l_Produced) : l_Start);
             return l_Ok;
         }
+
+        /// Where ExtractData puts the decoded bytes: appended to the caller's buffer.
+        struct AppendOutput
+        {
+            QByteArray& Bytes;
+            BLTEInflater Zlib;
+
+            quint64 Size() const { return static_cast<quint64>(Bytes.size()); }
+            void Plain(char const* p_Data, int p_Size) { Bytes.append(p_Data, p_Size); }
+            bool Inflated(char const* p_Source, int p_SourceSize, std::optional<quint32> p_Expected, quint64 p_Ceiling)
+            {
+                return Inflate(Zlib, p_Source, p_SourceSize, Bytes, p_Expected, p_Ceiling);
+            }
+        };
+
+        /// Where VerifyData puts them: into the content's MD5, plain chunks straight from the
+        /// blob, inflated ones through one buffer reused chunk after chunk.
+        struct HashOutput
+        {
+            QCryptographicHash& Content;
+            BLTEWorkspace& Space;
+            quint64 Produced = 0;
+
+            quint64 Size() const { return Produced; }
+            void Plain(char const* p_Data, int p_Size)
+            {
+                Content.addData(p_Data, p_Size);
+                Produced += static_cast<quint64>(p_Size);
+            }
+            bool Inflated(char const* p_Source, int p_SourceSize, std::optional<quint32> p_Expected, quint64 p_Ceiling)
+            {
+                QByteArray& l_Chunk = Space.Decoded;
+                l_Chunk.resize(0);
+                if (!Inflate(*Space.Zlib, p_Source, p_SourceSize, l_Chunk, p_Expected, p_Ceiling - Produced))
+                    return false;
+                Plain(l_Chunk.constData(), l_Chunk.size());
+                return true;
+            }
+        };
 
         /// The table of a chunked blob, from its header bytes.
         Error ReadChunkTable(QByteArray const& p_Header, quint32 p_HeaderSize, quint64 p_Size, std::vector<BLTEChunk>& p_Chunks)
@@ -122,24 +198,25 @@ namespace Kestavorn::CASC
         }
 
         /// Decodes one chunk's stored bytes (mode byte first) onto p_Output's tail.
-        Error DecodeChunk(QByteArray const& p_Stored, BLTEChunk const& p_Chunk, bool p_SizeKnown, QByteArray& p_Output,
+        template <typename Output>
+        Error DecodeChunk(char const* p_Stored, int p_StoredSize, BLTEChunk const& p_Chunk, bool p_SizeKnown, Output& p_Output,
                           quint64 p_Ceiling)
         {
-            char const l_Mode = p_Stored.at(0);
-            char const* l_Payload = p_Stored.constData() + 1;
-            int const l_PayloadSize = p_Stored.size() - 1;
+            char const l_Mode = p_Stored[0];
+            char const* l_Payload = p_Stored + 1;
+            int const l_PayloadSize = p_StoredSize - 1;
             switch (l_Mode)
             {
             case 'N':
                 // A plain chunk of another size than its table says lies like a 'Z' one would.
                 if ((p_SizeKnown && static_cast<quint32>(l_PayloadSize) != p_Chunk.DecodedSize)
-                    || static_cast<quint64>(p_Output.size()) + l_PayloadSize > p_Ceiling)
+                    || p_Output.Size() + l_PayloadSize > p_Ceiling)
                     return Fail(Error::UncompressError, QStringLiteral("uncompress error"));
-                p_Output.append(l_Payload, l_PayloadSize);
+                p_Output.Plain(l_Payload, l_PayloadSize);
                 return Error::Success;
             case 'Z':
-                if (!Inflate(l_Payload, l_PayloadSize, p_Output,
-                             p_SizeKnown ? std::optional<quint32>(p_Chunk.DecodedSize) : std::nullopt, p_Ceiling))
+                if (!p_Output.Inflated(l_Payload, l_PayloadSize,
+                                       p_SizeKnown ? std::optional<quint32>(p_Chunk.DecodedSize) : std::nullopt, p_Ceiling))
                     return Fail(Error::UncompressError, QStringLiteral("uncompress error"));
                 return Error::Success;
             case 'E':
@@ -151,6 +228,76 @@ namespace Kestavorn::CASC
                                                        + QString::number(static_cast<uchar>(l_Mode), 16).toUpper()
                                                        + QStringLiteral(" not implemented"));
             }
+        }
+        quint64 CeilingOf(quint64 p_MaxDecodedSize)
+        {
+            return p_MaxDecodedSize > 0 ? qMin(p_MaxDecodedSize, BLTEHandler::DefaultMaxDecodedSize) : BLTEHandler::DefaultMaxDecodedSize;
+        }
+
+        /// The chunks of a blob whose key is checked, and the stored bytes that follow its header.
+        struct ChunkPlan
+        {
+            bool Chunked = false;
+            std::vector<BLTEChunk> Chunks;
+            quint64 Total = 0; ///< decoded bytes the table announces (chunked form)
+            quint64 Left = 0;  ///< stored bytes after the header
+        };
+
+        /// Checks the key of p_Covered (what KeySpan covers) and reads the chunk table, or makes
+        /// the one chunk of the single-chunk form.
+        Error PlanChunks(QByteArray const& p_Covered, quint8 const* p_ExpectedKey, quint32 p_HeaderSize, quint64 p_Size,
+                         quint64 p_Ceiling, ChunkPlan& p_Plan)
+        {
+            QByteArray const l_Key = QCryptographicHash::hash(p_Covered, QCryptographicHash::Md5);
+            QByteArray const l_Expected(reinterpret_cast<char const*>(p_ExpectedKey), 16);
+            if (l_Key != l_Expected)
+                return Fail(Error::HashMismatch, QStringLiteral("Data corrupted computed hash : ") + QString::fromLatin1(l_Key.toHex())
+                                                     + QStringLiteral(" gived : ") + QString::fromLatin1(l_Expected.toHex()));
+            p_Plan.Chunked = p_HeaderSize > 0;
+            if (p_Plan.Chunked)
+            {
+                Error const l_TableError = ReadChunkTable(p_Covered, p_HeaderSize, p_Size, p_Plan.Chunks);
+                if (l_TableError != Error::Success)
+                    return l_TableError;
+                for (BLTEChunk const& l_Chunk : p_Plan.Chunks)
+                    p_Plan.Total += l_Chunk.DecodedSize;
+                if (p_Plan.Total > p_Ceiling)
+                    return Fail(Error::UncompressError, QStringLiteral("uncompress error"));
+            }
+            else
+            {
+                if (p_Size < 9)
+                    return Fail(Error::InvalidChunkedHeaderLength, QStringLiteral("Invalid chunked header lenght"));
+                p_Plan.Chunks.resize(1);
+                p_Plan.Chunks[0].CompressedSize = static_cast<quint32>(p_Size - 8);
+                p_Plan.Chunks[0].DecodedSize = static_cast<quint32>(p_Size - 9);
+            }
+            p_Plan.Left = p_Size - (p_Plan.Chunked ? p_HeaderSize : 8);
+            return Error::Success;
+        }
+
+        /// Checks and decodes the planned chunks in order; p_Fetch(n) gives the next n stored
+        /// bytes (never more than remain), or null when they cannot be read.
+        template <typename Fetch, typename Output>
+        Error DecodeChunks(ChunkPlan const& p_Plan, Fetch&& p_Fetch, Output& p_Output, quint64 p_Ceiling)
+        {
+            quint64 l_Left = p_Plan.Left;
+            for (BLTEChunk const& l_Chunk : p_Plan.Chunks)
+            {
+                if (l_Chunk.CompressedSize == 0 || l_Chunk.CompressedSize > l_Left)
+                    return Fail(Error::InvalidReadSize, QStringLiteral("Invalid readed size"));
+                char const* const l_Stored = p_Fetch(l_Chunk.CompressedSize);
+                if (!l_Stored)
+                    return Fail(Error::InvalidReadSize, QStringLiteral("Invalid readed size"));
+                l_Left -= l_Chunk.CompressedSize;
+                int const l_StoredSize = static_cast<int>(l_Chunk.CompressedSize);
+                if (p_Plan.Chunked && Md5InPieces(l_Stored, l_StoredSize) != l_Chunk.MD5)
+                    return Fail(Error::ChunkHashMismatch, QStringLiteral("Chunk hash differ"));
+                Error const l_ChunkError = DecodeChunk(l_Stored, l_StoredSize, l_Chunk, p_Plan.Chunked, p_Output, p_Ceiling);
+                if (l_ChunkError != Error::Success)
+                    return l_ChunkError;
+            }
+            return Error::Success;
         }
     }
 
@@ -190,7 +337,7 @@ namespace Kestavorn::CASC
                                                            QByteArray& p_Output, quint32* p_HeaderSize, quint64 p_MaxDecodedSize)
     {
         LittleEndianOnExit const l_Restore{ p_Stream };
-        quint64 const l_Ceiling = p_MaxDecodedSize > 0 ? qMin(p_MaxDecodedSize, DefaultMaxDecodedSize) : DefaultMaxDecodedSize;
+        quint64 const l_Ceiling = CeilingOf(p_MaxDecodedSize);
         QIODevice* const l_Device = p_Stream.device();
         qint64 const l_Start = l_Device->pos();
         quint64 const l_InStream = BytesLeft(l_Device);
@@ -208,50 +355,54 @@ namespace Kestavorn::CASC
         l_Device->seek(l_Start);
         if (!l_Span || !ReadExactly(l_Device, l_Covered, *l_Span))
             return Fail(Error::NotEnoughData, QStringLiteral("No enough data"));
-        QByteArray const l_Key = QCryptographicHash::hash(l_Covered, QCryptographicHash::Md5);
-        QByteArray const l_Expected(reinterpret_cast<char const*>(p_ExpectedKey), 16);
-        if (l_Key != l_Expected)
-            return Fail(Error::HashMismatch, QStringLiteral("Data corrupted computed hash : ") + QString::fromLatin1(l_Key.toHex())
-                                                 + QStringLiteral(" gived : ") + QString::fromLatin1(l_Expected.toHex()));
-
-        bool const l_Chunked = l_HeaderSize > 0;
-        std::vector<BLTEChunk> l_Chunks;
-        quint64 l_Total = 0;
-        if (l_Chunked)
-        {
-            Error const l_TableError = ReadChunkTable(l_Covered, l_HeaderSize, p_Size, l_Chunks);
-            if (l_TableError != Error::Success)
-                return l_TableError;
-            for (BLTEChunk const& l_Chunk : l_Chunks)
-                l_Total += l_Chunk.DecodedSize;
-            if (l_Total > l_Ceiling)
-                return Fail(Error::UncompressError, QStringLiteral("uncompress error"));
-        }
-        else
-        {
-            if (p_Size < 9)
-                return Fail(Error::InvalidChunkedHeaderLength, QStringLiteral("Invalid chunked header lenght"));
-            l_Chunks.resize(1);
-            l_Chunks[0].CompressedSize = static_cast<quint32>(p_Size - 8);
-            l_Chunks[0].DecodedSize = static_cast<quint32>(p_Size - 9);
-        }
-        l_Device->seek(l_Start + (l_Chunked ? l_HeaderSize : 8));
-        quint64 l_Left = p_Size - (l_Chunked ? l_HeaderSize : 8);
+        ChunkPlan l_Plan;
+        Error const l_PlanError = PlanChunks(l_Covered, p_ExpectedKey, l_HeaderSize, p_Size, l_Ceiling, l_Plan);
+        if (l_PlanError != Error::Success)
+            return l_PlanError;
+        l_Device->seek(l_Start + static_cast<qint64>(p_Size - l_Plan.Left));
 
         p_Output.clear();
-        p_Output.reserve(static_cast<int>(l_Chunked ? l_Total : qMin<quint64>(l_Ceiling, p_Size - 9)));
-        for (BLTEChunk const& l_Chunk : l_Chunks)
-        {
-            if (l_Chunk.CompressedSize == 0 || l_Chunk.CompressedSize > l_Left
-                || !ReadExactly(l_Device, l_Buffer, l_Chunk.CompressedSize))
-                return Fail(Error::InvalidReadSize, QStringLiteral("Invalid readed size"));
-            l_Left -= l_Chunk.CompressedSize;
-            if (l_Chunked && Md5InPieces(l_Buffer.constData(), l_Buffer.size()) != l_Chunk.MD5)
-                return Fail(Error::ChunkHashMismatch, QStringLiteral("Chunk hash differ"));
-            Error const l_ChunkError = DecodeChunk(l_Buffer, l_Chunk, l_Chunked, p_Output, l_Ceiling);
-            if (l_ChunkError != Error::Success)
-                return l_ChunkError;
-        }
-        return Error::Success;
+        p_Output.reserve(static_cast<int>(l_Plan.Chunked ? l_Plan.Total : qMin<quint64>(l_Ceiling, p_Size - 9)));
+        AppendOutput l_Output{ p_Output, {} };
+        return DecodeChunks(
+            l_Plan,
+            [&](quint32 p_Count) -> char const* {
+                return ReadExactly(l_Device, l_Buffer, p_Count) ? l_Buffer.constData() : nullptr;
+            },
+            l_Output, l_Ceiling);
+    }
+
+    BLTEHandlerExtractError::Type BLTEHandler::VerifyData(char const* p_Blob, quint64 p_Size, quint8 const* p_ExpectedKey,
+                                                          QByteArray& p_ContentMd5, BLTEWorkspace& p_Space, quint64 p_MaxDecodedSize)
+    {
+        quint64 const l_Ceiling = CeilingOf(p_MaxDecodedSize);
+        if (p_Size < 4 || std::memcmp(p_Blob, "BLTE", 4) != 0)
+            return Fail(Error::InvalidMagic, QStringLiteral("Invalid magic header"));
+        if (p_Size < 8)
+            return Fail(Error::NotEnoughData, QStringLiteral("No enough data"));
+        quint32 const l_HeaderSize = qFromBigEndian<quint32>(p_Blob + 4);
+        std::optional<qint64> const l_Span = KeySpan(l_HeaderSize, p_Size, p_Size);
+        if (!l_Span)
+            return Fail(Error::NotEnoughData, QStringLiteral("No enough data"));
+        ChunkPlan l_Plan;
+        Error const l_PlanError =
+            PlanChunks(QByteArray::fromRawData(p_Blob, static_cast<int>(*l_Span)), p_ExpectedKey, l_HeaderSize, p_Size, l_Ceiling, l_Plan);
+        if (l_PlanError != Error::Success)
+            return l_PlanError;
+
+        QCryptographicHash l_Content(QCryptographicHash::Md5);
+        HashOutput l_Output{ l_Content, p_Space };
+        char const* l_Next = p_Blob + (p_Size - l_Plan.Left);
+        Error const l_Error = DecodeChunks(
+            l_Plan,
+            [&l_Next](quint32 p_Count) {
+                char const* const l_Chunk = l_Next;
+                l_Next += p_Count;
+                return l_Chunk;
+            },
+            l_Output, l_Ceiling);
+        if (l_Error == Error::Success)
+            p_ContentMd5 = l_Content.result();
+        return l_Error;
     }
 }

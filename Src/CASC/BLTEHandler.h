@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QDataStream>
 
+#include <memory>
+
 // The reader of the BLTE container that wraps every entry of the storage.
 namespace Kestavorn::CASC
 {
@@ -35,6 +37,22 @@ namespace Kestavorn::CASC
         BLTEChunk() {}
     };
 
+    class BLTEInflater;
+
+    /// What VerifyData reuses from one blob to the next (a zlib state, the buffer of an
+    /// inflated chunk), so that checking many blobs sets up neither per blob. One per thread.
+    class BLTEWorkspace
+    {
+    public:
+        BLTEWorkspace();
+        ~BLTEWorkspace();
+        BLTEWorkspace(BLTEWorkspace const&) = delete;
+        BLTEWorkspace& operator=(BLTEWorkspace const&) = delete;
+
+        QByteArray Decoded;
+        std::unique_ptr<BLTEInflater> Zlib;
+    };
+
     /// Static operations only; reentrant. Both read a blob from a stream whose device stands at
     /// its first byte and can seek; neither reads beyond `p_Size` bytes or beyond the device's
     /// end, and both leave the stream little-endian.
@@ -57,5 +75,12 @@ namespace Kestavorn::CASC
         static BLTEHandlerExtractError::Type ExtractData(QDataStream& p_Stream, quint64 p_Size, quint8 const* p_ExpectedKey,
                                                          QByteArray& p_Output, quint32* p_HeaderSize = nullptr,
                                                          quint64 p_MaxDecodedSize = 0);
+
+        /// ExtractData's checks and failures (and log lines) over a blob held whole in memory,
+        /// p_Size bytes at p_Blob, without keeping the decoded bytes: on success p_ContentMd5
+        /// gets their MD5, which is all a verification needs of them.
+        static BLTEHandlerExtractError::Type VerifyData(char const* p_Blob, quint64 p_Size, quint8 const* p_ExpectedKey,
+                                                        QByteArray& p_ContentMd5, BLTEWorkspace& p_Space,
+                                                        quint64 p_MaxDecodedSize = 0);
     };
 }

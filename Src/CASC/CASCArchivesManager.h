@@ -26,6 +26,7 @@ namespace Kestavorn::Launcher
 
 namespace Kestavorn::CASC
 {
+    class BLTEWorkspace;
     class CASCApplication;
 
     /// The total size and the free space, in bytes, of the file system that holds path; false,
@@ -169,11 +170,14 @@ namespace Kestavorn::CASC
         // Local index and scan (CASCArchivesScan.cpp)
         QString ArchivePath(quint16 p_Archive) const;
         /// The scan's checks of one entry read from an open archive of p_FileSize bytes.
-        bool IsEntryIntact(QFile& p_Archive, quint64 p_FileSize, CASCArchiveFileEntry const& p_Entry) const;
+        /// p_Bytes and p_Space: buffers the archive's task reuses from one entry to the next.
+        bool IsEntryIntact(QFile& p_Archive, quint64 p_FileSize, CASCArchiveFileEntry const& p_Entry, QByteArray& p_Bytes,
+                           BLTEWorkspace& p_Space) const;
         /// A BLTE blob of an entry: its header key's 9 bytes are the entry's, its chunks and
         /// the content key of the encoding map verify it. p_HeaderKey: the 16-byte key it must
         /// have, or empty to take the one computed.
-        bool IsBlobIntact(QByteArray const& p_Blob, QByteArray const& p_HeaderKey, CASCFast72Key const& p_Key) const;
+        bool IsBlobIntact(char const* p_Blob, quint64 p_Size, QByteArray const& p_HeaderKey, CASCFast72Key const& p_Key,
+                          BLTEWorkspace& p_Space) const;
         /// Writes the keys of p_Entries through a temporary file and a rename.
         bool WriteList(std::vector<CASCArchiveFileEntry> const& p_Entries) const;
         static void SortByLocation(std::vector<CASCArchiveFileEntry>& p_Entries);

@@ -216,8 +216,9 @@ namespace Kestavorn::CASC
         }
         QByteArray const l_Blob = l_Download.readAll();
         l_Download.close();
+        BLTEWorkspace l_Space;
         if (static_cast<quint64>(l_Blob.size()) + s_EntryHeaderBytes != l_Entry.Size
-            || !IsBlobIntact(l_Blob, QByteArray(), l_Entry.CDNEntry->Key))
+            || !IsBlobIntact(l_Blob.constData(), static_cast<quint64>(l_Blob.size()), QByteArray(), l_Entry.CDNEntry->Key, l_Space))
         {
             SkipCurrentEntry(QStringLiteral("the downloaded blob is not the entry's"));
             FixInstall_DownloadNextFile();
@@ -251,7 +252,8 @@ namespace Kestavorn::CASC
             return;
         }
         // Read back with the scan's checks: only an entry that passes them leaves the list.
-        bool const l_Intact = IsEntryIntact(l_Archive, static_cast<quint64>(l_Archive.size()), l_Entry);
+        QByteArray l_ReadBack;
+        bool const l_Intact = IsEntryIntact(l_Archive, static_cast<quint64>(l_Archive.size()), l_Entry, l_ReadBack, l_Space);
         l_Archive.close();
         if (!l_Intact)
         {

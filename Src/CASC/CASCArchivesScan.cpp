@@ -29,6 +29,18 @@ namespace Kestavorn::CASC
         constexpr quint32 s_EntryHeaderBytes = 30;
         constexpr int s_ScanCycleMs = 1000;
 
+        /// The key of a blob's header, as the blob names it; empty when it names none.
+        QByteArray HeaderKeyOf(char const* p_Blob, quint64 p_Size)
+        {
+            QByteArray const l_Blob = QByteArray::fromRawData(p_Blob, static_cast<int>(p_Size));
+            QBuffer l_Buffer;
+            l_Buffer.setData(l_Blob);
+            l_Buffer.open(QIODevice::ReadOnly);
+            QDataStream l_Stream(&l_Buffer);
+            l_Stream.setByteOrder(QDataStream::LittleEndian);
+            return BLTEHandler::ExtractEntryMD5(l_Stream, p_Size);
+        }
+
         /// Counts a call that blocks its thread, for IsBusy.
         struct ActiveCall
         {
@@ -121,18 +133,13 @@ namespace Kestavorn::CASC
         return l_Entries;
     }
 
-    bool CASCArchivesManager::IsBlobIntact(QByteArray const& p_Blob, QByteArray const& p_HeaderKey, CASCFast72Key const& p_Key) const
+    bool CASCArchivesManager::IsBlobIntact(char const* p_Blob, quint64 p_Size, QByteArray const& p_HeaderKey, CASCFast72Key const& p_Key,
+                                           BLTEWorkspace& p_Space) const
     {
-        QBuffer l_Buffer;
-        l_Buffer.setData(p_Blob);
-        l_Buffer.open(QIODevice::ReadOnly);
-        QDataStream l_Stream(&l_Buffer);
-        l_Stream.setByteOrder(QDataStream::LittleEndian);
-        quint64 const l_Size = static_cast<quint64>(p_Blob.size());
         // The key of the blob's header (of the whole blob in the single-chunk form) is the
         // storage key, which both the entry's header and its index name. With the header's key
         // given, the decoding below checks the blob against it.
-        QByteArray const l_Key = p_HeaderKey.isEmpty() ? BLTEHandler::ExtractEntryMD5(l_Stream, l_Size) : p_HeaderKey;
+        QByteArray const l_Key = p_HeaderKey.isEmpty() ? HeaderKeyOf(p_Blob, p_Size) : p_HeaderKey;
         if (l_Key.size() != 16 || CASCFast72Key(reinterpret_cast<quint8 const*>(l_Key.constData())) != p_Key)
             return false;
         auto const l_Encoding = m_EncodingEntries.find(p_Key);
@@ -141,38 +148,32 @@ namespace Kestavorn::CASC
             qWarning().noquote() << QStringLiteral("CASCArchivesManager::ScanInstall() Missing MD5 for ") + p_Key.ToHexStr();
             return false;
         }
-        l_Buffer.seek(0);
-        QByteArray l_Decoded;
+        QByteArray l_ContentKey;
         quint64 const l_MaxDecoded = qMax<quint64>(1, l_Encoding->second.Size);
-        if (BLTEHandler::ExtractData(l_Stream, l_Size, reinterpret_cast<quint8 const*>(l_Key.constData()), l_Decoded, nullptr,
-                                     l_MaxDecoded)
+        if (BLTEHandler::VerifyData(p_Blob, p_Size, reinterpret_cast<quint8 const*>(l_Key.constData()), l_ContentKey, p_Space, l_MaxDecoded)
             != BLTEHandlerExtractError::Success)
             return false;
-        QByteArray const l_ContentKey = QCryptographicHash::hash(l_Decoded, QCryptographicHash::Md5);
         return std::memcmp(l_ContentKey.constData(), l_Encoding->second.ContentKey.Bytes, 16) == 0;
     }
 
-    bool CASCArchivesManager::IsEntryIntact(QFile& p_Archive, quint64 p_FileSize, CASCArchiveFileEntry const& p_Entry) const
+    bool CASCArchivesManager::IsEntryIntact(QFile& p_Archive, quint64 p_FileSize, CASCArchiveFileEntry const& p_Entry, QByteArray& p_Bytes,
+                                            BLTEWorkspace& p_Space) const
     {
         quint64 const l_Offset = p_Entry.Offset;
-        if (l_Offset + s_EntryHeaderBytes > p_FileSize || !p_Archive.seek(static_cast<qint64>(l_Offset)))
-            return false;
-        QByteArray const l_Header = p_Archive.read(s_EntryHeaderBytes);
-        if (l_Header.size() != static_cast<int>(s_EntryHeaderBytes))
-            return false;
-        QByteArray l_HeaderKey = l_Header.left(16);
-        std::reverse(l_HeaderKey.begin(), l_HeaderKey.end());
-        quint32 const l_EntrySize = qFromLittleEndian<quint32>(l_Header.constData() + 16);
+        quint64 const l_EntrySize = p_Entry.Size;
         quint64 const l_BlobSize = p_Entry.CDNEntry->Size;
-        // The header, the local index and the CDN index agree on the size, and the entry lies
-        // whole inside its archive.
-        if (l_EntrySize < s_EntryHeaderBytes || l_EntrySize != p_Entry.Size || l_EntrySize - s_EntryHeaderBytes != l_BlobSize
-            || l_Offset + l_EntrySize > p_FileSize || l_BlobSize == 0 || l_BlobSize > BLTEHandler::DefaultMaxDecodedSize)
+        // The local index, the CDN index and (below) the entry's header agree on the size, and
+        // the entry lies whole inside its archive: then header and blob are read in one go.
+        if (l_EntrySize < s_EntryHeaderBytes || l_EntrySize - s_EntryHeaderBytes != l_BlobSize || l_Offset + l_EntrySize > p_FileSize
+            || l_BlobSize == 0 || l_BlobSize > BLTEHandler::DefaultMaxDecodedSize || !p_Archive.seek(static_cast<qint64>(l_Offset)))
             return false;
-        QByteArray const l_Blob = p_Archive.read(static_cast<qint64>(l_BlobSize));
-        if (static_cast<quint64>(l_Blob.size()) != l_BlobSize)
+        p_Bytes.resize(static_cast<int>(l_EntrySize));
+        if (p_Archive.read(p_Bytes.data(), static_cast<qint64>(l_EntrySize)) != static_cast<qint64>(l_EntrySize)
+            || qFromLittleEndian<quint32>(p_Bytes.constData() + 16) != l_EntrySize)
             return false;
-        return IsBlobIntact(l_Blob, l_HeaderKey, p_Entry.CDNEntry->Key);
+        QByteArray l_HeaderKey = p_Bytes.left(16);
+        std::reverse(l_HeaderKey.begin(), l_HeaderKey.end());
+        return IsBlobIntact(p_Bytes.constData() + s_EntryHeaderBytes, l_BlobSize, l_HeaderKey, p_Entry.CDNEntry->Key, p_Space);
     }
 
     std::vector<CASCArchiveFileEntry> CASCArchivesManager::VerifyArchive(quint16 archive, std::vector<CASCArchiveFileEntry> entries,
@@ -181,18 +182,21 @@ namespace Kestavorn::CASC
         std::vector<CASCArchiveFileEntry> l_Damaged;
         QString const l_Path = ArchivePath(archive);
         QFile l_File(l_Path);
-        if (!l_File.open(QIODevice::ReadOnly))
+        // Entries are read whole into one buffer: the device's own buffer would only add a copy.
+        if (!l_File.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         {
             qWarning().noquote() << QStringLiteral("CASCArchivesManager::ScanInstall() Failed to open archive : ") + l_Path;
             counter.fetch_add(static_cast<quint32>(entries.size()));
             return entries;
         }
         quint64 const l_FileSize = static_cast<quint64>(l_File.size());
+        QByteArray l_Bytes;
+        BLTEWorkspace l_Space;
         for (CASCArchiveFileEntry const& l_Entry : entries)
         {
             if (m_Stopped.load())
                 break;
-            if (!IsEntryIntact(l_File, l_FileSize, l_Entry))
+            if (!IsEntryIntact(l_File, l_FileSize, l_Entry, l_Bytes, l_Space))
                 l_Damaged.push_back(l_Entry);
             counter.fetch_add(1);
         }
