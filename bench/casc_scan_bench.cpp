@@ -488,16 +488,19 @@ int main(int p_Argc, char** p_Argv)
 
     double const l_ScanSeconds = Median(l_Scan);
     double const l_ReadSeconds = Median(l_Read);
-    // The scan's threads read what they decode: the read's time adds to theirs, shared by the cores.
-    double const l_CpuSeconds = Median(l_Cpu) + l_ReadSeconds / l_Cores;
+    // The two floors the scan cannot beat: reading the archives, and inflate + MD5 shared by the
+    // cores. The scan's threads also read what they decode; that sum is shown beside them.
+    double const l_CpuSeconds = Median(l_Cpu);
+    double const l_WithRead = l_CpuSeconds + l_ReadSeconds / l_Cores;
     double const l_Floor = std::max(l_ReadSeconds, l_CpuSeconds);
     double const l_Waits = std::max(0.0, l_ScanSeconds - Median(l_LastReport));
     std::printf("scan (ScanInstall)             %.5f s  (%.0f MB/s stored)\n", l_ScanSeconds, l_Storage.ArchiveBytes / l_ScanSeconds / 1e6);
     std::printf("  progress reports             %d (one per 1000 ms cycle; the wait wakes when the last task ends)\n", l_Cycles);
     std::printf("  fixed polling waits          none; after the final report %.5f s (list written, entries sorted)\n", l_Waits);
     std::printf("floor: sequential read         %.5f s  (%.0f MB/s)\n", l_ReadSeconds, l_Storage.ArchiveBytes / l_ReadSeconds / 1e6);
-    std::printf("floor: read + inflate + MD5 / %d cores %.5f s (inflate + MD5 alone %.5f s)\n", l_Cores, l_CpuSeconds, Median(l_Cpu));
+    std::printf("floor: inflate + MD5 / %d cores %.5f s\n", l_Cores, l_CpuSeconds);
     std::printf("ratio (slower floor / scan)    %.3f  (goal: at least 0.9)\n", l_Floor / l_ScanSeconds);
+    std::printf("  with the read added to it    %.5f s; ratio %.3f\n", l_WithRead, std::max(l_ReadSeconds, l_WithRead) / l_ScanSeconds);
     // The floor above assumes every core free; this one runs the same work as the scan's tasks
     // (one thread per archive at once) in this run's conditions, other load of the machine included.
     std::printf("floor: inflate + MD5, one thread per archive at once %.5f s; ratio to it %.3f\n", Median(l_Parallel),
@@ -506,8 +509,8 @@ int main(int p_Argc, char** p_Argv)
                 l_ScanUser / l_Runs, l_ScanSystem / l_Runs, l_FloorUser / l_Runs, l_FloorSystem / l_Runs);
     // Load-independent: the scan's processor time against the floor's, both by processor clocks.
     double const l_ScanProcessor = (l_ScanUser + l_ScanSystem) / l_Runs;
-    std::printf("ratio by processor time        %.3f  (processor time of read + inflate + MD5 / the scan's user + system time; %.3f without the read)\n",
-                (Median(l_ReadProcessor) + Median(l_CpuProcessor)) / l_ScanProcessor, Median(l_CpuProcessor) / l_ScanProcessor);
+    std::printf("ratio by processor time        %.3f  (processor time of inflate + MD5 / the scan's user + system time; %.3f with the read)\n",
+                Median(l_CpuProcessor) / l_ScanProcessor, (Median(l_ReadProcessor) + Median(l_CpuProcessor)) / l_ScanProcessor);
     QFile l_Load(QStringLiteral("/proc/loadavg"));
     if (l_Load.open(QIODevice::ReadOnly))
         std::printf("load average                   %s", l_Load.readLine().constData());
