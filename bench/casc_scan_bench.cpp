@@ -17,6 +17,7 @@
 #include "CASCApplication.h"
 #include "CASCArchivesManager.h"
 #include "CASCIndexManager.h"
+#include "CascContentService.h"
 #include "CascFixtures.h"
 #include "FakeHttpServer.h"
 #include "PeakMemory.h"
@@ -52,7 +53,6 @@ using namespace Kestavorn::CascKit;
 namespace
 {
     constexpr int s_ChunkBytes = 64 * 1024;
-    QString const s_CdnPath = QStringLiteral("tpr/wow");
 
     double Median(std::vector<double> p_Values)
     {
@@ -72,13 +72,6 @@ namespace
         QByteArray l_Bytes(4, '\0');
         qToBigEndian(p_Value, l_Bytes.data());
         return l_Bytes;
-    }
-
-    bool WriteFile(QString const& p_Path, QByteArray const& p_Bytes)
-    {
-        QDir().mkpath(QFileInfo(p_Path).absolutePath());
-        QFile l_File(p_Path);
-        return l_File.open(QIODevice::WriteOnly) && l_File.write(p_Bytes) == p_Bytes.size();
     }
 
     /// Where each generated entry lies, for the CPU floor.
@@ -407,11 +400,10 @@ int main(int p_Argc, char** p_Argv)
     QString const l_Host = QStringLiteral("127.0.0.1:") + QString::number(l_Server.Port());
     QString const l_CdnConfig = HashName(51);
     QString const l_BuildConfig = HashName(52);
-    auto const l_PathOf = [](QString const& p_Hash) { return QLatin1Char('/') + s_CdnPath + QStringLiteral("/config/") + CASC::HashFolderForm(p_Hash); };
-    l_Server.SetFile(QStringLiteral("/wow/cdns"), CdnsList({ { QStringLiteral("eu"), s_CdnPath, { l_Host } } }));
+    l_Server.SetFile(QStringLiteral("/wow/cdns"), CdnsList({ { QStringLiteral("eu"), CdnPath, { l_Host } } }));
     l_Server.SetFile(QStringLiteral("/wow/versions"), VersionsList({ { QStringLiteral("eu"), l_BuildConfig, l_CdnConfig, 1, QStringLiteral("6.2.4") } }));
-    l_Server.SetFile(l_PathOf(l_CdnConfig), ConfigText({ { QStringLiteral("archives"), l_Storage.CdnName } }));
-    l_Server.SetFile(l_PathOf(l_BuildConfig), ConfigText({ { QStringLiteral("encoding"), HashName(3) + QLatin1Char(' ') + l_Storage.EncodingKey } }));
+    l_Server.SetFile(PathOf(QStringLiteral("config"), l_CdnConfig), ConfigText({ { QStringLiteral("archives"), l_Storage.CdnName } }));
+    l_Server.SetFile(PathOf(QStringLiteral("config"), l_BuildConfig), ConfigText({ { QStringLiteral("encoding"), HashName(3) + QLatin1Char(' ') + l_Storage.EncodingKey } }));
 
     CASC::CASCApplication l_Engine(CASC::Application::WoW, l_Root, l_Server.BaseUrl().toString());
     bool l_Ready = false;

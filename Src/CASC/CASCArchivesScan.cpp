@@ -8,7 +8,6 @@
 #include "CASCIndexManager.h"
 
 #include <QBuffer>
-#include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>

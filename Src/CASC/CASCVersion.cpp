@@ -58,15 +58,13 @@ namespace Kestavorn::CASC
         CASCHttp::GetContent(m_NetworkManager, url, this, CASCHttp::Split(url, std::move(onDone), std::move(onError)));
     }
 
-    void CASCVersion::ParseCDNConfiguration(QString p_Text)
+    void CASCVersion::ParseCDNConfiguration(QString const& p_Text)
     {
-        m_RawCDNConfiguration = p_Text;
         CASCLists::ReadCDNConfiguration(p_Text, m_CDNConfiguration);
     }
 
-    void CASCVersion::ParseBuildConfiguration(QString p_Text)
+    void CASCVersion::ParseBuildConfiguration(QString const& p_Text)
     {
-        m_RawBuildConfiguration = p_Text;
         CASCLists::ReadBuildConfiguration(p_Text, m_BuildConfiguration);
     }
 

@@ -24,12 +24,10 @@ namespace Kestavorn::CASC
         void Init();
         void GetRemoteFileContent(QString url, std::function<void(QString, QByteArray)> onDone, std::function<void(int)> onError);
 
-        void ParseCDNConfiguration(QString p_Text);
-        void ParseBuildConfiguration(QString p_Text);
+        void ParseCDNConfiguration(QString const& p_Text);
+        void ParseBuildConfiguration(QString const& p_Text);
 
-        QString const& GetRawCDNConfiguration() const { return m_RawCDNConfiguration; }
         CDNConfiguration const& GetCDNConfiguration() const { return m_CDNConfiguration; }
-        QString const& GetRawBuildConfiguration() const { return m_RawBuildConfiguration; }
         BuildConfiguration const& GetBuildConfiguration() const { return m_BuildConfiguration; }
         /// The last item of the build configuration's "encoding" list; empty when it has none.
         QString const& GetEncodingKey() const;
@@ -42,8 +40,6 @@ namespace Kestavorn::CASC
 
         CASCApplication* m_Application;
         QNetworkAccessManager* m_NetworkManager = nullptr;
-        QString m_RawCDNConfiguration;
-        QString m_RawBuildConfiguration;
         CDNConfiguration m_CDNConfiguration;
         BuildConfiguration m_BuildConfiguration;
     };

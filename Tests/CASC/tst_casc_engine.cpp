@@ -7,6 +7,7 @@
 #include "CASCIndexManager.h"
 #include "CASCLists.h"
 #include "CASCVersion.h"
+#include "CascContentService.h"
 #include "CascFixtures.h"
 #include "FakeHttpServer.h"
 #include "Platform.h"
@@ -32,8 +33,6 @@ Q_DECLARE_METATYPE(Kestavorn::TestKit::Fault)
 
 namespace
 {
-    QString const s_CdnPath = QStringLiteral("tpr/wow");
-
     /// A content host serving one build: lists, both configurations, and p_Archives archives.
     struct ContentHost
     {
@@ -47,7 +46,7 @@ namespace
         {
             Server.Start();
             QString const l_Host = QStringLiteral("127.0.0.1:") + QString::number(Server.Port());
-            Server.SetFile(QStringLiteral("/wow/cdns"), CdnsList({ { QStringLiteral("eu"), s_CdnPath, { l_Host } } }));
+            Server.SetFile(QStringLiteral("/wow/cdns"), CdnsList({ { QStringLiteral("eu"), CdnPath, { l_Host } } }));
             Server.SetFile(QStringLiteral("/wow/versions"),
                            VersionsList({ { QStringLiteral("eu"), BuildConfig, CDNConfig, 4242, QStringLiteral("6.2.4") } }));
             QStringList l_Names;
@@ -67,7 +66,7 @@ namespace
 
         static QString PathOf(QString const& p_Folder, QString const& p_Hash, QString const& p_Suffix = QString())
         {
-            return QLatin1Char('/') + s_CdnPath + QLatin1Char('/') + p_Folder + QLatin1Char('/') + HashFolderForm(p_Hash) + p_Suffix;
+            return Kestavorn::CascKit::PathOf(p_Folder, p_Hash) + p_Suffix;
         }
     };
 
@@ -168,13 +167,6 @@ namespace
             if (l_Link.symLinkTarget().startsWith(l_Prefix))
                 l_Sizes << l_Link.size();
         return l_Sizes;
-    }
-
-    bool WriteFile(QString const& p_Path, QByteArray const& p_Bytes)
-    {
-        QDir().mkpath(QFileInfo(p_Path).absolutePath());
-        QFile l_File(p_Path);
-        return l_File.open(QIODevice::WriteOnly) && l_File.write(p_Bytes) == p_Bytes.size();
     }
 }
 
@@ -492,10 +484,10 @@ private slots:
         QFETCH(bool, allowed);
         Engine l_Engine(baseUrl);
         std::optional<QString> const l_Url =
-            l_Engine.Application.ContentUrl(CDNsEntry{ Region::EU, s_CdnPath, cdnHost }, QStringLiteral("config"), HashName(1));
+            l_Engine.Application.ContentUrl(CDNsEntry{ Region::EU, CdnPath, cdnHost }, QStringLiteral("config"), HashName(1));
         QCOMPARE(l_Url.has_value(), allowed);
         if (allowed)
-            QVERIFY(l_Url->endsWith(QLatin1Char('/') + s_CdnPath + QStringLiteral("/config/") + HashFolderForm(HashName(1))));
+            QVERIFY(l_Url->endsWith(QLatin1Char('/') + CdnPath + QStringLiteral("/config/") + HashFolderForm(HashName(1))));
     }
 
     void PlainHttpListsAwayFromTheLoopbackAreRefused()
@@ -523,7 +515,7 @@ private slots:
         l_Closed.Stop();
         ContentHost l_Host(1);
         if (!listsHostDown)
-            l_Host.Server.SetFile(QStringLiteral("/wow/cdns"), CdnsList({ { QStringLiteral("eu"), s_CdnPath, { l_ClosedHost } } }));
+            l_Host.Server.SetFile(QStringLiteral("/wow/cdns"), CdnsList({ { QStringLiteral("eu"), CdnPath, { l_ClosedHost } } }));
         Engine l_Engine(listsHostDown ? l_ClosedUrl : l_Host.Server.BaseUrl().toString());
         QVERIFY(l_Engine.InitOnce(Region::EU));
         QCOMPARE(l_Engine.Complete.count(), 0);

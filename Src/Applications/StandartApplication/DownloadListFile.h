@@ -26,8 +26,6 @@ namespace Kestavorn::Launcher
 
         explicit DownloadListFile(QString p_File);
 
-        QString const& FileName() const { return m_File; }
-
         /// The lines, without their line ends ("\r\n" read as "\n"); none when the file is
         /// missing, cannot be read or is larger than MaximumSize.
         std::optional<QStringList> Read() const;

@@ -5,7 +5,6 @@
 #include "DownloadListFile.h"
 #include "InstallPath.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QMutexLocker>
 
