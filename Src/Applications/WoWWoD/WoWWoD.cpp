@@ -117,9 +117,7 @@ namespace Kestavorn::Launcher
 
     void WoWWoD::SetAppLocale(QString p_Code)
     {
-        if (!IsInstalled())
-            return;
-        if (!StoreAppLocale(p_Code))
+        if (!IsInstalled() || !StoreAppLocale(p_Code))
             return;
         WriteClientSetting(s_SettingsFile, QStringLiteral("textLocale"), p_Code);
         WriteClientSetting(s_SettingsFile, QStringLiteral("audioLocale"), p_Code);

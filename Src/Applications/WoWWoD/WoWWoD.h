@@ -6,8 +6,6 @@
 #include <QStringList>
 #include <QtPlugin>
 
-#include <optional>
-
 namespace Kestavorn::Launcher
 {
     /// The Warlords of Draenor edition: its launcher resources, the game's authentication

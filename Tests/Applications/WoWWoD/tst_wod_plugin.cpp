@@ -5,35 +5,19 @@
 #include "LauncherHome.h"
 #include "PluginHost.h"
 #include "TaskPump.h"
+#include "WindowlessServices.h"
 
 #include <QPluginLoader>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <atomic>
-
 using namespace Kestavorn::Launcher;
 using Kestavorn::HostTests::LauncherHome;
+using Kestavorn::HostTests::Windowless;
 using Kestavorn::TestKit::FakeHttpServer;
 
 namespace
 {
-    std::atomic<bool> s_Running{ true };
-    QStringList s_Messages; // GUI thread only
-
-    void RecordMessage(QString p_Text, bool) { s_Messages << p_Text; }
-    bool IsRunning() { return s_Running.load(); }
-    void IgnoreInput(QString, std::function<void(QString)>, bool) {}
-
-    WindowServices WindowlessServices()
-    {
-        WindowServices l_Services;
-        l_Services.ShowMessageBoxFunction = &RecordMessage;
-        l_Services.ContinueRunning = &IsRunning;
-        l_Services.ShowInputBox = &IgnoreInput;
-        return l_Services;
-    }
-
     QString ShippedPlugin()
     {
         return qEnvironmentVariable("KESTAVORN_STAGE_DIR") + QStringLiteral("/Apps/libPlay_WoD.so");
@@ -57,10 +41,10 @@ class WoDPluginTest : public QObject
 private slots:
     void cleanup()
     {
-        s_Running = false;
+        Windowless::Running() = false;
         AsyncThread::JoinAll();
-        s_Running = true;
-        s_Messages.clear();
+        Windowless::Running() = true;
+        Windowless::Messages().clear();
     }
 
     void Metadata()
@@ -95,7 +79,7 @@ private slots:
         LauncherHome l_Home;
         QVERIFY(QFile::copy(ShippedPlugin(), l_Home.FilePath(QStringLiteral("Apps/libPlay_WoD.so"))));
 
-        Application* l_WoD = LoadApplicationPlugin(QStringLiteral("Play_WoD"), WindowlessServices(), nullptr);
+        Application* l_WoD = LoadApplicationPlugin(QStringLiteral("Play_WoD"), Windowless::Services(), nullptr);
         QVERIFY(l_WoD);
         QCOMPARE(l_WoD->GetName(), QStringLiteral("Warlords of Draenor"));
 
@@ -117,7 +101,7 @@ private slots:
         QStringList l_Sorted = l_Modules;
         l_Sorted.sort();
         QCOMPARE(l_Fetched, l_Sorted);
-        QCOMPARE(s_Messages, QStringList());
+        QCOMPARE(Windowless::Messages(), QStringList());
 
         QVector<QString> l_Languages;
         for (ApplicationManifestLocale const& l_Locale : l_WoD->GetAvailableLocales())

@@ -8,6 +8,7 @@
 // free of ".." segments, and stay inside the working folder; one bad line refuses the whole update
 // before anything is moved, and the launcher is started as it is.
 
+#include "FileMode.h"
 #include "InstallPath.h"
 #include "Platform.h"
 #include "SingleInstanceGuard.h"
@@ -143,7 +144,7 @@ namespace
             Log(p_File.Staged + QStringLiteral(" cannot replace ") + p_File.Target);
             return false;
         }
-        if (p_File.Executable && ::chmod(QFile::encodeName(p_File.Target).constData(), 0755) != 0)
+        if (p_File.Executable && Kestavorn::Platform::SetFileMode(p_File.Target, 0755) != 0)
         {
             Log(p_File.Target + QStringLiteral(" cannot be made executable"));
             return false;
