@@ -9,13 +9,14 @@
 #include "PageResources.h"
 #include "PageSupport.h"
 #include "Platform.h"
+#include "Settings/FolderActions.h"
+#include "Settings/GameFolderMove.h"
 #include "TaskPump.h"
 #include "Windows/MessageBox.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
@@ -31,25 +32,6 @@ namespace Kestavorn::Launcher
     {
         constexpr int s_LogoHeightThreshold = 506;
         constexpr int s_LogoAnimationMs = 200;
-
-        QString NativeFolderChoice(QWidget* p_Parent, QString const& p_Title)
-        {
-            return QFileDialog::getExistingDirectory(p_Parent, p_Title, QString(),
-                                                     QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
-        }
-
-        AppInstallOrLocateView::FolderChooser& Chooser()
-        {
-            static AppInstallOrLocateView::FolderChooser s_Chooser = &NativeFolderChoice;
-            return s_Chooser;
-        }
-
-        QString WithSlash(QString p_Path)
-        {
-            if (!p_Path.endsWith(QLatin1Char('/')))
-                p_Path += QLatin1Char('/');
-            return p_Path;
-        }
 
         QLabel* Spacer(QWidget* p_Parent, QString const& p_Name, int p_MinWidth, int p_MinHeight)
         {
@@ -87,11 +69,6 @@ namespace Kestavorn::Launcher
     }
 
     AppInstallOrLocateView::~AppInstallOrLocateView() = default;
-
-    void AppInstallOrLocateView::SetFolderChooser(FolderChooser p_Chooser)
-    {
-        Chooser() = p_Chooser ? std::move(p_Chooser) : FolderChooser(&NativeFolderChoice);
-    }
 
     void AppInstallOrLocateView::BuildForm()
     {
@@ -316,23 +293,15 @@ namespace Kestavorn::Launcher
         m_LogoAnimating = false;
     }
 
-    QString AppInstallOrLocateView::InstallFolderFor(QString p_Answer) const
-    {
-        QString l_Folder = WithSlash(p_Answer);
-        if (l_Folder == WithSlash(QDir::currentPath()))
-            l_Folder += GetApplication()->m_Name + QLatin1Char('/');
-        return l_Folder;
-    }
-
     void AppInstallOrLocateView::OnActionButtonPressed()
     {
         if (m_QuestionOpen)
             return;
-        QString const l_Answer = Chooser()(this, QCoreApplication::translate("AppInstallOrLocateView", "Open Directory"));
-        if (l_Answer.isEmpty())
-            return;
-        QString const l_Folder = InstallFolderFor(l_Answer);
-        if (l_Folder == QLatin1String("/"))
+        QString const l_Answer =
+            SettingsPanes::ChooseFolder(this, QCoreApplication::translate("AppInstallOrLocateView", "Open Directory"));
+        QString const l_Folder =
+            SettingsPanes::InstallFolderFromChoice(l_Answer, GetApplication()->m_Name, QDir::currentPath());
+        if (l_Folder.isEmpty())
             return;
 
         if (Global::Config && !FindInstallFolderClash(*Global::Config, l_Folder).isEmpty())

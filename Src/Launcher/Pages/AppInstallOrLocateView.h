@@ -5,8 +5,6 @@
 #include <QJsonObject>
 #include <QString>
 
-#include <functional>
-
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -24,23 +22,12 @@ namespace Kestavorn::Launcher
         Q_OBJECT
 
     public:
-        /// Asks the player for a folder; an empty answer means cancelled.
-        using FolderChooser = std::function<QString(QWidget* p_Parent, QString const& p_Title)>;
-
         /// Builds the view and sends its two web API calls.
         explicit AppInstallOrLocateView(Application* p_Application, QWidget* p_Parent = nullptr);
         ~AppInstallOrLocateView() override;
 
-        /// Replaces the native folder dialog (tests: a modal dialog would block them); an empty
-        /// chooser brings the native one back.
-        static void SetFolderChooser(FolderChooser p_Chooser);
-
         /// Whether one of the folder choice's questions waits for its answer.
         bool IsQuestionOpen() const { return m_QuestionOpen; }
-
-        /// The folder an answer of the dialog stands for: "/" appended, and the launcher's own
-        /// folder replaced by the edition's subfolder of it.
-        QString InstallFolderFor(QString p_Answer) const;
 
     public slots:
         void OnLogoAnimationComplete();

@@ -93,7 +93,6 @@ namespace Kestavorn::Launcher
             m_ApplicationWidget = static_cast<ApplicationWidget*>(p_Application->m_ApplicationWidget);
 
         BuildForm();
-        m_ProgressBarStyle = m_Ui.DownloadProgressBar->styleSheet();
 
         m_Ui.Logo->setVisible(true);
         ApplyLogoRule();
@@ -379,7 +378,7 @@ namespace Kestavorn::Launcher
         if (l_Look)
             m_Ui.DownloadText->setText(QCoreApplication::translate("AppMainView", l_Look->StatusText));
         // The sheet is rebuilt from the form's each time, so it never grows.
-        m_Ui.DownloadProgressBar->setStyleSheet(m_ProgressBarStyle + l_Chunk);
+        m_Ui.DownloadProgressBar->setStyleSheet(ProgressBarTheme() + l_Chunk);
         Repolish(m_Ui.DownloadProgressBar);
         if (m_ApplicationWidget)
             m_ApplicationWidget->SetProgressBar(true, p_Percent, l_Chunk);

@@ -125,7 +125,6 @@ namespace Kestavorn::Launcher
         QMenu* m_OptionsMenu = nullptr;
         int m_SwitcherIndex = 0;
         quint32 m_LastState;
-        QString m_ProgressBarStyle;
         bool m_LaunchCallRunning = false;
         bool m_QuestionOpen = false;
         MiniSlider* m_Slider = nullptr;

@@ -111,8 +111,6 @@ namespace Kestavorn::Launcher
         m_Button->setObjectName(QStringLiteral("AppButton"));
         m_Button->setGeometry(0, -10, 120, 101);
         m_Button->setMinimumSize(50, 50);
-        m_Button->setIcon(QIcon(QStringLiteral(":/new/assets/Assets/icon.png")));
-        m_Button->setIconSize(QSize(40, 40));
         // Not auto-exclusive: each button is alone in its tile, and Qt refuses to uncheck the
         // checked button of an exclusive group, so the entry could never be drawn unselected.
         m_Button->setCheckable(true);
@@ -176,7 +174,6 @@ namespace Kestavorn::Launcher
         int const l_Side = static_cast<int>(l_Ratio * s_IconSize);
         m_Button->setIconSize(QSize(l_Side, l_Side));
         m_Button->setIcon(l_Icon);
-        m_Button->setIconSize(QSize(l_Side, l_Side));
     }
 
     void ApplicationWidget::SetProgressBar(bool p_Visible, int p_Percent, QString const& p_ChunkStyle)

@@ -9,6 +9,7 @@
 #include "Pages/ApplicationWidget.h"
 #include "Pages/MiniNews.h"
 #include "Pages/MiniSlider.h"
+#include "RpcRequests.h"
 #include "Settings/MainGame.h"
 #include "Settings/SettingsWindow.h"
 #include "TaskPump.h"
@@ -701,14 +702,7 @@ private:
     /// The parameters of each call of p_Method the service received, in order.
     QList<QJsonArray> RequestsOf(QString const& p_Method) const
     {
-        QList<QJsonArray> l_Params;
-        for (auto const& l_Request : m_Server.Requests())
-        {
-            QJsonObject const l_Body = l_Request.JsonBody();
-            if (l_Body.value(QStringLiteral("method")).toString() == p_Method)
-                l_Params << l_Body.value(QStringLiteral("params")).toArray();
-        }
-        return l_Params;
+        return Kestavorn::TestKit::RpcParams(m_Server, p_Method);
     }
 
     FakeHttpServer m_Server;

@@ -9,6 +9,7 @@
 #include "Pages/ApplicationWidget.h"
 #include "Pages/MiniNews.h"
 #include "Pages/MiniSlider.h"
+#include "Settings/FolderActions.h"
 #include "TaskPump.h"
 #include "TestPictures.h"
 #include "Windows/BrokenNetwork.h"
@@ -132,7 +133,7 @@ private slots:
     {
         QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-        AppInstallOrLocateView::SetFolderChooser(nullptr);
+        SettingsPanes::ReplaceFolderChooser(nullptr);
     }
 
     void init()
@@ -146,7 +147,7 @@ private slots:
         m_Links.Opened.clear();
         m_ChooserCalls = 0;
         m_ChooserAnswer.clear();
-        AppInstallOrLocateView::SetFolderChooser([this](QWidget*, QString const&) {
+        SettingsPanes::ReplaceFolderChooser([this](QWidget*, QString const&) {
             ++m_ChooserCalls;
             return m_ChooserAnswer;
         });

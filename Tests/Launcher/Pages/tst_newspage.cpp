@@ -10,6 +10,7 @@
 #include "Pages/FrameNewsWidget.h"
 #include "Pages/FrameShopWidget.h"
 #include "Pages/NewsListWidget.h"
+#include "RpcRequests.h"
 #include "TaskPump.h"
 #include "TestPictures.h"
 #include "Windows/BrokenNetwork.h"
@@ -466,13 +467,7 @@ private:
     /// The parameters of every call of the method, in arrival order.
     QList<QJsonArray> Params(QString const& p_Method) const
     {
-        QList<QJsonArray> l_Params;
-        for (Kestavorn::TestKit::RecordedRequest const& l_Request : m_Server.Requests())
-        {
-            if (l_Request.JsonBody().value(QStringLiteral("method")).toString() == p_Method)
-                l_Params << l_Request.JsonBody().value(QStringLiteral("params")).toArray();
-        }
-        return l_Params;
+        return Kestavorn::TestKit::RpcParams(m_Server, p_Method);
     }
 
     FakeHttpServer m_Server;
