@@ -6,6 +6,7 @@
 #include "LauncherUpdateCheck.h"
 #include "Pages/FrameApplicationWidget.h"
 #include "Pages/FrameNewsWidget.h"
+#include "Pages/PageResources.h"
 #include "Platform.h"
 #include "Settings/SettingsGroups.h"
 #include "Settings/SettingsWindow.h"
@@ -16,7 +17,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
-#include <QFile>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -24,7 +24,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <QStyle>
 #include <QToolButton>
 
 #include <initializer_list>
@@ -49,12 +48,6 @@ namespace Kestavorn::Launcher
         QString const s_LastToken = QStringLiteral("LastToken");
         QString const s_Pictos = QStringLiteral(":/new/Pictos/Assets/pictos/");
         int const s_TrayMessageMs = 10000;
-
-        QString Resource(QString const& p_Path)
-        {
-            QFile l_File(p_Path);
-            return l_File.open(QIODevice::ReadOnly) ? QString::fromUtf8(l_File.readAll()) : QString();
-        }
 
         std::optional<QRect> ParseGeometry(QString const& p_Text)
         {
@@ -83,13 +76,6 @@ namespace Kestavorn::Launcher
             if (!l_Primary)
                 return p_Rect;
             return QRect(l_Primary->availableGeometry().topLeft(), p_Rect.size());
-        }
-
-        void Repolish(QWidget* p_Widget)
-        {
-            p_Widget->style()->unpolish(p_Widget);
-            p_Widget->style()->polish(p_Widget);
-            p_Widget->update();
         }
 
         QString OldSystemNotice()
@@ -238,13 +224,13 @@ namespace Kestavorn::Launcher
         setMinimumSize(1093, 720);
         setWindowIcon(QIcon(QStringLiteral(":/new/assets/Assets/icon.png")));
         setAutoFillBackground(false);
-        setStyleSheet(WindowThemeStyleSheet() + Resource(QStringLiteral(":/kestavorn/mainwindow/MainWindow.qss")));
+        setStyleSheet(WindowThemeStyleSheet() + ResourceText(QStringLiteral(":/kestavorn/mainwindow/MainWindow.qss")));
         setWindowTitle(QCoreApplication::translate("MainWindow", "Kestavorn"));
 
         Form& l_Ui = *m_Ui;
         l_Ui.CentralWidget = new QWidget(this);
         l_Ui.CentralWidget->setObjectName(QStringLiteral("centralWidget"));
-        l_Ui.CentralWidget->setStyleSheet(Resource(QStringLiteral(":/kestavorn/mainwindow/PageArea.qss")));
+        l_Ui.CentralWidget->setStyleSheet(ResourceText(QStringLiteral(":/kestavorn/mainwindow/PageArea.qss")));
         l_Ui.CentralLayout = Grid(QStringLiteral("gridLayout_2"), 0);
         l_Ui.CentralWidget->setLayout(l_Ui.CentralLayout);
         l_Ui.CentralLayout->setContentsMargins(5, 5, 5, 5);
