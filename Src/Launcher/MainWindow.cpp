@@ -185,9 +185,6 @@ namespace Kestavorn::Launcher
                                                                  m_Ui->MaximizeButton, m_Ui->ExitButton })
             l_Hidden->hide();
         m_Ui->CentralLayout->setContentsMargins(0, 0, 0, 0);
-        m_PageAreaSheet = m_Ui->CentralWidget->styleSheet() + QStringLiteral("#centralWidget { margin: 0px 0px 0px 0px; }");
-        m_Ui->CentralWidget->setStyleSheet(m_PageAreaSheet);
-        setStyleSheet(styleSheet() + QStringLiteral("#MainWindow { background-color: #09111C;}") + Global::OSXFontCSS);
 
         StartUpdateCheck();
         ConnectHeader();
@@ -224,13 +221,17 @@ namespace Kestavorn::Launcher
         setMinimumSize(1093, 720);
         setWindowIcon(QIcon(QStringLiteral(":/new/assets/Assets/icon.png")));
         setAutoFillBackground(false);
-        setStyleSheet(WindowThemeStyleSheet() + ResourceText(QStringLiteral(":/kestavorn/mainwindow/MainWindow.qss")));
+        // Each sheet is set once, complete: every setStyleSheet parses it and restyles anew.
+        setStyleSheet(WindowThemeStyleSheet() + ResourceText(QStringLiteral(":/kestavorn/mainwindow/MainWindow.qss"))
+                      + QStringLiteral("#MainWindow { background-color: #09111C;}") + Global::OSXFontCSS);
         setWindowTitle(QCoreApplication::translate("MainWindow", "Kestavorn"));
 
         Form& l_Ui = *m_Ui;
         l_Ui.CentralWidget = new QWidget(this);
         l_Ui.CentralWidget->setObjectName(QStringLiteral("centralWidget"));
-        l_Ui.CentralWidget->setStyleSheet(ResourceText(QStringLiteral(":/kestavorn/mainwindow/PageArea.qss")));
+        m_PageAreaSheet = ResourceText(QStringLiteral(":/kestavorn/mainwindow/PageArea.qss"))
+                          + QStringLiteral("#centralWidget { margin: 0px 0px 0px 0px; }");
+        l_Ui.CentralWidget->setStyleSheet(m_PageAreaSheet);
         l_Ui.CentralLayout = Grid(QStringLiteral("gridLayout_2"), 0);
         l_Ui.CentralWidget->setLayout(l_Ui.CentralLayout);
         l_Ui.CentralLayout->setContentsMargins(5, 5, 5, 5);
