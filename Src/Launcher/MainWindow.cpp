@@ -406,11 +406,6 @@ namespace Kestavorn::Launcher
         Global::Config->setValue(s_MacVersionAlert, true);
     }
 
-    void MainWindow::Show()
-    {
-        show();
-    }
-
     void MainWindow::RegisterApplication(Application* p_Application)
     {
         m_Applications.push_back(p_Application);
@@ -425,11 +420,6 @@ namespace Kestavorn::Launcher
     void MainWindow::SetFrameNews(FrameNewsWidget* p_Page)
     {
         m_FrameNews = p_Page;
-    }
-
-    FrameNewsWidget* MainWindow::GetFrameNews() const
-    {
-        return m_FrameNews;
     }
 
     void MainWindow::closeEvent(QCloseEvent* p_Event)
@@ -548,12 +538,6 @@ namespace Kestavorn::Launcher
         else if (l_Choice == 1)
             ReduceInTrayBar();
     }
-
-    void MainWindow::OnFramelessToggled(bool) {}
-    void MainWindow::OnWidgetMovableToggled(bool) {}
-    void MainWindow::OnWidgetResizableToggled(bool) {}
-    void MainWindow::OnUseRubberBandOnMoveToggled(bool) {}
-    void MainWindow::OnUseRubberBandOnResizeToggled(bool) {}
 
     void MainWindow::Minimize()
     {
