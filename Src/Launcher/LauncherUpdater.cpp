@@ -50,14 +50,13 @@ namespace Kestavorn::Launcher
 
     bool LauncherUpdaterState::IsFinished() const
     {
-        QMutexLocker l_Lock(&m_Mutex);
-        return m_IsFinished;
+        LauncherUpdateOutcome const l_Outcome = Outcome();
+        return l_Outcome == LauncherUpdateOutcome::NoUpdate || l_Outcome == LauncherUpdateOutcome::UpdateReady;
     }
 
     bool LauncherUpdaterState::IsUpdateReady() const
     {
-        QMutexLocker l_Lock(&m_Mutex);
-        return m_IsUpdateReady;
+        return Outcome() == LauncherUpdateOutcome::UpdateReady;
     }
 
     std::vector<QString> LauncherUpdaterState::UpdateManifestLines() const
@@ -72,9 +71,7 @@ namespace Kestavorn::Launcher
         if (m_Outcome != LauncherUpdateOutcome::Checking || p_Outcome == LauncherUpdateOutcome::Checking)
             return false;
         m_Outcome = p_Outcome;
-        m_IsUpdateReady = p_Outcome == LauncherUpdateOutcome::UpdateReady;
-        m_IsFinished = m_IsUpdateReady || p_Outcome == LauncherUpdateOutcome::NoUpdate;
-        if (m_IsUpdateReady)
+        if (p_Outcome == LauncherUpdateOutcome::UpdateReady)
             m_UpdateManifestLines = std::move(p_Lines);
         return true;
     }
@@ -263,7 +260,7 @@ namespace Kestavorn::Launcher
     int LauncherUpdater::DoneProgress() const
     {
         float const l_Share = 100.0f / static_cast<float>(m_FilesToDownload.size());
-        return static_cast<int>(static_cast<float>(m_FilesDone) * l_Share);
+        return static_cast<int>(static_cast<float>(m_CurrentFileIndex) * l_Share);
     }
 
     QString LauncherUpdater::SpeedText(quint64 p_BytesPerSecond)
@@ -303,7 +300,7 @@ namespace Kestavorn::Launcher
         float const l_Fraction =
             l_Length == 0 ? 0.0f
                           : qMin(1.0f, static_cast<float>(p_Request->CurrentBytes) / static_cast<float>(l_Length));
-        m_OnProgress(static_cast<int>(static_cast<float>(m_FilesDone) * l_Share + l_Fraction * l_Share));
+        m_OnProgress(static_cast<int>(static_cast<float>(m_CurrentFileIndex) * l_Share + l_Fraction * l_Share));
 
         if (m_DownloadRateClock.elapsed() >= 500)
         {
@@ -365,9 +362,8 @@ namespace Kestavorn::Launcher
 
     void LauncherUpdater::NextFile()
     {
-        ++m_FilesDone;
-        m_OnProgress(DoneProgress());
         ++m_CurrentFileIndex;
+        m_OnProgress(DoneProgress());
         m_Attempts = 0;
         if (m_CurrentFileIndex < m_FilesToDownload.size())
         {

@@ -42,8 +42,6 @@ namespace Kestavorn::Launcher
     private:
         mutable QMutex m_Mutex;
         LauncherUpdateOutcome m_Outcome = LauncherUpdateOutcome::Checking;
-        bool m_IsFinished = false;
-        bool m_IsUpdateReady = false;
         std::vector<QString> m_UpdateManifestLines;
     };
 
@@ -118,13 +116,12 @@ namespace Kestavorn::Launcher
         std::shared_ptr<LauncherUpdaterState> m_State = std::make_shared<LauncherUpdaterState>();
         std::vector<QString> m_UpdateManifestLines;
         std::vector<ApplicationManifestFileEntry> m_FilesToDownload;
-        quint32 m_CurrentFileIndex = 0;
+        quint32 m_CurrentFileIndex = 0; ///< also the number of files already staged
         ApplicationManifest m_Manifest;
         HTTP_DownloadFileRequest* m_CurrentRequest = nullptr;
         std::function<void(QString)> m_OnStatus;
         std::function<void(int)> m_OnProgress;
         std::function<void()> m_OnFailure;
-        int m_FilesDone = 0;
         int m_Attempts = 0; ///< downloads of the current file so far
         QString m_WorkingFolder;
         HTTP_GetRemotefileContentRequest* m_InfoRequest = nullptr;

@@ -6,6 +6,7 @@
 #include "LauncherUpdateCheck.h"
 #include "Pages/FrameApplicationWidget.h"
 #include "Pages/FrameNewsWidget.h"
+#include "Pages/PageResources.h"
 #include "Platform.h"
 #include "Settings/SettingsGroups.h"
 #include "Settings/SettingsWindow.h"
@@ -16,7 +17,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
-#include <QFile>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -24,7 +24,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <QStyle>
 #include <QToolButton>
 
 #include <initializer_list>
@@ -49,12 +48,6 @@ namespace Kestavorn::Launcher
         QString const s_LastToken = QStringLiteral("LastToken");
         QString const s_Pictos = QStringLiteral(":/new/Pictos/Assets/pictos/");
         int const s_TrayMessageMs = 10000;
-
-        QString Resource(QString const& p_Path)
-        {
-            QFile l_File(p_Path);
-            return l_File.open(QIODevice::ReadOnly) ? QString::fromUtf8(l_File.readAll()) : QString();
-        }
 
         std::optional<QRect> ParseGeometry(QString const& p_Text)
         {
@@ -83,13 +76,6 @@ namespace Kestavorn::Launcher
             if (!l_Primary)
                 return p_Rect;
             return QRect(l_Primary->availableGeometry().topLeft(), p_Rect.size());
-        }
-
-        void Repolish(QWidget* p_Widget)
-        {
-            p_Widget->style()->unpolish(p_Widget);
-            p_Widget->style()->polish(p_Widget);
-            p_Widget->update();
         }
 
         QString OldSystemNotice()
@@ -199,9 +185,6 @@ namespace Kestavorn::Launcher
                                                                  m_Ui->MaximizeButton, m_Ui->ExitButton })
             l_Hidden->hide();
         m_Ui->CentralLayout->setContentsMargins(0, 0, 0, 0);
-        m_PageAreaSheet = m_Ui->CentralWidget->styleSheet() + QStringLiteral("#centralWidget { margin: 0px 0px 0px 0px; }");
-        m_Ui->CentralWidget->setStyleSheet(m_PageAreaSheet);
-        setStyleSheet(styleSheet() + QStringLiteral("#MainWindow { background-color: #09111C;}") + Global::OSXFontCSS);
 
         StartUpdateCheck();
         ConnectHeader();
@@ -238,13 +221,17 @@ namespace Kestavorn::Launcher
         setMinimumSize(1093, 720);
         setWindowIcon(QIcon(QStringLiteral(":/new/assets/Assets/icon.png")));
         setAutoFillBackground(false);
-        setStyleSheet(WindowThemeStyleSheet() + Resource(QStringLiteral(":/kestavorn/mainwindow/MainWindow.qss")));
+        // Each sheet is set once, complete: every setStyleSheet parses it and restyles anew.
+        setStyleSheet(WindowThemeStyleSheet() + ResourceText(QStringLiteral(":/kestavorn/mainwindow/MainWindow.qss"))
+                      + QStringLiteral("#MainWindow { background-color: #09111C;}") + Global::OSXFontCSS);
         setWindowTitle(QCoreApplication::translate("MainWindow", "Kestavorn"));
 
         Form& l_Ui = *m_Ui;
         l_Ui.CentralWidget = new QWidget(this);
         l_Ui.CentralWidget->setObjectName(QStringLiteral("centralWidget"));
-        l_Ui.CentralWidget->setStyleSheet(Resource(QStringLiteral(":/kestavorn/mainwindow/PageArea.qss")));
+        m_PageAreaSheet = ResourceText(QStringLiteral(":/kestavorn/mainwindow/PageArea.qss"))
+                          + QStringLiteral("#centralWidget { margin: 0px 0px 0px 0px; }");
+        l_Ui.CentralWidget->setStyleSheet(m_PageAreaSheet);
         l_Ui.CentralLayout = Grid(QStringLiteral("gridLayout_2"), 0);
         l_Ui.CentralWidget->setLayout(l_Ui.CentralLayout);
         l_Ui.CentralLayout->setContentsMargins(5, 5, 5, 5);
@@ -419,11 +406,6 @@ namespace Kestavorn::Launcher
         Global::Config->setValue(s_MacVersionAlert, true);
     }
 
-    void MainWindow::Show()
-    {
-        show();
-    }
-
     void MainWindow::RegisterApplication(Application* p_Application)
     {
         m_Applications.push_back(p_Application);
@@ -438,11 +420,6 @@ namespace Kestavorn::Launcher
     void MainWindow::SetFrameNews(FrameNewsWidget* p_Page)
     {
         m_FrameNews = p_Page;
-    }
-
-    FrameNewsWidget* MainWindow::GetFrameNews() const
-    {
-        return m_FrameNews;
     }
 
     void MainWindow::closeEvent(QCloseEvent* p_Event)
@@ -561,12 +538,6 @@ namespace Kestavorn::Launcher
         else if (l_Choice == 1)
             ReduceInTrayBar();
     }
-
-    void MainWindow::OnFramelessToggled(bool) {}
-    void MainWindow::OnWidgetMovableToggled(bool) {}
-    void MainWindow::OnWidgetResizableToggled(bool) {}
-    void MainWindow::OnUseRubberBandOnMoveToggled(bool) {}
-    void MainWindow::OnUseRubberBandOnResizeToggled(bool) {}
 
     void MainWindow::Minimize()
     {

@@ -51,8 +51,6 @@ namespace Kestavorn::Launcher
         explicit MainWindow(QWidget* p_Parent = nullptr);
         ~MainWindow() override;
 
-        void Show();
-
         /// Lists an application that got an entry of its own, in loading order (the
         /// applications stay the plug-ins').
         void RegisterApplication(Application* p_Application);
@@ -65,7 +63,6 @@ namespace Kestavorn::Launcher
         /// Attaches the news page that AddFrameNewsCategory feeds (null: none). The window does
         /// not own it.
         void SetFrameNews(FrameNewsWidget* p_Page);
-        FrameNewsWidget* GetFrameNews() const;
 
         /// The page background of the selected edition: the page area's own sheet followed by
         /// this one rule, so the sheet does not grow with every selection.
@@ -91,7 +88,6 @@ namespace Kestavorn::Launcher
 
         QMenu* GetOptionsMenu() const { return m_OptionsMenu; }
         QMenu* GetTrayMenu() const { return m_TrayMenu; }
-        QSystemTrayIcon* GetTrayIcon() const { return m_TrayIcon; }
         /// Null when "NoUpdate" is set.
         LauncherUpdateCheck* GetUpdateCheck() const { return m_UpdateCheck; }
 
@@ -105,12 +101,6 @@ namespace Kestavorn::Launcher
         void ForumMenuButton();
         void VoteMenuButton();
         void BugTracker();
-        /// The frameless windows' option window has these; the main window has no such window.
-        void OnFramelessToggled(bool p_On);
-        void OnWidgetMovableToggled(bool p_On);
-        void OnWidgetResizableToggled(bool p_On);
-        void OnUseRubberBandOnMoveToggled(bool p_On);
-        void OnUseRubberBandOnResizeToggled(bool p_On);
 
         /// Shows the settings window with the general group and one group per installed
         /// edition, or raises it when it is open.

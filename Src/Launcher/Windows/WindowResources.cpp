@@ -53,11 +53,19 @@ namespace Kestavorn::Launcher
         QFont::insertSubstitutions(QStringLiteral("Ubuntu Light"), l_Families);
     }
 
+    QString ResourceText(QString const& p_Path)
+    {
+        QFile l_File(p_Path);
+        return l_File.open(QIODevice::ReadOnly) ? QString::fromUtf8(l_File.readAll()) : QString();
+    }
+
     QString WindowThemeStyleSheet()
     {
-        QFile l_File(QStringLiteral(":/kestavorn/windows/Theme.qss"));
-        if (!l_File.open(QIODevice::ReadOnly))
-            return QString();
-        return QString::fromUtf8(l_File.readAll());
+        // Every frameless window and page view starts from it: read once, not once per
+        // window. A failed read is not kept, so a later call tries again.
+        static QString s_Sheet;
+        if (s_Sheet.isNull())
+            s_Sheet = ResourceText(QStringLiteral(":/kestavorn/windows/Theme.qss"));
+        return s_Sheet;
     }
 }

@@ -10,6 +10,10 @@ namespace Kestavorn::Launcher
     /// object exists; later calls do nothing.
     void LoadWindowResources();
 
+    /// The text of an embedded (or any readable) file, as UTF-8; empty when it cannot be read.
+    QString ResourceText(QString const& p_Path);
+
     /// The common dark theme of the frameless windows (frame, line edits, buttons, labels).
+    /// GUI thread.
     QString WindowThemeStyleSheet();
 }
