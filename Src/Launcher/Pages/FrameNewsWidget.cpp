@@ -13,7 +13,6 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFile>
 #include <QFrame>
 #include <QGraphicsBlurEffect>
 #include <QGridLayout>
@@ -56,12 +55,6 @@ namespace Kestavorn::Launcher
 
         /// The open news notice, shared by the page and its rows so they never stack boxes.
         QPointer<MessageBox> s_OpenNewsMessage;
-
-        QString MainWindowFormSheet()
-        {
-            QFile l_File(QStringLiteral(":/kestavorn/mainwindow/MainWindow.qss"));
-            return l_File.open(QIODevice::ReadOnly) ? QString::fromUtf8(l_File.readAll()) : QString();
-        }
 
         QFrame* Panel(QWidget* p_Parent, QString const& p_Name)
         {
@@ -126,7 +119,7 @@ namespace Kestavorn::Launcher
     {
         setObjectName(QStringLiteral("FrameNewsWidget"));
         resize(1212, 677);
-        setStyleSheet(WindowThemeStyleSheet() + MainWindowFormSheet() + s_PageStyleSheet + Global::OSXFontCSS);
+        setStyleSheet(WindowThemeStyleSheet() + ResourceText(QStringLiteral(":/kestavorn/mainwindow/MainWindow.qss")) + s_PageStyleSheet + Global::OSXFontCSS);
 
         QGridLayout* l_Page = NewsGrid(QStringLiteral("gridLayout_2"), true);
         setLayout(l_Page);

@@ -2,8 +2,9 @@
 #include "FakeHttpServer.h"
 #include "Global.h"
 #include "LauncherHome.h"
-#include "MessageRecorder.h"
 #include "MainWindow.h"
+#include "MessageRecorder.h"
+#include "RpcRequests.h"
 #include "TaskPump.h"
 #include "WindowDrag.h"
 #include "Windows/FrameLessHelper.h"
@@ -492,17 +493,7 @@ private:
         return l_Box ? Find<QLabel>("ErrorMessage", l_Box)->text() : QString();
     }
 
-    QList<QJsonArray> Params(QString const& p_Method) const
-    {
-        QList<QJsonArray> l_Params;
-        for (auto const& l_Request : m_Server.Requests())
-        {
-            QJsonObject const l_Body = l_Request.JsonBody();
-            if (l_Body.value(QStringLiteral("method")).toString() == p_Method)
-                l_Params << l_Body.value(QStringLiteral("params")).toArray();
-        }
-        return l_Params;
-    }
+    QList<QJsonArray> Params(QString const& p_Method) const { return Kestavorn::TestKit::RpcParams(m_Server, p_Method); }
 
     QList<QJsonArray> AuthentificateParams() const { return Params(QStringLiteral("Authentificate")); }
 
