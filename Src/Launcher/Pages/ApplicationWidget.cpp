@@ -16,7 +16,7 @@ namespace Kestavorn::Launcher
 {
     namespace
     {
-        constexpr int s_MaxLineLength = 13;
+        constexpr int s_MaxLineLength = 14;
         constexpr double s_IconSize = 45.0;
 
         QString const& EntryTheme()

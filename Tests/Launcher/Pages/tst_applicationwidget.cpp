@@ -27,7 +27,7 @@ class ApplicationWidgetTest : public QObject
     Q_OBJECT
 
 private slots:
-    void NameWrapsAtThirteenCharacters_data()
+    void NameLinesHoldFourteenCharacters_data()
     {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("shown");
@@ -35,6 +35,8 @@ private slots:
         QTest::newRow("three words") << QStringLiteral("Warlords of Draenor") << QStringLiteral("Warlords of\nDraenor");
         QTest::newRow("five words") << QStringLiteral("Wrath of the Lich King") << QStringLiteral("Wrath of the\nLich King");
         QTest::newRow("one short word") << QStringLiteral("Cataclysm") << QStringLiteral("Cataclysm");
+        QTest::newRow("line of 14 characters") << QStringLiteral("Shadows of Ash") << QStringLiteral("Shadows of Ash");
+        QTest::newRow("line of 15 characters") << QStringLiteral("Shadows of Ashe") << QStringLiteral("Shadows of\nAshe");
         QTest::newRow("13 characters") << QStringLiteral("Thirteenchars") << QStringLiteral("Thirteenchars");
         QTest::newRow("14-character first word") << QStringLiteral("Fourteenchars! of") << QStringLiteral("Fourteenchars!\nof");
         QTest::newRow("double space") << QStringLiteral("Mists  of Pandaria") << QStringLiteral("Mists of\nPandaria");
@@ -42,7 +44,7 @@ private slots:
         QTest::newRow("markup stays text") << QStringLiteral("<b>Bold</b>") << QStringLiteral("<b>Bold</b>");
     }
 
-    void NameWrapsAtThirteenCharacters()
+    void NameLinesHoldFourteenCharacters()
     {
         QFETCH(QString, title);
         QFETCH(QString, shown);
