@@ -45,7 +45,9 @@ namespace Kestavorn::Launcher::SettingsPanes
     void MainGame::SelectAppliedLanguage()
     {
         QSignalBlocker const l_Blocker(m_Ui->GameLanguage);
-        m_Ui->GameLanguage->setCurrentIndex(m_Ui->GameLanguage->findData(m_Application->GetAppLocale()));
+        // A language the edition no longer offers leaves the first offered one shown, never an empty box.
+        int const l_Applied = m_Ui->GameLanguage->findData(m_Application->GetAppLocale());
+        m_Ui->GameLanguage->setCurrentIndex(qMax(0, l_Applied));
     }
 
     void MainGame::OnLanguageChanged(int p_Index)

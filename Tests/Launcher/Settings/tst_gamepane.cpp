@@ -209,6 +209,22 @@ private slots:
         }
     }
 
+    /// A language the edition uses but no longer offers: the box shows the first offered one,
+    /// also after a change refused while the game runs.
+    void UnofferedLanguageShowsTheFirst()
+    {
+        m_Edition->SetAppLocale(QStringLiteral("koKR"));
+        m_Edition->Calls.clear();
+        QVERIFY(SelectGroup(QStringLiteral("Legion")));
+        QComboBox* l_Box = Pane()->findChild<QComboBox*>(QStringLiteral("GameLanguage"));
+        QCOMPARE(l_Box->currentText(), QStringLiteral("Deutsch"));
+
+        m_Edition->Running = true;
+        l_Box->setCurrentIndex(2);
+        QCOMPARE(l_Box->currentText(), QStringLiteral("Deutsch"));
+        QCOMPARE(m_Edition->Calls, QStringList());
+    }
+
     /// The folder goes to the desktop as a file URL, whatever characters it holds.
     void RevealOpensTheFolderAsFileUrl()
     {
