@@ -190,7 +190,7 @@ namespace Kestavorn::Launcher
         ConnectHeader();
 
         m_FrameApplication = new FrameApplicationWidget(this, nullptr);
-        connect(m_FrameApplication, &FrameApplicationWidget::EntryAdded, this, &MainWindow::RegisterApplication);
+        connect(m_FrameApplication, &FrameApplicationWidget::ApplicationAdded, this, &MainWindow::RegisterApplication);
         connect(m_FrameApplication, &FrameApplicationWidget::NewsCategoryAdded, this, &MainWindow::AddFrameNewsCategory);
         connect(m_FrameApplication, &FrameApplicationWidget::BackgroundRequested, this,
                 &MainWindow::SetBackgroundForApplication);

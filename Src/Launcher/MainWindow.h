@@ -51,8 +51,8 @@ namespace Kestavorn::Launcher
         explicit MainWindow(QWidget* p_Parent = nullptr);
         ~MainWindow() override;
 
-        /// Lists an application that got an entry of its own, in loading order (the
-        /// applications stay the plug-ins').
+        /// Lists every loaded application, with or without an entry of its own, in loading
+        /// order (the applications stay the plug-ins').
         void RegisterApplication(Application* p_Application);
         std::vector<Application*> const& GetApplications() const { return m_Applications; }
         FrameApplicationWidget* GetFrameApplication() const { return m_FrameApplication; }

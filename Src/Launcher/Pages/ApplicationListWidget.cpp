@@ -51,6 +51,8 @@ namespace Kestavorn::Launcher
             AddEntry(p_Application);
         else
             JoinGroup(p_Application, l_GroupName);
+        // Listed also without an entry of its own: the main window's settings groups need it.
+        emit ApplicationAdded(p_Application);
     }
 
     void ApplicationListWidget::AddEntry(Application* p_Application)
@@ -65,7 +67,6 @@ namespace Kestavorn::Launcher
         m_Applications->addItem(m_Spacer);
         m_ApplicationWidgets.push_back(l_Entry);
         emit NewsCategoryAdded(FrameNewsCategory::FromApplication(p_Application));
-        emit EntryAdded(p_Application);
     }
 
     void ApplicationListWidget::JoinGroup(Application* p_Application, QString const& p_GroupName)

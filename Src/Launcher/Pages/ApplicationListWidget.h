@@ -25,20 +25,20 @@ namespace Kestavorn::Launcher
         explicit ApplicationListWidget(FrameApplicationWidget* p_Owner);
 
         /// Loads the plug-ins, one entry per application, registers every entry with the
-        /// games page and selects the first. Called once, after the receivers of EntryAdded
+        /// games page and selects the first. Called once, after the receivers of ApplicationAdded
         /// are connected.
         void LoadApplications();
 
-        /// Takes a loaded application: its own new entry, announced by EntryAdded, or, when
-        /// it names a group, every existing entry whose first application has that name (no
-        /// new entry, no EntryAdded).
+        /// Takes a loaded application: its own new entry or, when it names a group, every
+        /// existing entry whose first application has that name (no new entry). Either way
+        /// ApplicationAdded announces it.
         void AddAplication(Application* p_Application);
 
         std::list<ApplicationWidget*> const& GetApplicationWidgets() const { return m_ApplicationWidgets; }
 
     signals:
-        /// An application got an entry of its own; the main window lists it.
-        void EntryAdded(Kestavorn::Launcher::Application* p_Application);
+        /// An application was taken, with or without an entry of its own; the main window lists it.
+        void ApplicationAdded(Kestavorn::Launcher::Application* p_Application);
         /// The news category of an application that got an entry of its own, for the news page.
         void NewsCategoryAdded(Kestavorn::Launcher::FrameNewsCategory const& p_Category);
         /// An entry asks for its application's page background (see ApplicationWidget).

@@ -85,7 +85,7 @@ namespace Kestavorn::Launcher
         BuildLayout();
 
         m_ApplicationList = new ApplicationListWidget(this);
-        connect(m_ApplicationList, &ApplicationListWidget::EntryAdded, this, &FrameApplicationWidget::EntryAdded);
+        connect(m_ApplicationList, &ApplicationListWidget::ApplicationAdded, this, &FrameApplicationWidget::ApplicationAdded);
         connect(m_ApplicationList, &ApplicationListWidget::NewsCategoryAdded, this, &FrameApplicationWidget::NewsCategoryAdded);
         connect(m_ApplicationList, &ApplicationListWidget::BackgroundRequested, this,
                 &FrameApplicationWidget::BackgroundRequested);

@@ -40,7 +40,7 @@ namespace Kestavorn::Launcher
         ~FrameApplicationWidget() override;
 
         /// Fills the edition list (ApplicationListWidget::LoadApplications). Called once, after
-        /// the receivers of EntryAdded are connected.
+        /// the receivers of ApplicationAdded are connected.
         void LoadApplications();
 
         /// Puts the active application's view of the entry on screen.
@@ -63,8 +63,8 @@ namespace Kestavorn::Launcher
         void UpdateBackground();
 
     signals:
-        /// Passed on from the edition list: an application got an entry of its own.
-        void EntryAdded(Kestavorn::Launcher::Application* p_Application);
+        /// Passed on from the edition list: an application was taken, with or without an entry.
+        void ApplicationAdded(Kestavorn::Launcher::Application* p_Application);
         /// Passed on from the edition list: the news category of a new entry.
         void NewsCategoryAdded(Kestavorn::Launcher::FrameNewsCategory const& p_Category);
         /// Passed on from the entries: the page background of the edition now selected

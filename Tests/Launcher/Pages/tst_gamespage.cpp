@@ -302,7 +302,7 @@ private slots:
         QCOMPARE(l_Polled, l_Expected);
     }
 
-    void OnlyAnApplicationWithAnEntryOfItsOwnIsListed_data()
+    void EveryApplicationIsListedEntryOrNot_data()
     {
         QTest::addColumn<QString>("group");
         QTest::addColumn<bool>("ownEntry");
@@ -314,24 +314,24 @@ private slots:
         QTest::newRow("its own name") << QStringLiteral("Newcomer") << false << false;
     }
 
-    void OnlyAnApplicationWithAnEntryOfItsOwnIsListed()
+    void EveryApplicationIsListedEntryOrNot()
     {
         QFETCH(QString, group);
         QFETCH(bool, ownEntry);
         QFETCH(bool, joinsTheFirstEntry);
         ApplicationListWidget* l_List = m_Page->GetApplicationList();
         Application* l_App = Keep(std::make_unique<GroupedApplication>(QStringLiteral("Newcomer"), group));
-        QSignalSpy l_EntryAdded(l_List, &ApplicationListWidget::EntryAdded);
+        QSignalSpy l_ApplicationAdded(l_List, &ApplicationListWidget::ApplicationAdded);
         QSignalSpy l_NewsCategory(m_Page, &FrameApplicationWidget::NewsCategoryAdded);
 
         l_List->AddAplication(l_App);
 
         QCOMPARE(l_List->GetApplicationWidgets().size(), std::size_t(ownEntry ? 6 : 5));
-        QCOMPARE(l_EntryAdded.count(), ownEntry ? 1 : 0);
+        QCOMPARE(l_ApplicationAdded.count(), 1);
         QCOMPARE(l_NewsCategory.count(), ownEntry ? 1 : 0);
         std::vector<Application*> const& l_Listed = m_Launcher->Window->GetApplications();
-        QCOMPARE(l_Listed.size(), std::size_t(ownEntry ? 6 : 5));
-        QCOMPARE(l_Listed.back() == l_App, ownEntry);
+        QCOMPARE(l_Listed.size(), std::size_t(6));
+        QCOMPARE(l_Listed.back(), l_App);
 
         QCOMPARE(m_Shown->GetApplications().size(), std::size_t(joinsTheFirstEntry ? 2 : 1));
         QCOMPARE(m_Shown->GetApplications().back() == l_App, joinsTheFirstEntry);
