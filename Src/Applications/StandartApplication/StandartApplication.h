@@ -295,7 +295,7 @@ namespace Kestavorn::Launcher
         // The game (StandartApplicationGame.cpp).
         /// Whether the game runs from p_Folder; any thread.
         bool GameRunsIn(QString const& p_Folder, QString* p_Candidate) const;
-        /// Runs the manifest's game program; answers whether the system started it (logged).
+        /// Runs the manifest's game program; answers whether the system started it.
         bool LaunchGame();
 
         PassGeneration m_Passes;

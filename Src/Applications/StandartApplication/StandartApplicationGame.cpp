@@ -141,20 +141,14 @@ namespace Kestavorn::Launcher
             return (p_Entry.flags & ManifestFlags::GameExecutable) != 0;
         });
         if (l_Game == l_Base.end())
-        {
-            qWarning().noquote() << m_Name + QStringLiteral(": the build manifest names no game program");
             return false;
-        }
 
         std::optional<QString> l_Program = InstallFilePath(*l_Game);
         if (!l_Program)
             return false;
 
         qWarning().noquote() << QStringLiteral("Start ") + *l_Program;
-        if (QProcess::startDetached(*l_Program, { QStringLiteral("-noautolaunch64bit") }))
-            return true;
-        qWarning().noquote() << QStringLiteral("Start failed: ") + *l_Program + QStringLiteral(" could not be run");
-        return false;
+        return QProcess::startDetached(*l_Program, { QStringLiteral("-noautolaunch64bit") });
     }
 
     std::vector<Platform::ProcessInfo> StandartApplication::RunningProcesses() const

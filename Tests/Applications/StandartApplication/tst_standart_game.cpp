@@ -1,4 +1,5 @@
 #include "FileMode.h"
+#include "MessageRecorder.h"
 #include "Process.h"
 #include "TestEdition.h"
 #include "TestFiles.h"
@@ -182,16 +183,24 @@ private slots:
         QTest::addColumn<QList<int>>("flags");
         QTest::addColumn<bool>("started");
         QTest::addColumn<QString>("ran");         // program expected to write its arguments
+        QTest::addColumn<QStringList>("logged");
 
         QTest::newRow("first entry flagged 4 runs")
             << QStringList{ "Data/a", "Game/Wow.exe", "Game/Other.exe" } << QList<int>{ 1, 4 | 2, 4 } << true
-            << "Game/Wow.exe";
-        QTest::newRow("no game program") << QStringList{ "Game/Wow.exe" } << QList<int>{ 2 } << false << "";
-        QTest::newRow("path leaving the folder") << QStringList{ "../outside.sh" } << QList<int>{ 4 } << false << "";
-        QTest::newRow("absolute path") << QStringList{ "<root>/outside.sh" } << QList<int>{ 4 } << false << "";
-        QTest::newRow("link leading out") << QStringList{ "Game/link.exe" } << QList<int>{ 4 } << false << "";
-        QTest::newRow("game program missing") << QStringList{ "Game/Missing.exe" } << QList<int>{ 4 } << false << "";
-        QTest::newRow("game program the system cannot run") << QStringList{ "Game/Plain.exe" } << QList<int>{ 4 } << false << "";
+            << "Game/Wow.exe" << QStringList{ "Start <install>/Game/Wow.exe" };
+        QTest::newRow("no game program")
+            << QStringList{ "Game/Wow.exe" } << QList<int>{ 2 } << false << "" << QStringList();
+        QTest::newRow("path leaving the folder")
+            << QStringList{ "../outside.sh" } << QList<int>{ 4 } << false << "" << QStringList();
+        QTest::newRow("absolute path")
+            << QStringList{ "<root>/outside.sh" } << QList<int>{ 4 } << false << "" << QStringList();
+        QTest::newRow("link leading out")
+            << QStringList{ "Game/link.exe" } << QList<int>{ 4 } << false << "" << QStringList();
+        QTest::newRow("game program missing") << QStringList{ "Game/Missing.exe" } << QList<int>{ 4 } << false << ""
+                                              << QStringList{ "Start <install>/Game/Missing.exe" };
+        QTest::newRow("game program the system cannot run")
+            << QStringList{ "Game/Plain.exe" } << QList<int>{ 4 } << false << ""
+            << QStringList{ "Start <install>/Game/Plain.exe" };
     }
 
     void Start()
@@ -200,6 +209,7 @@ private slots:
         QFETCH(QList<int>, flags);
         QFETCH(bool, started);
         QFETCH(QString, ran);
+        QFETCH(QStringList, logged);
 
         QString l_Outside = m_Root.path() + QStringLiteral("/outside.sh");
         QVERIFY(WriteFile(l_Outside, s_FakeGame, 0755));
@@ -220,13 +230,21 @@ private slots:
         l_Edition.GetInstallationPath();
         l_Edition.SetManifest(l_Manifest);
 
+        Kestavorn::HostTests::MessageRecorder l_Log;
         QCOMPARE(l_Edition.Start(QStringLiteral("login"), QStringLiteral("password")), started);
+        // One launch at most, told by its one line; the path refusals have their own lines.
+        QStringList l_Logged;
+        for (QString const& l_Line : l_Log.Lines())
+        {
+            if (!l_Line.startsWith(QStringLiteral("StandartApplication: refused manifest path")))
+                l_Logged << QString(l_Line).replace(m_Install, QStringLiteral("<install>/"));
+        }
+        QCOMPARE(l_Logged, logged);
         // A start that did not happen is told to the player; a started game needs no word.
         QCOMPARE(FakeHost().MessagesSnapshot(),
                  started ? QStringList() : QStringList{ QStringLiteral("Le jeu Test Edition n'a pas pu être lancé.") });
         if (started)
             QTRY_COMPARE(ReadFile(m_Install + ran + QStringLiteral(".args")), QByteArray("-noautolaunch64bit\n"));
-        QTest::qWait(100);
         QStringList l_Ran;
         for (QString l_Program : { l_Outside, m_Install + QStringLiteral("Game/Wow.exe"),
                                    m_Install + QStringLiteral("Game/Other.exe") })
