@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 namespace Kestavorn::Launcher
 {
@@ -27,6 +28,19 @@ namespace Kestavorn::Launcher
         void Log(QString const& p_Line)
         {
             qWarning().noquote() << p_Line;
+        }
+
+        /// The speed of the bytes written since the downloader's last speed sample, or nothing
+        /// when none were. Read once the download has ended, when its thread no longer touches
+        /// the request's clock.
+        std::optional<quint64> SpeedSinceLastSample(HTTP_DownloadFileRequest const& p_Request)
+        {
+            quint64 const l_OnDisk = p_Request.OnDiskBytes;
+            quint64 const l_Sampled = p_Request.LastSampleBytes;
+            if (l_OnDisk <= l_Sampled || !p_Request.RateClock.isValid())
+                return std::nullopt;
+            quint64 const l_Elapsed = static_cast<quint64>(qMax<qint64>(1, p_Request.RateClock.elapsed()));
+            return (l_OnDisk - l_Sampled) * 1000 / l_Elapsed;
         }
 
         QString DescribeFailure(HTTP_DownloadFileRequest const& p_Request)
@@ -285,6 +299,10 @@ namespace Kestavorn::Launcher
         if (!p_Request || p_Request != m_CurrentRequest)
             return;
         m_CurrentRequest = nullptr;
+        // A file shorter than the downloader's sample interval would otherwise add no speed
+        // at all, and a longer one would lose its last stretch.
+        if (std::optional<quint64> const l_Speed = SpeedSinceLastSample(*p_Request))
+            UpdateUISetting([l_Speed](ApplicationUISetting& p_Setting) { p_Setting.Status.LogDownloadRate(*l_Speed); });
         quint64 const l_Bytes = p_Request->OnDiskBytes;
         if (!p_Request->Succeeded)
         {

@@ -119,6 +119,9 @@ private slots:
         QVERIFY(RunUntilPassEnds(l_Edition, l_Runner, 1));
 
         VerifyCompleteInstall(l_Edition);
+        // Every file here ends within a sample interval: only the samples taken as each one
+        // ends give the speed.
+        QVERIFY(l_Edition.UISettingSnapshot().Status.BytesPerSecond > 0);
         QCOMPARE(ReadFile(ListFile(DownloadListFile::BaseListName)), QByteArray());
         QCOMPARE(ReadFile(ListFile(DownloadListFile::StreamedListName)), QByteArray());
         EditionFile const& l_FromUpdateHost = FileOf(m_Files, QStringLiteral("Data/update.dat"));
