@@ -76,6 +76,13 @@ namespace Kestavorn::Launcher
             p_Parent->addWidget(l_Area, 0, p_Column);
             return l_Inner;
         }
+
+        /// Only a main view has a slideshow to start or stop; other kinds are left alone.
+        void SetMainViewActive(ApplicationStateView* p_View, bool p_Active)
+        {
+            if (p_View && p_View->Kind() == Main)
+                p_View->SetActive(p_Active);
+        }
     }
 
     FrameApplicationWidget::FrameApplicationWidget(MainWindow* p_MainWindow, QWidget* p_Parent)
@@ -155,7 +162,7 @@ namespace Kestavorn::Launcher
                 continue;
 
             if (l_Entry == m_CurrentApplicationWidget && l_Record.View != m_CurrentViewType)
-                ShowViewOfKind(l_Entry, l_Record.View);
+                ShowPolledViewOfKind(l_Entry, l_Record.View);
             if (ApplicationStateView* l_View = GetView(l_Entry, l_Record.View))
                 l_View->Update(&l_Record);
         }
@@ -164,8 +171,7 @@ namespace Kestavorn::Launcher
 
     void FrameApplicationWidget::OnApplicationToggled(ApplicationWidget* p_Entry)
     {
-        if (m_CurrentView && m_CurrentViewType == Main)
-            m_CurrentView->SetActive(false);
+        SetMainViewActive(m_CurrentView, false);
 
         // Read without taking the changed flag: the next poll still sees the change.
         ApplicationUISetting l_Record = p_Entry->GetApplication()->UISettingSnapshot();
@@ -187,6 +193,19 @@ namespace Kestavorn::Launcher
             m_CurrentView = l_View;
         m_CurrentViewType = p_Kind;
         PlaceCurrentView();
+    }
+
+    void FrameApplicationWidget::ShowPolledViewOfKind(ApplicationWidget* p_Entry, quint32 p_Kind)
+    {
+        // A main view runs its slideshow exactly while it is on screen, also when the poll
+        // rather than a click put it there: the edition shown at start turns from its loading
+        // view to its main view this way.
+        ApplicationStateView* l_Leaving = m_CurrentView;
+        ShowViewOfKind(p_Entry, p_Kind);
+        if (m_CurrentView == l_Leaving)
+            return;
+        SetMainViewActive(l_Leaving, false);
+        SetMainViewActive(m_CurrentView, true);
     }
 
     void FrameApplicationWidget::TakeOutCurrentView()

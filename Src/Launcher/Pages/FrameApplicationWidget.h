@@ -73,7 +73,9 @@ namespace Kestavorn::Launcher
 
     public slots:
         /// One poll, entries in list order: every entry whose active application changed its
-        /// record since the last poll gets one redraw, however many changes there were.
+        /// record since the last poll gets one redraw, however many changes there were. When
+        /// the shown entry changes its kind of view, the new view takes the screen, and a main
+        /// view runs its slideshow exactly while it is there.
         void OnTimerComplete();
 
     private:
@@ -88,6 +90,7 @@ namespace Kestavorn::Launcher
         void TakeOutCurrentView();
         void PlaceCurrentView();
         void ShowViewOfKind(ApplicationWidget* p_Entry, quint32 p_Kind);
+        void ShowPolledViewOfKind(ApplicationWidget* p_Entry, quint32 p_Kind);
 
         ApplicationListWidget* m_ApplicationList = nullptr;
         QGridLayout* m_ApplicationListArea = nullptr;

@@ -254,16 +254,26 @@ private slots:
         QCOMPARE(m_Page->GetCurrentView(), l_Main);
         QCOMPARE(l_Main->parentWidget() != nullptr, true);
         QCOMPARE(l_Main->UpdateCount(), 1);
-        QVERIFY2(!l_Main->IsActive(), "only a click activates a main view");
+        QVERIFY2(l_Main->IsActive(), "the main view on screen runs its slideshow, also without a click");
         QCOMPARE(m_Page->GetView(m_Shown, Loading)->parentWidget(), nullptr);
         QCOMPARE(m_Page->GetView(m_Other, InstallOrLocate)->UpdateCount(), 1); // drawn off screen
+
+        SetView(m_Shown->GetApplication(), InstallOrLocate); // an uninstall takes the main view out
+        m_Page->OnTimerComplete();
+        QCOMPARE(m_Page->GetCurrentView(), m_Page->GetView(m_Shown, InstallOrLocate));
+        QVERIFY(!l_Main->IsActive());
+        SetView(m_Shown->GetApplication(), Main);
+        m_Page->OnTimerComplete();
+        QVERIFY(l_Main->IsActive());
 
         SetView(m_Shown->GetApplication(), 7); // unknown kind: the shown view stays, nothing drawn
         m_Page->OnTimerComplete();
         QCOMPARE(m_Page->GetCurrentView(), l_Main);
-        QCOMPARE(l_Main->UpdateCount(), 1);
+        QCOMPARE(l_Main->UpdateCount(), 2);
+        QVERIFY(l_Main->IsActive());
 
         m_Other->Trigger(-1);
+        QVERIFY(!l_Main->IsActive());
         QCOMPARE(m_Page->GetCurrentApplicationWidget(), m_Other);
         QCOMPARE(m_Page->GetCurrentView(), m_Page->GetView(m_Other, InstallOrLocate));
         QVERIFY(m_Other->IsToggled());
