@@ -1,5 +1,7 @@
 #include "Global.h"
 
+#include "LauncherSetting.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QTranslator>
@@ -40,7 +42,7 @@ namespace Kestavorn::Launcher
 
         if (Global::Config)
         {
-            Global::Config->setValue(QStringLiteral("Locale"), p_Locale.Id);
+            Global::Config->setValue(LauncherSetting::Locale, p_Locale.Id);
             Global::Config->sync();
         }
         Global::Locale = p_Locale.Id;
@@ -71,7 +73,7 @@ namespace Kestavorn::Launcher
         }
         // It holds the sign-in token: owner-only before anything is written to it.
         Global::Config = new LockedSettings(l_FileName, true);
-        Global::IsDevMode = Global::Config->value(QStringLiteral("DevMode"), false).toBool();
-        ApplyLauncherLocale(StoredLauncherLocale(Global::Config->value(QStringLiteral("Locale"), 0)));
+        Global::IsDevMode = Global::Config->value(LauncherSetting::DevMode, false).toBool();
+        ApplyLauncherLocale(StoredLauncherLocale(Global::Config->value(LauncherSetting::Locale, 0)));
     }
 }

@@ -1,5 +1,6 @@
 #include "InstallFolderCheck.h"
 
+#include "LauncherSetting.h"
 #include "LockedSettings.h"
 
 #include <QDir>
@@ -33,7 +34,7 @@ namespace Kestavorn::Launcher
     {
         for (QString const& l_Key : p_Settings.allKeys())
         {
-            if (!l_Key.contains(QStringLiteral(".InstallFolder"), Qt::CaseInsensitive))
+            if (!l_Key.contains(LauncherSetting::InstallFolderPart, Qt::CaseInsensitive))
                 continue;
             if (FoldersOverlap(p_Settings.value(l_Key).toString(), p_Chosen))
                 return l_Key;

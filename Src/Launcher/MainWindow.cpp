@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "Global.h"
 #include "LauncherRestart.h"
+#include "LauncherSetting.h"
 #include "LauncherUpdateCheck.h"
 #include "Pages/FrameApplicationWidget.h"
 #include "Pages/FrameNewsWidget.h"
@@ -41,11 +42,6 @@ namespace Kestavorn::Launcher
 {
     namespace
     {
-        QString const s_NoUpdate = QStringLiteral("NoUpdate");
-        QString const s_MainWindowGeometry = QStringLiteral("MainWindowGeometry");
-        QString const s_MacVersionAlert = QStringLiteral("MacVersionAlert");
-        QString const s_WhenCloseTriggered = QStringLiteral("WhenCloseTriggered");
-        QString const s_LastToken = QStringLiteral("LastToken");
         QString const s_Pictos = QStringLiteral(":/new/Pictos/Assets/pictos/");
         int const s_TrayMessageMs = 10000;
 
@@ -201,7 +197,7 @@ namespace Kestavorn::Launcher
         connect(m_Ui->ExitButton, &QToolButton::clicked, this, &MainWindow::OnExitButtonClicked);
         BuildOptionsMenu();
         BuildTray();
-        ApplyGeometryString(Global::Config->value(s_MainWindowGeometry, QString()).toString(), this);
+        ApplyGeometryString(Global::Config->value(LauncherSetting::MainWindowGeometry, QString()).toString(), this);
         ShowOldSystemNotice();
     }
 
@@ -336,7 +332,7 @@ namespace Kestavorn::Launcher
 
     void MainWindow::StartUpdateCheck()
     {
-        if (Global::Config->value(s_NoUpdate, false).toBool())
+        if (Global::Config->value(LauncherSetting::NoUpdate, false).toBool())
             return;
         m_UpdateCheck = new LauncherUpdateCheck(LauncherInfoFileUrl(), Global::LauncherManifestMD5, this);
         connect(m_UpdateCheck, &LauncherUpdateCheck::UpdateAvailable, this, &MainWindow::OnLauncherUpdateAvailable);
@@ -400,10 +396,10 @@ namespace Kestavorn::Launcher
 
     void MainWindow::ShowOldSystemNotice()
     {
-        if (Global::Config->value(s_MacVersionAlert, false).toBool() || !Platform::IsSystemTooOld())
+        if (Global::Config->value(LauncherSetting::MacVersionAlert, false).toBool() || !Platform::IsSystemTooOld())
             return;
         (new MessageBox(this))->Show(OldSystemNotice(), false);
-        Global::Config->setValue(s_MacVersionAlert, true);
+        Global::Config->setValue(LauncherSetting::MacVersionAlert, true);
     }
 
     void MainWindow::RegisterApplication(Application* p_Application)
@@ -424,7 +420,7 @@ namespace Kestavorn::Launcher
 
     void MainWindow::closeEvent(QCloseEvent* p_Event)
     {
-        Global::Config->setValue(s_MainWindowGeometry, GeometryToString(this));
+        Global::Config->setValue(LauncherSetting::MainWindowGeometry, GeometryToString(this));
         Global::Config->sync();
         QMainWindow::closeEvent(p_Event);
     }
@@ -532,7 +528,7 @@ namespace Kestavorn::Launcher
 
     void MainWindow::OnExitButtonClicked()
     {
-        int const l_Choice = Global::Config->value(s_WhenCloseTriggered, 0).toInt();
+        int const l_Choice = Global::Config->value(LauncherSetting::WhenCloseTriggered, 0).toInt();
         if (l_Choice == 0)
             close();
         else if (l_Choice == 1)
@@ -603,7 +599,7 @@ namespace Kestavorn::Launcher
 
     void MainWindow::SignOut()
     {
-        Global::Config->setValue(s_LastToken, QString());
+        Global::Config->setValue(LauncherSetting::LastToken, QString());
         Global::Config->sync();
         RestartLauncher();
     }

@@ -3,6 +3,7 @@
 #include "Api.h"
 #include "CallSettings.h"
 #include "Global.h"
+#include "LauncherSetting.h"
 #include "Platform.h"
 #include "TaskPump.h"
 
@@ -16,8 +17,6 @@ namespace Kestavorn::Launcher
 {
     namespace
     {
-        QString const s_NoUpdate = QStringLiteral("NoUpdate");
-
         enum class TokenCheck
         {
             Valid,
@@ -101,12 +100,12 @@ namespace Kestavorn::Launcher
 
         void OpenFirstWindow(StartupJobContext const& p_Context)
         {
-            if (!Global::Config->value(QStringLiteral("RemindAuth"), false).toBool())
+            if (!Global::Config->value(LauncherSetting::RemindAuth, false).toBool())
             {
                 PostFirstWindow(p_Context, &StartupWindows::OpenLogonWindow);
                 return;
             }
-            QString const l_Token = Global::Config->value(QStringLiteral("LastToken"), QString()).toString();
+            QString const l_Token = Global::Config->value(LauncherSetting::LastToken, QString()).toString();
             switch (CheckToken(l_Token))
             {
             case TokenCheck::Valid: PostFirstWindow(p_Context, &StartupWindows::OpenMainWindow); break;
@@ -135,7 +134,7 @@ namespace Kestavorn::Launcher
             bool const l_Ready = l_Outcome == LauncherUpdateOutcome::UpdateReady;
             qWarning().noquote() << QStringLiteral("Updater Complete ") + BoolText(true) + QStringLiteral(" << ")
                                         + BoolText(l_Ready);
-            if (l_Ready && !Global::Config->value(s_NoUpdate, false).toBool())
+            if (l_Ready && !Global::Config->value(LauncherSetting::NoUpdate, false).toBool())
             {
                 if (HandOver(p_Context))
                     return;
@@ -167,7 +166,7 @@ namespace Kestavorn::Launcher
     {
         Q_ASSERT(QThread::currentThread() == qApp->thread());
         Api::GetSingleton()->Init(5000, Platform::ApiEndpoint());
-        m_Context.NoUpdate = Global::Config->value(s_NoUpdate, false).toBool();
+        m_Context.NoUpdate = Global::Config->value(LauncherSetting::NoUpdate, false).toBool();
         m_Context.WorkingFolder = QDir::currentPath();
 
         StartupWindows const l_Windows = m_Context.Windows;

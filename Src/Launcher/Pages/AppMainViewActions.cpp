@@ -6,6 +6,7 @@
 #include "Application.h"
 #include "EditionViewSupport.h"
 #include "Global.h"
+#include "LauncherSetting.h"
 #include "MainWindow.h"
 #include "MiniNews.h"
 #include "MiniSlider.h"
@@ -79,7 +80,7 @@ namespace Kestavorn::Launcher
             MainWindow* l_Window = MainWindow::Instance;
             if (!l_Window || !Global::Config)
                 return;
-            switch (Global::Config->value(QStringLiteral("WhenGameStarted"), 0).toInt())
+            switch (Global::Config->value(LauncherSetting::WhenGameStarted, 0).toInt())
             {
                 case 0:
                     l_Window->Minimize();

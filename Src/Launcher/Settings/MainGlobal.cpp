@@ -1,6 +1,7 @@
 #include "MainGlobal.h"
 
 #include "Global.h"
+#include "LauncherSetting.h"
 #include "SettingsWindow.h"
 #include "ui_MainGlobal.h"
 
@@ -14,13 +15,6 @@ namespace Kestavorn::Launcher::SettingsPanes
 {
     namespace
     {
-        QString const s_WhenCloseTriggered = QStringLiteral("WhenCloseTriggered");
-        QString const s_WhenGameStarted = QStringLiteral("WhenGameStarted");
-        QString const s_RemindEmail = QStringLiteral("RemindEmail");
-        QString const s_RemindAuth = QStringLiteral("RemindAuth");
-        QString const s_LastEmail = QStringLiteral("LastEmail");
-        QString const s_LastToken = QStringLiteral("LastToken");
-
         /// The handler of a sign-in memory box: stores its state and, when unchecked, forgets
         /// what was remembered (the e-mail, the token) at once.
         std::function<void(bool)> StoreSignInMemory(QString const& p_Key, QString const& p_Remembered)
@@ -80,20 +74,22 @@ namespace Kestavorn::Launcher::SettingsPanes
     {
         LockedSettings& l_Config = *Global::Config;
 
-        m_Ui->WhenCloseTriggered->setCurrentIndex(l_Config.value(s_WhenCloseTriggered, 0).toInt());
+        m_Ui->WhenCloseTriggered->setCurrentIndex(l_Config.value(LauncherSetting::WhenCloseTriggered, 0).toInt());
         connect(m_Ui->WhenCloseTriggered, qOverload<int>(&QComboBox::currentIndexChanged), this,
-                [](int p_Index) { Global::Config->setValue(s_WhenCloseTriggered, p_Index); });
+                [](int p_Index) { Global::Config->setValue(LauncherSetting::WhenCloseTriggered, p_Index); });
 
-        m_Ui->WhenGameStarted->setCurrentIndex(l_Config.value(s_WhenGameStarted, 0).toInt());
+        m_Ui->WhenGameStarted->setCurrentIndex(l_Config.value(LauncherSetting::WhenGameStarted, 0).toInt());
         connect(m_Ui->WhenGameStarted, qOverload<int>(&QComboBox::currentIndexChanged), this,
-                [](int p_Index) { Global::Config->setValue(s_WhenGameStarted, p_Index); });
+                [](int p_Index) { Global::Config->setValue(LauncherSetting::WhenGameStarted, p_Index); });
 
         // Absent means true, as the sign-in window reads it.
-        m_Ui->RemindEmail->setChecked(l_Config.value(s_RemindEmail, true).toBool());
-        connect(m_Ui->RemindEmail, &QCheckBox::toggled, this, StoreSignInMemory(s_RemindEmail, s_LastEmail));
+        m_Ui->RemindEmail->setChecked(l_Config.value(LauncherSetting::RemindEmail, true).toBool());
+        connect(m_Ui->RemindEmail, &QCheckBox::toggled, this,
+                StoreSignInMemory(LauncherSetting::RemindEmail, LauncherSetting::LastEmail));
 
-        m_Ui->StayAuthed->setChecked(l_Config.value(s_RemindAuth, false).toBool());
-        connect(m_Ui->StayAuthed, &QCheckBox::toggled, this, StoreSignInMemory(s_RemindAuth, s_LastToken));
+        m_Ui->StayAuthed->setChecked(l_Config.value(LauncherSetting::RemindAuth, false).toBool());
+        connect(m_Ui->StayAuthed, &QCheckBox::toggled, this,
+                StoreSignInMemory(LauncherSetting::RemindAuth, LauncherSetting::LastToken));
     }
 
     void MainGlobal::OnLanguageChanged(int p_Index)

@@ -1,6 +1,7 @@
 #include "SettingsWindow.h"
 
 #include "Global.h"
+#include "LauncherSetting.h"
 #include "MainWindow.h"
 #include "Windows/MessageBox.h"
 #include "Windows/WindowResources.h"
@@ -30,8 +31,6 @@ namespace Kestavorn::Launcher
 {
     namespace
     {
-        QString const s_SettingsGeometry = QStringLiteral("SettingsGeometry");
-
         // The window shown by Open, while it lives.
         QPointer<SettingsWindow> s_OpenWindow;
 
@@ -143,7 +142,7 @@ namespace Kestavorn::Launcher
 
     void SettingsWindow::RestoreGeometryCentred()
     {
-        ApplyGeometryString(Global::Config->value(s_SettingsGeometry, QString()).toString(), this);
+        ApplyGeometryString(Global::Config->value(LauncherSetting::SettingsGeometry, QString()).toString(), this);
         // The stored size stays; the position always follows the main window.
         MainWindow const* l_Main = MainWindow::Instance;
         if (!l_Main)
@@ -153,7 +152,7 @@ namespace Kestavorn::Launcher
 
     void SettingsWindow::closeEvent(QCloseEvent* p_Event)
     {
-        Global::Config->setValue(s_SettingsGeometry, GeometryToString(this));
+        Global::Config->setValue(LauncherSetting::SettingsGeometry, GeometryToString(this));
         Global::Config->sync();
         p_Event->accept();
     }

@@ -4,6 +4,7 @@
 #include "CallSettings.h"
 #include "Global.h"
 #include "InputBox.h"
+#include "LauncherSetting.h"
 #include "MainWindow.h"
 #include "MessageBox.h"
 #include "TaskPump.h"
@@ -28,11 +29,6 @@ namespace Kestavorn::Launcher
 {
     namespace
     {
-        QString const s_RemindAuth = QStringLiteral("RemindAuth");
-        QString const s_RemindEmail = QStringLiteral("RemindEmail");
-        QString const s_LastEmail = QStringLiteral("LastEmail");
-        QString const s_LastToken = QStringLiteral("LastToken");
-
         QString InvalidCredentialsText()
         {
             return QCoreApplication::translate("LogonWindow", "Identifiants invalides...");
@@ -73,8 +69,8 @@ namespace Kestavorn::Launcher
         m_Ui->UsernameEdit->hide();
         m_Ui->LangSwitcher->setItemDelegate(new QStyledItemDelegate(m_Ui->LangSwitcher));
 
-        m_Ui->RemindCheckBox->setChecked(Global::Config->value(s_RemindAuth, false).toBool());
-        m_Ui->EmailEdit->setText(Global::Config->value(s_LastEmail, QString()).toString());
+        m_Ui->RemindCheckBox->setChecked(Global::Config->value(LauncherSetting::RemindAuth, false).toBool());
+        m_Ui->EmailEdit->setText(Global::Config->value(LauncherSetting::LastEmail, QString()).toString());
         ConnectControls();
         OnCredentialsChanged();
         FillLanguageList();
@@ -168,7 +164,7 @@ namespace Kestavorn::Launcher
         }
         else
         {
-            m_Ui->EmailEdit->setText(Global::Config->value(s_LastEmail, QString()).toString());
+            m_Ui->EmailEdit->setText(Global::Config->value(LauncherSetting::LastEmail, QString()).toString());
             m_Ui->UsernameEdit->hide();
         }
     }
@@ -192,9 +188,9 @@ namespace Kestavorn::Launcher
 
     void LogonWindow::OnRemindAuthToggled(bool p_Checked)
     {
-        Global::Config->setValue(s_RemindAuth, p_Checked);
+        Global::Config->setValue(LauncherSetting::RemindAuth, p_Checked);
         if (!p_Checked)
-            Global::Config->setValue(s_LastToken, QString());
+            Global::Config->setValue(LauncherSetting::LastToken, QString());
         Global::Config->sync();
     }
 
@@ -289,10 +285,10 @@ namespace Kestavorn::Launcher
 
     void LogonWindow::RememberSignIn(QString const& p_Email, QString const& p_Token)
     {
-        bool const l_RemindEmail = Global::Config->value(s_RemindEmail, true).toBool();
-        bool const l_RemindAuth = Global::Config->value(s_RemindAuth, false).toBool();
-        Global::Config->setValue(s_LastEmail, l_RemindEmail ? p_Email : QString());
-        Global::Config->setValue(s_LastToken, l_RemindAuth ? p_Token : QString());
+        bool const l_RemindEmail = Global::Config->value(LauncherSetting::RemindEmail, true).toBool();
+        bool const l_RemindAuth = Global::Config->value(LauncherSetting::RemindAuth, false).toBool();
+        Global::Config->setValue(LauncherSetting::LastEmail, l_RemindEmail ? p_Email : QString());
+        Global::Config->setValue(LauncherSetting::LastToken, l_RemindAuth ? p_Token : QString());
         Global::Config->sync();
     }
 
