@@ -1,6 +1,7 @@
 #include "AutoSignInFile.h"
 #include "FileMode.h"
 #include "TestFiles.h"
+#include "TimerBarrier.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -152,7 +153,7 @@ private slots:
         l_File.Discard(QString());
         QVERIFY(!QFileInfo::exists(l_Output));
         int const l_PollsAtDiscard = l_Polls;
-        QTest::qWait(50); // a watch still running would poll about ten times meanwhile
+        QVERIFY(RunPast(2 * 5)); // a watch still running would have polled before this barrier
         QCOMPARE(l_Polls, l_PollsAtDiscard);
     }
 };

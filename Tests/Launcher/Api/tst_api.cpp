@@ -2,6 +2,7 @@
 #include "FakeHttpServer.h"
 #include "JsonRpcClient.h"
 #include "RefusingPort.h"
+#include "TimerBarrier.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,6 +16,7 @@
 
 using namespace Kestavorn;
 using Kestavorn::TestKit::FakeHttpServer;
+using Kestavorn::TestKit::RunPast;
 
 Q_DECLARE_METATYPE(JsonRpcResponse::Outcome)
 
@@ -102,17 +104,6 @@ namespace
         return l_Head + QByteArray(p_Size - l_Head.size() - l_Tail.size(), 'x') + l_Tail;
     }
 
-    /// Spins the event loop until p_Ms have passed, measured by a precise timer started now:
-    /// every timer of the same or a shorter interval started before it has fired by then.
-    bool RunPast(int p_Ms)
-    {
-        QTimer l_Barrier;
-        l_Barrier.setSingleShot(true);
-        l_Barrier.setTimerType(Qt::PreciseTimer);
-        QSignalSpy l_Fired(&l_Barrier, &QTimer::timeout);
-        l_Barrier.start(p_Ms);
-        return l_Fired.wait(p_Ms + 60000);
-    }
 
     /// A loopback URL on which nothing listens.
     QString RefusingEndpoint()
@@ -248,13 +239,11 @@ private slots:
         qint64 const l_NextId = JsonRpcClient::NextId() + 1;
         l_Arrange(QStringLiteral("Full"), l_NextId);
         l_Arrange(QStringLiteral("Omitted"), l_NextId + 1);
-        QElapsedTimer l_Clock;
-        l_Clock.start();
         CallAsync(QStringLiteral("Full"), CallSettings(), Recording(l_Full));
         CallAsync(QStringLiteral("Omitted"), CallSettings(), Recording(l_Omitted, expected));
         QCOMPARE(l_Full->Total(), 0); // never before CallAsync returns
         QTRY_COMPARE_WITH_TIMEOUT(l_Full->Total(), 1, 5000);
-        QTest::qWait(qMax<int>(0, TimeoutMs + 200 - static_cast<int>(l_Clock.elapsed())));
+        QVERIFY(RunPast(TimeoutMs + TimeoutMs / 10 + 10)); // both calls' own (coarse) timers have fired
         QCOMPARE(l_Full->Runs[expected], 1);
         QCOMPARE(l_Full->Total(), 1);
         QCOMPARE(l_Omitted->Total(), 0);
@@ -388,14 +377,7 @@ private slots:
         CallAsync(QStringLiteral("Call"), CallSettings(), Recording(l_Outcome));
         QVERIFY(RunPast(timeoutMs + timeoutMs / 10 + 10)); // the call's own timer is a coarse one
         if (serverDelayMs > 0)
-        {
-            // A second call that the server delays as long, answered after the first's answer.
-            QVERIFY(Api::GetSingleton()->Init(60000, m_Endpoint));
-            m_Server.SetRpcResult(QStringLiteral("After"), QJsonObject{});
-            auto l_After = std::make_shared<Outcome>();
-            CallAsync(QStringLiteral("After"), CallSettings(), Recording(l_After));
-            QTRY_COMPARE_WITH_TIMEOUT(l_After->Total(), 1, 60000);
-        }
+            WaitForALaterAnswer();
         QCOMPARE(l_Outcome->Runs[expected], 1);
         QCOMPARE(l_Outcome->Total(), 1);
     }
@@ -409,7 +391,7 @@ private slots:
         auto l_Outcome = std::make_shared<Outcome>();
         CallAsync(QStringLiteral("Slow"), CallSettings(), Recording(l_Outcome));
         QTRY_COMPARE_WITH_TIMEOUT(l_Outcome->Runs[Failure], 1, 5000);
-        QTest::qWait(TimeoutMs + 500); // well past the moment the server answers
+        WaitForALaterAnswer();
         QCOMPARE(l_Outcome->Runs[Failure], 1);
         QCOMPARE(l_Outcome->Total(), 1);
     }
@@ -475,6 +457,17 @@ private:
             QCOMPARE(p_Outcome.ErrorId, 3u);
             QCOMPARE(p_Outcome.ErrorMessage, QStringLiteral("x"));
         }
+    }
+
+    /// A second call that the server delays as long as the first, so answered after the
+    /// first's answer: once it has its outcome, the first answer has come and gone.
+    void WaitForALaterAnswer()
+    {
+        QVERIFY(Api::GetSingleton()->Init(60000, m_Endpoint));
+        m_Server.SetRpcResult(QStringLiteral("After"), QJsonObject{});
+        auto l_After = std::make_shared<Outcome>();
+        CallAsync(QStringLiteral("After"), CallSettings(), Recording(l_After));
+        QTRY_COMPARE_WITH_TIMEOUT(l_After->Total(), 1, 60000);
     }
 
     FakeHttpServer m_Server;
