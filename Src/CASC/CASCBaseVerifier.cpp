@@ -51,7 +51,7 @@ namespace Kestavorn::CASC
     {
         m_MissingFiles.clear();
         m_ScanRefused = false;
-        CASCHttp::RenewNetworkManager(m_NetworkManager);
+        CASCHttp::RenewNetworkManager(m_NetworkManager, this);
         Region::Type const l_Region = m_Application->GetSelectedWorldRegion();
         CDNsEntry const* const l_Host = m_Application->HostForSelectedRegionOrReport();
         if (!l_Host)

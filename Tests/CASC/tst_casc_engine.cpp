@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QNetworkReply>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -87,8 +88,21 @@ namespace
             Application.Init(p_Region);
             if (!QTest::qWaitFor([this] { return Errors.count() + Complete.count() > 0; }, 20000))
                 return false;
-            QTest::qWait(50);
-            return Errors.count() + Complete.count() == 1;
+            return Settled() && Errors.count() + Complete.count() == 1;
+        }
+
+        /// Waits until the engine holds no reply any more, each one's end handled: no answer
+        /// is left that could bring another outcome.
+        bool Settled()
+        {
+            auto const l_OpenReplies = [this] {
+                int l_Count = Application.findChildren<QNetworkReply*>().size()
+                              + Application.GetBaseVerifier()->findChildren<QNetworkReply*>().size();
+                if (CASCVersion const* l_Version = Application.GetVersion())
+                    l_Count += l_Version->findChildren<QNetworkReply*>().size();
+                return l_Count;
+            };
+            return QTest::qWaitFor([&] { return l_OpenReplies() == 0; }, 20000);
         }
     };
 
@@ -320,7 +334,7 @@ private slots:
         QFile l_Index(l_Root + QStringLiteral("data/indices/") + l_Host.ArchiveNames[2] + QStringLiteral(".index"));
         QVERIFY(l_Index.open(QIODevice::ReadOnly));
         QCOMPARE(l_Index.readAll(), l_Host.Archives[2].Index);
-        QTest::qWait(50);
+        QVERIFY(l_Engine.Settled());
         QCOMPARE(l_Finished, 1);
         QCOMPARE(l_Engine.Errors.count(), 0);
 
@@ -366,7 +380,7 @@ private slots:
         l_Verifier->InstallMissingFiles();
         QTRY_COMPARE_WITH_TIMEOUT(l_Engine.Errors.count(), 1, 20000);
         QCOMPARE(l_Engine.Errors.first().at(0).value<Errors::Type>(), Errors::Network);
-        QTest::qWait(50);
+        QVERIFY(l_Engine.Settled());
         QCOMPARE(l_Finished, 0);
         QCOMPARE(l_Engine.Errors.count(), 1);
         QVERIFY(!QFile::exists(l_IndexPath));
@@ -544,7 +558,7 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(l_Engine.Errors.count(), 1, 20000);
         }
         QCOMPARE(l_Engine.Errors.first().at(0).value<Errors::Type>(), Errors::FileSystem);
-        QTest::qWait(50);
+        QVERIFY(l_Engine.Settled());
         QCOMPARE(l_Finished, 0);
         QCOMPARE(l_Engine.Errors.count(), 1);
         QCOMPARE(FilesBelow(l_Root + QStringLiteral("data/indices")), QStringList());
@@ -594,7 +608,7 @@ private slots:
         QList<Kestavorn::TestKit::RecordedRequest> const l_Requests = l_Host.Server.Requests();
         QCOMPARE(l_Requests.size(), 3);
         QVERIFY(l_Requests.last().Header("range").isEmpty());
-        QTest::qWait(50);
+        QVERIFY(l_Engine.Settled());
         QCOMPARE(l_Finished, 1);
         QCOMPARE(l_Engine.Errors.count(), 0);
         QCOMPARE(FilesBelow(l_Indices).size(), 1);

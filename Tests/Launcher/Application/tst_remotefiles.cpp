@@ -3,6 +3,7 @@
 #include "FakeApplication.h"
 #include "FrameworkTestSupport.h"
 
+#include <QNetworkReply>
 #include <QtTest>
 
 #include <optional>
@@ -80,11 +81,12 @@ private:
         return l_Answer;
     }
 
-    /// Waits for the first answer, then a little longer so a second one would be seen.
-    static void WaitForOneAnswer(int const& p_Calls)
+    /// Waits for the first answer, then until the request's reply is gone: nothing is left
+    /// that could answer a second time.
+    void WaitForOneAnswer(int const& p_Calls)
     {
         QTRY_VERIFY_WITH_TIMEOUT(p_Calls > 0, 10000);
-        QTest::qWait(100);
+        QTRY_VERIFY_WITH_TIMEOUT(m_App.findChildren<QNetworkReply*>().isEmpty(), 10000);
     }
 
 private slots:
