@@ -125,10 +125,11 @@ private slots:
         FakeApplication l_App;
         std::atomic<bool> l_Running{ true };
         QSemaphore l_Started;
+        QSemaphore l_MayFinish;
         std::atomic<int> l_Ran{ 0 };
         l_App.EnqueueAsync([&] {
             l_Started.release();
-            QThread::msleep(100);
+            l_MayFinish.acquire();
             ++l_Ran;
         });
         l_App.EnqueueAsync([&] { ++l_Ran; });
@@ -137,6 +138,7 @@ private slots:
             AsyncThread::Launch([&] { ApplicationWorkerLoop(&l_App, [&l_Running] { return l_Running.load(); }); });
         QVERIFY(l_Started.tryAcquire(1, 5000));
         l_Running = false;
+        l_MayFinish.release(); // the stop condition turned false while the first task ran
 
         QVERIFY(l_Worker->wait(5000));
         QCOMPARE(l_Ran.load(), 1); // the running task finished, the queued one never ran
