@@ -4,6 +4,9 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QNetworkReply>
+
+#include <memory>
 
 namespace Kestavorn::TestKit
 {
@@ -59,6 +62,28 @@ namespace Kestavorn::TestKit
         {
             Tick();
             QThread::msleep(1);
+        }
+    }
+
+    bool TaskRunner::RunUntilSettled(int p_TimeoutMs)
+    {
+        QDeadlineTimer const l_Deadline(p_TimeoutMs);
+        auto const l_NoneOpen = [this] { return m_Application.findChildren<QNetworkReply*>().isEmpty(); };
+        auto const l_Left = [&l_Deadline] { return static_cast<int>(qMax<qint64>(0, l_Deadline.remainingTime())); };
+        for (;;)
+        {
+            if (!RunUntil(l_NoneOpen, l_Left()))
+                return false;
+            auto const l_Back = std::make_shared<std::atomic<bool>>(false);
+            auto const l_ReturnSync = [this, l_Back] { m_Application.EnqueueSync([l_Back] { *l_Back = true; }); };
+            if (m_Worker)
+                m_Application.EnqueueAsync(l_ReturnSync);
+            else
+                l_ReturnSync();
+            if (!RunUntil([&l_Back] { return l_Back->load(); }, l_Left()))
+                return false;
+            if (l_NoneOpen())
+                return true;
         }
     }
 }

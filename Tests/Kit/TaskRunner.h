@@ -28,6 +28,12 @@ namespace Kestavorn::TestKit
         /// Pumps for a fixed time (for checking that nothing more happens).
         void RunFor(int p_Milliseconds);
 
+        /// Pumps until the application is at rest: none of its requests open, and a marker
+        /// sent through the async queue (when the worker runs) and back through the sync queue
+        /// has returned with still none open, so every task queued before it has run and
+        /// started nothing. Timers the application armed are not waited for.
+        bool RunUntilSettled(int p_TimeoutMs = 10000);
+
         /// One pass of the GUI side: one sync task, then pending events.
         void Tick();
 

@@ -48,15 +48,15 @@ class StandartChainTest : public QObject
         m_Server->SetFile(QStringLiteral("/cdns.info"), p_Hosts);
     }
 
-    /// Runs Init until the chain has reached the manifest pass or shown a message, then a
-    /// little longer so that a second ending would be seen.
+    /// Runs Init until the chain has reached the manifest pass or shown a message, then until
+    /// the edition is at rest, so that a second ending would have come.
     void RunChain(TestEdition& p_Edition)
     {
         TaskRunner l_Runner(p_Edition);
         p_Edition.Init();
         QVERIFY(l_Runner.RunUntil(
             [&] { return p_Edition.ManifestPasses > 0 || !FakeHost().MessagesSnapshot().isEmpty(); }));
-        l_Runner.RunFor(100);
+        QVERIFY(l_Runner.RunUntilSettled());
     }
 
     QStringList RequestedPaths() const
