@@ -92,7 +92,8 @@ namespace Kestavorn::Launcher
         BuildLayout();
 
         m_ApplicationList = new ApplicationListWidget(this);
-        connect(m_ApplicationList, &ApplicationListWidget::ApplicationAdded, this, &FrameApplicationWidget::ApplicationAdded);
+        connect(m_ApplicationList, &ApplicationListWidget::ApplicationAdded, this,
+                &FrameApplicationWidget::ApplicationAdded);
         connect(m_ApplicationList, &ApplicationListWidget::NewsCategoryAdded, this, &FrameApplicationWidget::NewsCategoryAdded);
         connect(m_ApplicationList, &ApplicationListWidget::BackgroundRequested, this,
                 &FrameApplicationWidget::BackgroundRequested);

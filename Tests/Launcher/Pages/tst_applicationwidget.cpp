@@ -36,7 +36,8 @@ private slots:
         QTest::newRow("five words") << QStringLiteral("Wrath of the Lich King") << QStringLiteral("Wrath of the\nLich King");
         QTest::newRow("one short word") << QStringLiteral("Cataclysm") << QStringLiteral("Cataclysm");
         QTest::newRow("line of 14 characters") << QStringLiteral("Shadows of Ash") << QStringLiteral("Shadows of Ash");
-        QTest::newRow("line of 15 characters") << QStringLiteral("Shadows of Ashe") << QStringLiteral("Shadows of\nAshe");
+        QTest::newRow("line of 15 characters")
+            << QStringLiteral("Shadows of Ashe") << QStringLiteral("Shadows of\nAshe");
         QTest::newRow("13 characters") << QStringLiteral("Thirteenchars") << QStringLiteral("Thirteenchars");
         QTest::newRow("14-character first word") << QStringLiteral("Fourteenchars! of") << QStringLiteral("Fourteenchars!\nof");
         QTest::newRow("double space") << QStringLiteral("Mists  of Pandaria") << QStringLiteral("Mists of\nPandaria");
