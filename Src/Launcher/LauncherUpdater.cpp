@@ -142,8 +142,8 @@ namespace Kestavorn::Launcher
         m_InfoRequest = GetRemoteFileContent(
             l_Url,
             [this](QString, QByteArray* p_Body) {
-                // The record lives until this callback returns; its data tells a body that was
-                // cut for its size from one that never came.
+                // The record lives until this callback returns; its data and status tell a body
+                // cut for its size and a file the host does not have from one that never came.
                 InfoFileAnswer l_Answer = InfoFileAnswer::Received;
                 if (!p_Body && m_InfoRequest && m_InfoRequest->Data.size() > s_MaxInfoFileBytes)
                     l_Answer = InfoFileAnswer::TooLarge;

@@ -104,8 +104,8 @@ namespace Kestavorn::Launcher
             UpdateUISetting([](ApplicationUISetting& p_Setting) { p_Setting.Status.State = DownloadPaused; });
             return;
         }
-        // A list still being sized, or waiting for the download lock and for the game to end,
-        // goes on: its wait keeps its downloads off while the game runs.
+        // Nothing downloads yet: a list still being sized, or waiting for the download lock and
+        // for the game to end, goes on by itself.
         if (IsDownloadPending())
             return;
         // The checks go on too (the player may play while the streamed files are checked);
