@@ -62,17 +62,23 @@ namespace Kestavorn::Launcher
     std::vector<QString> LauncherUpdaterState::UpdateManifestLines() const
     {
         QMutexLocker l_Lock(&m_Mutex);
-        return m_UpdateManifestLines;
+        return m_Update.Lines;
     }
 
-    bool LauncherUpdaterState::End(LauncherUpdateOutcome p_Outcome, std::vector<QString> p_Lines)
+    StagedUpdate LauncherUpdaterState::Update() const
+    {
+        QMutexLocker l_Lock(&m_Mutex);
+        return m_Update;
+    }
+
+    bool LauncherUpdaterState::End(LauncherUpdateOutcome p_Outcome, StagedUpdate p_Update)
     {
         QMutexLocker l_Lock(&m_Mutex);
         if (m_Outcome != LauncherUpdateOutcome::Checking || p_Outcome == LauncherUpdateOutcome::Checking)
             return false;
         m_Outcome = p_Outcome;
         if (p_Outcome == LauncherUpdateOutcome::UpdateReady)
-            m_UpdateManifestLines = std::move(p_Lines);
+            m_Update = std::move(p_Update);
         return true;
     }
 
@@ -136,22 +142,34 @@ namespace Kestavorn::Launcher
         m_InfoRequest = GetRemoteFileContent(
             l_Url,
             [this](QString, QByteArray* p_Body) {
-                // The record lives until this callback returns; its data tells a body that was
-                // cut for its size from one that never came.
-                bool const l_TooLarge = !p_Body && m_InfoRequest && m_InfoRequest->Data.size() > s_MaxInfoFileBytes;
+                // The record lives until this callback returns; its data and status tell a body
+                // cut for its size and a file the host does not have from one that never came.
+                InfoFileAnswer l_Answer = InfoFileAnswer::Received;
+                if (!p_Body && m_InfoRequest && m_InfoRequest->Data.size() > s_MaxInfoFileBytes)
+                    l_Answer = InfoFileAnswer::TooLarge;
+                else if (!p_Body && m_InfoRequest && m_InfoRequest->HttpStatus == 404)
+                    l_Answer = InfoFileAnswer::NotFound;
+                else if (!p_Body)
+                    l_Answer = InfoFileAnswer::Failed;
                 m_InfoRequest = nullptr;
-                OnInfoFile(p_Body, l_TooLarge);
+                OnInfoFile(p_Body, l_Answer);
             },
             [](int p_Code) { Log(QStringLiteral("Network error : ") + QString::number(p_Code)); },
             s_MaxInfoFileBytes);
     }
 
-    void LauncherUpdater::OnInfoFile(QByteArray const* p_Body, bool p_TooLarge)
+    void LauncherUpdater::OnInfoFile(QByteArray const* p_Body, InfoFileAnswer p_Answer)
     {
-        if (p_TooLarge)
+        if (p_Answer == InfoFileAnswer::TooLarge)
         {
             FinishWithoutUpdate(QStringLiteral("the launcher's info file is larger than ")
                                 + QString::number(s_MaxInfoFileBytes) + QStringLiteral(" bytes"));
+            return;
+        }
+        if (p_Answer == InfoFileAnswer::NotFound)
+        {
+            // The host answered and has no update to offer: the player goes on with this launcher.
+            FinishWithoutUpdate(QStringLiteral("the update host has no launcher info file (404), no update"));
             return;
         }
         if (!p_Body)
@@ -370,7 +388,8 @@ namespace Kestavorn::Launcher
             DownloadCurrentFile();
             return;
         }
-        m_State->End(LauncherUpdateOutcome::UpdateReady, m_UpdateManifestLines);
+        m_State->End(LauncherUpdateOutcome::UpdateReady,
+                     StagedUpdate{ m_UpdateManifestLines, m_FilesToDownload, UpdaterMd5Of(m_Manifest.base_content) });
     }
 
     void LauncherUpdater::FinishWithoutUpdate(QString const& p_Reason)

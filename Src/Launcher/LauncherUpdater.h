@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Application.h"
+#include "UpdaterHandOver.h"
 
 #include <QMutex>
 #include <QString>
@@ -35,14 +36,16 @@ namespace Kestavorn::Launcher
         /// The lines of "UpdateManifest.txt", each ending with a line feed; complete once
         /// IsUpdateReady() answers true, empty before.
         std::vector<QString> UpdateManifestLines() const;
+        /// The staged update to hand over; complete once IsUpdateReady() answers true.
+        StagedUpdate Update() const;
 
         /// Ends the check; false (and nothing changes) when it had ended already.
-        bool End(LauncherUpdateOutcome p_Outcome, std::vector<QString> p_Lines = {});
+        bool End(LauncherUpdateOutcome p_Outcome, StagedUpdate p_Update = {});
 
     private:
         mutable QMutex m_Mutex;
         LauncherUpdateOutcome m_Outcome = LauncherUpdateOutcome::Checking;
-        std::vector<QString> m_UpdateManifestLines;
+        StagedUpdate m_Update;
     };
 
     /// The launcher's self-update: compares the launcher's own files with the launcher's info
@@ -51,7 +54,8 @@ namespace Kestavorn::Launcher
     ///
     /// GUI thread only: construction, Init, the download slots, the callbacks and destruction.
     /// The callbacks run on the GUI thread: status texts (translation context "Updater"),
-    /// overall progress 0 to 100, and the failure to fetch the info file. The outcome is in
+    /// overall progress 0 to 100, and the failure to fetch the info file (a host that answers
+    /// 404 for it has no update to offer: that is no update, not a failure). The outcome is in
     /// State(), which the start-up job keeps and polls from its thread; destroying the updater
     /// before it ended aborts the running download and ends the state as Failed.
     ///
@@ -100,9 +104,18 @@ namespace Kestavorn::Launcher
         void App_OnHTTPDownloadRestarted(Kestavorn::Launcher::HTTP_DownloadFileRequest* p_Request);
 
     private:
+        /// How the request for the info file ended.
+        enum class InfoFileAnswer
+        {
+            Received,
+            TooLarge,
+            NotFound, ///< the host answered 404: it offers no update
+            Failed
+        };
+
         QString InfoFileUrl() const;
         QString FileUrl(ApplicationManifestFileEntry const& p_Entry) const;
-        void OnInfoFile(QByteArray const* p_Body, bool p_TooLarge);
+        void OnInfoFile(QByteArray const* p_Body, InfoFileAnswer p_Answer);
         bool IsAcceptableManifest();
         void CheckLocalFiles();
         void StartDownloads();

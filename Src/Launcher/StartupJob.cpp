@@ -68,7 +68,7 @@ namespace Kestavorn::Launcher
         bool HandOver(StartupJobContext const& p_Context)
         {
             HandOverResult const l_Result =
-                HandOverToUpdater(p_Context.WorkingFolder, p_Context.Updater->UpdateManifestLines(), p_Context.StartUpdater);
+                HandOverToUpdater(p_Context.WorkingFolder, p_Context.Updater->Update(), p_Context.StartUpdater);
             StartupWindows const l_Windows = p_Context.Windows;
             if (l_Result.Outcome == HandOverOutcome::Started)
             {

@@ -1,5 +1,8 @@
 #include "UpdaterHandOver.h"
 
+#include "FileHash.h"
+#include "InstallPath.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -8,6 +11,9 @@
 #include <QProcess>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <optional>
+
 namespace Kestavorn::Launcher
 {
     namespace
@@ -15,6 +21,7 @@ namespace Kestavorn::Launcher
         QString const s_ManifestName = QStringLiteral("UpdateManifest.txt");
         QString const s_UpdaterName = QStringLiteral("KestavornUpdater");
         QString const s_CopyName = QStringLiteral("tmpKestavornUpdater");
+        QString const s_StagingPrefix = QStringLiteral("updating/");
 
         HandOverResult Failure(HandOverOutcome p_Outcome, QString const& p_Detail)
         {
@@ -44,6 +51,87 @@ namespace Kestavorn::Launcher
                                                        | QFileDevice::ExeOwner | QFileDevice::ReadGroup
                                                        | QFileDevice::ExeGroup | QFileDevice::ReadOther
                                                        | QFileDevice::ExeOther;
+
+        /// The MD5 of the regular file at p_Path, a symbolic link refused; empty when it cannot
+        /// be read.
+        QString Md5OfRegularFile(QString const& p_Path)
+        {
+            ReadOnlyFile const l_File(p_Path, true);
+            if (!l_File.IsOpen())
+                return QString();
+            FileMd5 const l_Digest = Md5Reader().HashOpenFile(l_File, {});
+            return l_Digest.Outcome == HashOutcome::Hashed ? l_Digest.Md5 : QString();
+        }
+
+        /// The first staged file whose bytes are no longer those the info file names.
+        std::optional<HandOverResult> CheckStagedFiles(QDir const& p_Folder, StagedUpdate const& p_Update)
+        {
+            InstallPathResolver l_Paths(p_Folder.absolutePath());
+            for (ApplicationManifestFileEntry const& l_Entry : p_Update.Files)
+            {
+                std::optional<QString> const l_Staged = l_Paths.Resolve(s_StagingPrefix + l_Entry.path);
+                if (!l_Staged || Md5OfRegularFile(*l_Staged) != l_Entry.md5)
+                    return Failure(HandOverOutcome::StagedFileChanged,
+                                   s_StagingPrefix + l_Entry.path
+                                       + QStringLiteral(" is no longer the file downloaded"));
+            }
+            return std::nullopt;
+        }
+
+        /// Where the updater program may be copied from, the working folder's first; the staged
+        /// one only when the update brings it.
+        QStringList UpdaterSources(QDir const& p_Folder, StagedUpdate const& p_Update)
+        {
+            QStringList l_Sources;
+            QString const l_Local = p_Folder.filePath(s_UpdaterName);
+            if (QFileInfo(l_Local).isFile())
+                l_Sources << l_Local;
+            bool const l_Brought =
+                std::any_of(p_Update.Files.begin(), p_Update.Files.end(),
+                            [](ApplicationManifestFileEntry const& p_Entry) { return p_Entry.path == s_UpdaterName; });
+            QString const l_Staged = p_Folder.filePath(s_StagingPrefix + s_UpdaterName);
+            if (l_Brought && QFileInfo(l_Staged).isFile())
+                l_Sources << l_Staged;
+            return l_Sources;
+        }
+
+        /// Copies the updater program to "tmpKestavornUpdater" and keeps the copy only when it
+        /// has the info file's MD5: the copy is what starts, so the copy is what is checked.
+        std::optional<HandOverResult> PrepareUpdaterCopy(QDir const& p_Folder, StagedUpdate const& p_Update)
+        {
+            QStringList const l_Sources = UpdaterSources(p_Folder, p_Update);
+            if (l_Sources.isEmpty())
+                return Failure(HandOverOutcome::UpdaterMissing,
+                               p_Folder.filePath(s_UpdaterName) + QStringLiteral(" is missing"));
+
+            QString const l_Copy = p_Folder.filePath(s_CopyName);
+            for (QString const& l_Source : l_Sources)
+            {
+                QFile::remove(l_Copy);
+                QFile l_File(l_Source);
+                if (!l_File.copy(l_Copy) || !QFile::setPermissions(l_Copy, s_ProgramMode))
+                    return Failure(HandOverOutcome::CopyFailed,
+                                   l_Source + QStringLiteral(" not copied to ") + s_CopyName + QStringLiteral(": ")
+                                       + l_File.errorString());
+                if (!p_Update.UpdaterMd5.isEmpty() && Md5OfRegularFile(l_Copy) == p_Update.UpdaterMd5)
+                    return std::nullopt;
+            }
+            QFile::remove(l_Copy);
+            return Failure(HandOverOutcome::UpdaterNotVerified,
+                           QStringLiteral("no updater program with the MD5 of the launcher's info file (")
+                               + (p_Update.UpdaterMd5.isEmpty() ? QStringLiteral("it names none") : p_Update.UpdaterMd5)
+                               + QStringLiteral(")"));
+        }
+    }
+
+    QString UpdaterMd5Of(std::vector<ApplicationManifestFileEntry> const& p_InfoFiles)
+    {
+        for (ApplicationManifestFileEntry const& l_Entry : p_InfoFiles)
+        {
+            if (l_Entry.path == s_UpdaterName)
+                return l_Entry.md5;
+        }
+        return QString();
     }
 
     bool StartDetachedProcess(QString const& p_Program, QStringList const& p_Arguments, QString const& p_WorkingFolder)
@@ -51,27 +139,21 @@ namespace Kestavorn::Launcher
         return QProcess::startDetached(p_Program, p_Arguments, p_WorkingFolder);
     }
 
-    HandOverResult HandOverToUpdater(QString const& p_WorkingFolder, std::vector<QString> const& p_Lines,
+    HandOverResult HandOverToUpdater(QString const& p_WorkingFolder, StagedUpdate const& p_Update,
                                      DetachedStarter const& p_Start)
     {
         QDir const l_Folder(p_WorkingFolder);
+        if (std::optional<HandOverResult> l_Failure = PrepareUpdaterCopy(l_Folder, p_Update))
+            return *l_Failure;
+        // Right before the hand-over, so that nothing replaced since the download goes through.
+        if (std::optional<HandOverResult> l_Failure = CheckStagedFiles(l_Folder, p_Update))
+            return *l_Failure;
+
         QString l_Error;
-        if (!WriteManifest(l_Folder.filePath(s_ManifestName), p_Lines, l_Error))
+        if (!WriteManifest(l_Folder.filePath(s_ManifestName), p_Update.Lines, l_Error))
             return Failure(HandOverOutcome::ManifestNotWritten, s_ManifestName + QStringLiteral(" not written: ") + l_Error);
 
-        QString const l_Updater = l_Folder.filePath(s_UpdaterName);
-        QFileInfo const l_UpdaterInfo(l_Updater);
-        if (!l_UpdaterInfo.isFile())
-            return Failure(HandOverOutcome::UpdaterMissing, l_Updater + QStringLiteral(" is missing"));
-
         QString const l_Copy = l_Folder.filePath(s_CopyName);
-        QFile::remove(l_Copy);
-        QFile l_Source(l_Updater);
-        if (!l_Source.copy(l_Copy) || !QFile::setPermissions(l_Copy, s_ProgramMode))
-            return Failure(HandOverOutcome::CopyFailed,
-                           l_Updater + QStringLiteral(" not copied to ") + s_CopyName + QStringLiteral(": ")
-                               + l_Source.errorString());
-
         if (!p_Start(l_Copy, QStringList{ s_ManifestName }, l_Folder.absolutePath()))
             return Failure(HandOverOutcome::StartFailed, l_Copy + QStringLiteral(" did not start"));
         qWarning().noquote() << QStringLiteral("UpdaterHandOver started ") + l_Copy;

@@ -4,6 +4,7 @@
 #include "RefusingPort.h"
 #include "Global.h"
 #include "LauncherUpdater.h"
+#include "MessageRecorder.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -21,6 +22,7 @@
 
 using namespace Kestavorn::Launcher;
 using namespace Kestavorn::TestKit;
+using Kestavorn::HostTests::MessageRecorder;
 
 Q_DECLARE_METATYPE(Kestavorn::TestKit::Fault)
 
@@ -344,8 +346,8 @@ private slots:
         QTest::addColumn<bool>("refused");
         QTest::addColumn<int>("status");
         QTest::newRow("unreachable host") << true << 0;
-        QTest::newRow("not found") << false << 404;
         QTest::newRow("server error") << false << 500;
+        QTest::newRow("forbidden") << false << 403;
     }
 
     void InfoFileNotFetchedCallsTheFailure()
@@ -366,6 +368,24 @@ private slots:
         QCOMPARE(l_Run.Failures, 1);
         QVERIFY(!l_Run.Updater->IsFinished());
         QCOMPARE(l_Run.Statuses, QStringList{ s_Searching });
+    }
+
+    /// The host answers and has no info file: no update (logged), and the start-up goes on.
+    void InfoFileNotFoundIsNoUpdate()
+    {
+        Serve(ThreeFiles());
+        m_Server.SetFault(QStringLiteral("/update/launcher/info_second.json"), Fault::AnswerStatus(404, "{}"));
+
+        MessageRecorder l_Log;
+        UpdateRun l_Run;
+        RunToEnd(l_Run);
+        QCOMPARE(l_Run.Outcome(), LauncherUpdateOutcome::NoUpdate);
+        QVERIFY(l_Run.Updater->IsFinished());
+        QCOMPARE(l_Run.Failures, 0);
+        QCOMPARE(l_Run.Statuses, QStringList{ s_Searching });
+        QCOMPARE(m_Server.Requests().size(), 1);
+        QVERIFY(!QFileInfo::exists(Local(QStringLiteral("updating"))));
+        QCOMPARE(MessageRecorder::Lines().filter(QStringLiteral("(404)")).size(), 1);
     }
 
     void InfoFileUnusableIsNoUpdate_data()

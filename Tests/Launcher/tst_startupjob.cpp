@@ -3,6 +3,7 @@
 #include "FrameworkTestSupport.h"
 #include "Global.h"
 #include "LauncherHome.h"
+#include "ManifestFiles.h"
 #include "MessageRecorder.h"
 #include "StartupJob.h"
 #include "TaskPump.h"
@@ -22,6 +23,8 @@ using Kestavorn::HostTests::MessageRecorder;
 using Kestavorn::FrameworkTests::RefusingUrl;
 using Kestavorn::TestKit::FakeHttpServer;
 using Kestavorn::TestKit::Fault;
+using Kestavorn::TestKit::ManifestEntryOf;
+using Kestavorn::TestKit::ManifestMd5;
 
 Q_DECLARE_METATYPE(Kestavorn::Launcher::LauncherUpdateOutcome)
 
@@ -188,6 +191,9 @@ private slots:
         QTest::newRow("updater program does not start")
             << LauncherUpdateOutcome::UpdateReady << true << false << false
             << l_Start + RoadTo(QStringLiteral("logon"), l_Message) << false;
+        QTest::newRow("staged launcher replaced since its download")
+            << LauncherUpdateOutcome::UpdateReady << true << true << false
+            << l_Start + RoadTo(QStringLiteral("logon"), l_Message) << false;
     }
 
     /// A ready update is handed over (the exact lines, the copy started with its one argument)
@@ -200,20 +206,31 @@ private slots:
         QFETCH(bool, noUpdateSetSince);
         QFETCH(QStringList, events);
         QFETCH(bool, handedOver);
+        QByteArray const l_Updater = "#!/bin/sh\n";
         if (updaterPresent)
-            WriteFile(QStringLiteral("KestavornUpdater"), "#!/bin/sh\n");
+            WriteFile(QStringLiteral("KestavornUpdater"), l_Updater);
         WriteFile(QStringLiteral("updating/KestavornLauncher"), "new launcher");
+        WriteFile(QStringLiteral("updating/Locales/locale_frFR.qm"), "new translation");
         m_Starter->Starts = starts;
         Global::Config->setValue(QStringLiteral("NoUpdate"), noUpdateSetSince);
         auto l_State = std::make_shared<LauncherUpdaterState>();
-        l_State->End(outcome, std::vector<QString>(s_Lines.begin(), s_Lines.end()));
+        l_State->End(outcome,
+                     StagedUpdate{ std::vector<QString>(s_Lines.begin(), s_Lines.end()),
+                                   { ManifestEntryOf(QStringLiteral("KestavornLauncher"), "new launcher"),
+                                     ManifestEntryOf(QStringLiteral("Locales/locale_frFR.qm"), "new translation") },
+                                   ManifestMd5(l_Updater) });
+        bool const l_Replaced = QByteArray(QTest::currentDataTag()).startsWith("staged launcher replaced");
+        if (l_Replaced)
+            WriteFile(QStringLiteral("updating/KestavornLauncher"), "planted after the download");
 
         RunToEnd(Context(false, l_State));
 
         QCOMPARE(m_Events, events);
         QDir const l_Home = QDir::current();
-        QCOMPARE(m_Starter->Programs.size(), handedOver ? 1 : int(updaterPresent && !noUpdateSetSince
-                                                                 && outcome == LauncherUpdateOutcome::UpdateReady));
+        QCOMPARE(m_Starter->Programs.size(),
+                 handedOver ? 1
+                            : int(updaterPresent && !noUpdateSetSince && !l_Replaced
+                                  && outcome == LauncherUpdateOutcome::UpdateReady));
         if (handedOver)
         {
             QCOMPARE(m_Starter->Programs, QStringList{ l_Home.filePath(QStringLiteral("tmpKestavornUpdater")) });
@@ -272,7 +289,7 @@ private slots:
         QTest::addColumn<int>("infoRequests");
         QString const l_Current = QStringLiteral(R"({"content": {"base_mac_sierra": []}})");
         QTest::newRow("info file host unreachable") << "refused" << false << QStringList{ "network" } << 0;
-        QTest::newRow("info file not found") << "404" << false << QStringList{ "network" } << 1;
+        QTest::newRow("info file not found: no update") << "404" << false << QStringList{ "logon" } << 1;
         QTest::newRow("info file server error") << "500" << false << QStringList{ "network" } << 1;
         QTest::newRow("info file not a manifest") << "<html>maintenance</html>" << false << QStringList{ "logon" } << 1;
         QTest::newRow("info file too large")
@@ -284,8 +301,8 @@ private slots:
     }
 
     /// The launch as main runs it, with the real self-update: an info file that cannot be
-    /// fetched ends with the network-failure notice alone, one that cannot be used lets the
-    /// start-up go on, and "NoUpdate" never starts the updater.
+    /// fetched ends with the network-failure notice alone, one that cannot be used or that the
+    /// host does not have lets the start-up go on, and "NoUpdate" never starts the updater.
     void LaunchWithTheRealSelfUpdate()
     {
         QFETCH(QString, infoFile);

@@ -1,5 +1,6 @@
 // The hand-over of a staged self-update to the updater program, with a recording starter in
 // place of the real one: every step is checked, and a failure leaves the launcher running.
+#include "ManifestFiles.h"
 #include "UpdaterHandOver.h"
 
 #include <QDir>
@@ -8,6 +9,8 @@
 #include <QtTest>
 
 using namespace Kestavorn::Launcher;
+using Kestavorn::TestKit::ManifestEntryOf;
+using Kestavorn::TestKit::ManifestMd5;
 
 Q_DECLARE_METATYPE(Kestavorn::Launcher::HandOverOutcome)
 
@@ -21,6 +24,9 @@ namespace
     };
 
     QByteArray const s_Updater = "#!/bin/sh\n# stand-in updater program\n";
+    QByteArray const s_NewUpdater = "#!/bin/sh\n# the updater program the update brings\n";
+    QByteArray const s_Launcher = "the new launcher";
+    QByteArray const s_Translation = "the new translation";
 
     std::vector<QString> const s_Lines{ QStringLiteral("KestavornLauncher|updating/KestavornLauncher|EXE\n"),
                                         QStringLiteral("Locales/français.qm|updating/Locales/français.qm\n") };
@@ -32,6 +38,7 @@ class UpdaterHandOverTest : public QObject
 
     static void Write(QString const& p_Path, QByteArray const& p_Content)
     {
+        QVERIFY(QDir().mkpath(QFileInfo(p_Path).absolutePath()));
         QFile l_File(p_Path);
         QVERIFY(l_File.open(QIODevice::WriteOnly));
         l_File.write(p_Content);
@@ -48,20 +55,44 @@ private slots:
     {
         QTest::addColumn<QString>("setup");
         QTest::addColumn<HandOverOutcome>("outcome");
-        QTest::newRow("started") << "" << HandOverOutcome::Started;
-        QTest::newRow("an older copy is replaced") << "old copy" << HandOverOutcome::Started;
-        QTest::newRow("updater program missing") << "no updater" << HandOverOutcome::UpdaterMissing;
-        QTest::newRow("hand-over file cannot be written") << "manifest blocked" << HandOverOutcome::ManifestNotWritten;
-        QTest::newRow("copy cannot be made") << "copy blocked" << HandOverOutcome::CopyFailed;
-        QTest::newRow("copy does not start") << "start fails" << HandOverOutcome::StartFailed;
+        QTest::addColumn<QByteArray>("updaterStarted"); // the copy's bytes, when one is started or tried
+        QTest::newRow("started") << "" << HandOverOutcome::Started << s_Updater;
+        QTest::newRow("an older copy is replaced") << "old copy" << HandOverOutcome::Started << s_Updater;
+        QTest::newRow("updater program missing") << "no updater" << HandOverOutcome::UpdaterMissing << QByteArray();
+        QTest::newRow("hand-over file cannot be written")
+            << "manifest blocked" << HandOverOutcome::ManifestNotWritten << QByteArray();
+        QTest::newRow("copy cannot be made") << "copy blocked" << HandOverOutcome::CopyFailed << QByteArray();
+        QTest::newRow("copy does not start") << "start fails" << HandOverOutcome::StartFailed << s_Updater;
+        QTest::newRow("staged launcher replaced since its check")
+            << "launcher replaced" << HandOverOutcome::StagedFileChanged << QByteArray();
+        QTest::newRow("staged file now a link to the same bytes")
+            << "launcher linked" << HandOverOutcome::StagedFileChanged << QByteArray();
+        QTest::newRow("staged file gone") << "translation gone" << HandOverOutcome::StagedFileChanged << QByteArray();
+        QTest::newRow("local updater not the info file's")
+            << "updater changed" << HandOverOutcome::UpdaterNotVerified << QByteArray();
+        QTest::newRow("info file names no updater")
+            << "no updater md5" << HandOverOutcome::UpdaterNotVerified << QByteArray();
+        QTest::newRow("the update brings the updater: the staged one starts")
+            << "updater staged" << HandOverOutcome::Started << s_NewUpdater;
+        QTest::newRow("the staged updater replaced as well")
+            << "updater staged, replaced" << HandOverOutcome::UpdaterNotVerified << QByteArray();
     }
 
     void HandOver()
     {
         QFETCH(QString, setup);
         QFETCH(HandOverOutcome, outcome);
+        QFETCH(QByteArray, updaterStarted);
         QTemporaryDir l_Folder;
+        QTemporaryDir l_Outside;
         QDir const l_Dir(l_Folder.path());
+        Write(l_Dir.filePath(QStringLiteral("updating/KestavornLauncher")), s_Launcher);
+        Write(l_Dir.filePath(QStringLiteral("updating/Locales/français.qm")), s_Translation);
+        StagedUpdate l_Update{ s_Lines,
+                               { ManifestEntryOf(QStringLiteral("KestavornLauncher"), s_Launcher, 2),
+                                 ManifestEntryOf(QStringLiteral("Locales/français.qm"), s_Translation) },
+                               ManifestMd5(s_Updater) };
+
         if (setup != QLatin1String("no updater"))
             Write(l_Dir.filePath(QStringLiteral("KestavornUpdater")), s_Updater);
         if (setup == QLatin1String("old copy"))
@@ -70,6 +101,30 @@ private slots:
             QVERIFY(l_Dir.mkpath(QStringLiteral("UpdateManifest.txt/x")));
         if (setup == QLatin1String("copy blocked"))
             QVERIFY(l_Dir.mkpath(QStringLiteral("tmpKestavornUpdater/x")));
+        if (setup == QLatin1String("launcher replaced"))
+            Write(l_Dir.filePath(QStringLiteral("updating/KestavornLauncher")), "planted after the check");
+        if (setup == QLatin1String("launcher linked"))
+        {
+            Write(l_Outside.filePath(QStringLiteral("launcher")), s_Launcher);
+            QVERIFY(QFile::remove(l_Dir.filePath(QStringLiteral("updating/KestavornLauncher"))));
+            QVERIFY(QFile::link(l_Outside.filePath(QStringLiteral("launcher")),
+                                l_Dir.filePath(QStringLiteral("updating/KestavornLauncher"))));
+        }
+        if (setup == QLatin1String("translation gone"))
+            QVERIFY(QFile::remove(l_Dir.filePath(QStringLiteral("updating/Locales/français.qm"))));
+        if (setup == QLatin1String("updater changed"))
+            Write(l_Dir.filePath(QStringLiteral("KestavornUpdater")), "another program");
+        if (setup == QLatin1String("no updater md5"))
+            l_Update.UpdaterMd5.clear();
+        if (setup.startsWith(QLatin1String("updater staged")))
+        {
+            Write(l_Dir.filePath(QStringLiteral("updating/KestavornUpdater")), s_NewUpdater);
+            l_Update.Files.push_back(ManifestEntryOf(QStringLiteral("KestavornUpdater"), s_NewUpdater, 2));
+            l_Update.Lines.push_back(QStringLiteral("KestavornUpdater|updating/KestavornUpdater|EXE\n"));
+            l_Update.UpdaterMd5 = ManifestMd5(s_NewUpdater);
+        }
+        if (setup == QLatin1String("updater staged, replaced"))
+            Write(l_Dir.filePath(QStringLiteral("updating/KestavornUpdater")), "planted after the check");
 
         QList<StartCall> l_Calls;
         bool const l_Starts = setup != QLatin1String("start fails");
@@ -79,24 +134,41 @@ private slots:
             return l_Starts;
         };
 
-        HandOverResult const l_Result = HandOverToUpdater(l_Folder.path(), s_Lines, l_Starter);
+        HandOverResult const l_Result = HandOverToUpdater(l_Folder.path(), l_Update, l_Starter);
         QCOMPARE(l_Result.Outcome, outcome);
         QVERIFY(!l_Result.Detail.isEmpty());
 
-        bool const l_Copied = outcome == HandOverOutcome::Started || outcome == HandOverOutcome::StartFailed;
-        QCOMPARE(l_Calls.size(), l_Copied ? 1 : 0);
-        if (outcome != HandOverOutcome::ManifestNotWritten)
-            QCOMPARE(Read(l_Dir.filePath(QStringLiteral("UpdateManifest.txt"))),
-                     QByteArray("KestavornLauncher|updating/KestavornLauncher|EXE\n"
-                                "Locales/fran\xc3\xa7" "ais.qm|updating/Locales/fran\xc3\xa7" "ais.qm\n"));
-        if (!l_Copied)
-            return;
+        bool const l_Tried = outcome == HandOverOutcome::Started || outcome == HandOverOutcome::StartFailed;
+        QCOMPARE(l_Calls.size(), l_Tried ? 1 : 0);
+        QString const l_Manifest = l_Dir.filePath(QStringLiteral("UpdateManifest.txt"));
         QString const l_Copy = l_Dir.filePath(QStringLiteral("tmpKestavornUpdater"));
-        QCOMPARE(Read(l_Copy), s_Updater);
+        if (!l_Tried)
+        {
+            // Nothing for an updater program to act on, and no unchecked program left to start.
+            QVERIFY(!QFileInfo(l_Manifest).isFile());
+            if (outcome == HandOverOutcome::UpdaterMissing || outcome == HandOverOutcome::UpdaterNotVerified)
+                QVERIFY(!QFileInfo::exists(l_Copy));
+            return;
+        }
+        QByteArray l_Expected;
+        for (QString const& l_Line : l_Update.Lines)
+            l_Expected += l_Line.toUtf8();
+        QCOMPARE(Read(l_Manifest), l_Expected);
+        QCOMPARE(Read(l_Copy), updaterStarted);
         QVERIFY(QFileInfo(l_Copy).isExecutable());
         QCOMPARE(l_Calls.at(0).Program, l_Copy);
         QCOMPARE(l_Calls.at(0).Arguments, QStringList{ QStringLiteral("UpdateManifest.txt") });
         QCOMPARE(l_Calls.at(0).WorkingFolder, l_Dir.absolutePath());
+    }
+
+    void UpdaterMd5OfTheInfoFile()
+    {
+        std::vector<ApplicationManifestFileEntry> const l_Files{
+            ManifestEntryOf(QStringLiteral("KestavornLauncher"), s_Launcher),
+            ManifestEntryOf(QStringLiteral("KestavornUpdater"), s_Updater)
+        };
+        QCOMPARE(UpdaterMd5Of(l_Files), ManifestMd5(s_Updater));
+        QCOMPARE(UpdaterMd5Of({ l_Files.front() }), QString());
     }
 
     void FailureHasAPlayerText()

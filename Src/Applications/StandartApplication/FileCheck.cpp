@@ -31,9 +31,10 @@ namespace Kestavorn::Launcher
             {
             }
 
-            /// Judges every entry that p_Skip leaves; a bad one is fetched, and becomes a list
-            /// line when p_Listed says so. Answers false when cut short.
-            bool HashEntries(EntryTest const& p_Skip, EntryTest const& p_Listed)
+            /// Checks the path of every entry of the game language and judges those that
+            /// p_Unhashed leaves; a bad one is fetched, and becomes a list line when p_Listed
+            /// says so. Answers false when cut short or at the first refused path.
+            bool HashEntries(EntryTest const& p_Unhashed, EntryTest const& p_Listed)
             {
                 std::size_t const l_Total = m_Entries.size();
                 for (std::size_t l_Index = 0; l_Index < l_Total; ++l_Index)
@@ -44,10 +45,15 @@ namespace Kestavorn::Launcher
                         m_Input.Progress(l_Index + 1, l_Total);
 
                     Entry const& l_Entry = m_Entries[l_Index];
-                    if (p_Skip(l_Entry))
+                    if (IsOtherLanguage(l_Entry))
                         continue;
-                    Verdict const l_Verdict = Judge(l_Entry);
-                    if (l_Verdict == Verdict::Good || l_Verdict == Verdict::Refused)
+                    std::optional<QString> const l_File = FileOf(l_Entry);
+                    if (!l_File)
+                        return false;
+                    if (p_Unhashed(l_Entry))
+                        continue;
+                    Verdict const l_Verdict = Judge(l_Entry, *l_File);
+                    if (l_Verdict == Verdict::Good)
                         continue;
                     Fetch(l_Entry);
                     if (p_Listed(l_Entry))
@@ -59,7 +65,7 @@ namespace Kestavorn::Launcher
             }
 
             /// Adds, in manifest order, the entries that the list lines name. Answers false
-            /// when cut short.
+            /// when cut short or at the first refused path.
             bool AddListedEntries(ListRules p_Rules)
             {
                 QHash<QString, std::vector<std::size_t>> const l_ByPath = IndexByPath();
@@ -74,7 +80,7 @@ namespace Kestavorn::Launcher
                         Entry const& l_Entry = m_Entries[l_Index];
                         std::optional<QString> const l_File = FileOf(l_Entry);
                         if (!l_File)
-                            continue;
+                            return false;
                         if (p_Rules == ListRules::Base && IsAcceptedWhenPresent(l_Entry) && QFileInfo::exists(*l_File))
                             continue;
                         Fetch(l_Entry);
@@ -92,6 +98,7 @@ namespace Kestavorn::Launcher
             {
                 FileCheckResult l_Result;
                 l_Result.ToFetch = std::move(m_ToFetch);
+                l_Result.Refused = m_Refused;
                 l_Result.Completed = p_Completed;
                 if (p_Completed && m_Input.FullVerify)
                     l_Result.ListLines = m_ListLines;
@@ -103,7 +110,6 @@ namespace Kestavorn::Launcher
             {
                 Good,
                 Bad,
-                Refused,
                 Interrupted
             };
 
@@ -112,16 +118,13 @@ namespace Kestavorn::Launcher
                 return (p_Entry.flags & ManifestFlags::ExistenceOnly) != 0;
             }
 
-            Verdict Judge(Entry const& p_Entry)
+            Verdict Judge(Entry const& p_Entry, QString const& p_File)
             {
-                std::optional<QString> const l_File = FileOf(p_Entry);
-                if (!l_File)
-                    return Verdict::Refused;
                 if (IsAcceptedWhenPresent(p_Entry))
-                    return QFileInfo::exists(*l_File) ? Verdict::Good : Verdict::Bad;
+                    return QFileInfo::exists(p_File) ? Verdict::Good : Verdict::Bad;
 
                 // A missing file and an unreadable one are fetched alike.
-                FileMd5 const l_Digest = m_Reader.HashFile(*l_File, m_Input.KeepGoing);
+                FileMd5 const l_Digest = m_Reader.HashFile(p_File, m_Input.KeepGoing);
                 switch (l_Digest.Outcome)
                 {
                 case HashOutcome::Hashed:
@@ -134,12 +137,16 @@ namespace Kestavorn::Launcher
                 return Verdict::Bad;
             }
 
+            /// The entry's file; none for a refused path, which is then the check's verdict.
             std::optional<QString> FileOf(Entry const& p_Entry)
             {
                 std::optional<QString> l_File = m_Paths.Resolve(p_Entry.path);
                 if (!l_File)
+                {
                     qWarning().nospace() << m_Operation << ": refused manifest path " << p_Entry.path
                                          << ", it leaves the install folder " << m_Input.InstallFolder;
+                    m_Refused = p_Entry;
+                }
                 return l_File;
             }
 
@@ -168,6 +175,7 @@ namespace Kestavorn::Launcher
             Entries m_ToFetch;
             QSet<QString> m_FetchedPaths;
             QStringList m_ListLines;
+            std::optional<Entry> m_Refused;
         };
     }
 
@@ -179,11 +187,9 @@ namespace Kestavorn::Launcher
             return (p_Entry.flags & ManifestFlags::FullVerifyOnly) != 0;
         };
 
-        bool l_Completed = l_Checker.HashEntries(
-            [&](Entry const& p_Entry) {
-                return l_Checker.IsOtherLanguage(p_Entry) || (!l_FullVerify && l_IsFullVerifyOnly(p_Entry));
-            },
-            [&](Entry const& p_Entry) { return l_FullVerify && l_IsFullVerifyOnly(p_Entry); });
+        bool l_Completed =
+            l_Checker.HashEntries([&](Entry const& p_Entry) { return !l_FullVerify && l_IsFullVerifyOnly(p_Entry); },
+                                  [&](Entry const& p_Entry) { return l_FullVerify && l_IsFullVerifyOnly(p_Entry); });
         if (l_Completed && !l_FullVerify)
             l_Completed = l_Checker.AddListedEntries(ListRules::Base);
         return l_Checker.Finish(l_Completed);
@@ -192,11 +198,11 @@ namespace Kestavorn::Launcher
     FileCheckResult CheckStreamedFiles(Entries const& p_Entries, FileCheckInput const& p_Input)
     {
         FileChecker l_Checker(p_Entries, p_Input, "FileCheck::CheckStreamedFiles");
-        bool l_Completed = false;
-        if (p_Input.FullVerify)
-            l_Completed = l_Checker.HashEntries([&](Entry const& p_Entry) { return l_Checker.IsOtherLanguage(p_Entry); },
-                                                [](Entry const&) { return true; });
-        else
+        bool const l_FullVerify = p_Input.FullVerify;
+        // Outside a full verification no file is hashed, but every path is still checked.
+        bool l_Completed =
+            l_Checker.HashEntries([&](Entry const&) { return !l_FullVerify; }, [](Entry const&) { return true; });
+        if (l_Completed && !l_FullVerify)
             l_Completed = l_Checker.AddListedEntries(ListRules::Streamed);
         return l_Checker.Finish(l_Completed);
     }

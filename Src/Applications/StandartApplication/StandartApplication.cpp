@@ -231,6 +231,11 @@ namespace Kestavorn::Launcher
         return m_DownloadIndex < m_DownloadList.size();
     }
 
+    bool StandartApplication::IsTransferRunning() const
+    {
+        return m_Pass.IsLive() && m_HoldsDownloadLock && m_ListSized && IsDownloadPending();
+    }
+
     void StandartApplication::ShowIdleMainView()
     {
         UpdateUISetting([](ApplicationUISetting& p_Setting) {

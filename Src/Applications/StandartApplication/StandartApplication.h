@@ -103,10 +103,11 @@ namespace Kestavorn::Launcher
         /// Records the install folder (with its trailing "/") and starts a pass: a full
         /// verification unless p_FolderHasGame, whose pending download lists are dropped.
         bool Install(QString const& p_Folder, bool p_FolderHasGame) override;
-        /// Pauses the pass and runs the manifest's game program (the first base entry flagged
-        /// 4) detached, with the single argument "-noautolaunch64bit". Answers whether the
-        /// program was started: false, with a message to the player, when the manifest names
-        /// none, its path leaves the install folder or the system could not run it.
+        /// Pauses a running download (SuspendDownload) and runs the manifest's game program
+        /// (the first base entry flagged 4) detached, with the single argument
+        /// "-noautolaunch64bit". Answers whether the program was started: false, with a
+        /// message to the player, when the manifest names none, its path leaves the install
+        /// folder or the system could not run it.
         bool Start(QString p_Login, QString p_Password) override;
         /// A full verification of an installed edition.
         void Repair() override;
@@ -117,9 +118,10 @@ namespace Kestavorn::Launcher
         /// manifest's files when p_DeleteData, forgets every setting of the edition and shows
         /// the install-or-locate view.
         bool Uninstall(bool p_DeleteData) override;
-        /// Ends the running pass wherever it is. With a download list pending the edition
-        /// shows itself paused and ResumeDownload goes on from the same entry; otherwise the
-        /// main view is shown idle.
+        /// Pauses the running download: the pass ends, the edition shows itself paused and
+        /// ResumeDownload goes on from the same entry. Otherwise the pass goes on (a check,
+        /// size probes, the wait for the download lock and for the game to end) and, with no
+        /// download pending, the main view is shown idle; the content storage step ends.
         void SuspendDownload() override;
         /// Goes on with a paused download list: waits for the game to close and for the
         /// download lock, then downloads from the paused entry on.
@@ -236,6 +238,10 @@ namespace Kestavorn::Launcher
         /// pass's file work on the worker thread.
         KeepGoingPredicate KeepGoingFor(PassToken const& p_Pass) const;
         bool IsDownloadPending() const;
+        /// The pending list's files are being fetched (one downloads, or is being verified, or
+        /// the next one is about to start): past its size probes, under the download lock.
+        bool IsTransferRunning() const;
+        bool IsStorageStepRunning() const;
         void ShowIdleMainView();
         /// Percent of p_Done in p_Total, 0 to 100; a total of 0 counts as 1.
         static int PercentOf(quint64 p_Done, quint64 p_Total);
@@ -268,7 +274,9 @@ namespace Kestavorn::Launcher
         void OnEntryFailed(QString const& p_Reason, QString const& p_Detail, quint64 p_Bytes);
         void OnEntryDone(quint64 p_Bytes);
         void FinishDownloadList();
-        void FailPass(ApplicationManifestFileEntry const& p_Entry);
+        /// Ends the pass as a failure that names p_Entry's file to the player; the play button
+        /// stays off when p_BaseFile, as the game may lack that file.
+        void FailPass(ApplicationManifestFileEntry const& p_Entry, bool p_BaseFile);
         void DiscardPartFile(ApplicationManifestFileEntry const& p_Entry);
         QString DrawBaseUrlFor(ApplicationManifestFileEntry const& p_Entry) const;
 

@@ -137,6 +137,13 @@ namespace Kestavorn::Launcher
 
     void StandartApplication::OnFileCheckDone(bool p_Base, FileCheckResult const& p_Result, bool p_ListWritten)
     {
+        // A manifest that names a file outside the install folder cannot be installed as it
+        // is: the pass fails as the download of that file would.
+        if (p_Result.Refused)
+        {
+            FailPass(*p_Result.Refused, p_Base);
+            return;
+        }
         // Cut short because the launcher is closing: what was found is not the whole story,
         // and nothing of it is acted on.
         if (!p_Result.Completed)

@@ -5,6 +5,7 @@
 
 #include "ApplicationAsyncHttpDownloader.h"
 #include "DownloadListFile.h"
+#include "EscapedText.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -260,7 +261,7 @@ namespace Kestavorn::Launcher
         std::optional<QString> const l_File = InstallFilePath(l_Entry);
         if (!l_File)
         {
-            FailPass(l_Entry);
+            FailPass(l_Entry, m_IsBaseDownload);
             return;
         }
         m_BaseUrl = DrawBaseUrlFor(l_Entry);
@@ -355,7 +356,7 @@ namespace Kestavorn::Launcher
                 return;
             case CommitOutcome::PathRefused:
                 Log(QStringLiteral("StandartApplication::OnEntryCommitted ") + p_Result.Detail);
-                FailPass(m_DownloadList[m_DownloadIndex]);
+                FailPass(m_DownloadList[m_DownloadIndex], m_IsBaseDownload);
                 return;
             case CommitOutcome::Md5Mismatch:
                 OnEntryFailed(QStringLiteral("(MD5)"), p_Result.Detail, p_Bytes);
@@ -381,7 +382,7 @@ namespace Kestavorn::Launcher
         {
             Log(QStringLiteral("(ToManyRetry) Download aborded for ") + l_Entry.location + QStringLiteral(": ")
                 + p_Detail);
-            FailPass(l_Entry);
+            FailPass(l_Entry, m_IsBaseDownload);
             return;
         }
 
@@ -429,28 +430,27 @@ namespace Kestavorn::Launcher
         EnqueueSync(m_Pass.Guard([this] { AfterProcessStreamedContentDownload(); }));
     }
 
-    void StandartApplication::FailPass(ApplicationManifestFileEntry const& p_Entry)
+    void StandartApplication::FailPass(ApplicationManifestFileEntry const& p_Entry, bool p_BaseFile)
     {
         // Nothing stays pending: the list files keep the failed entries' lines, and the next
         // pass (a repair, the next start) takes them up again.
-        bool const l_BaseFile = m_IsBaseDownload;
         EndPass();
         m_DownloadList.clear();
         m_DownloadIndex = 0;
 
+        QString const l_Path = WithControlCharactersEscaped(p_Entry.path);
         QString const l_Info =
-            QCoreApplication::translate("StandartApplication", "Le fichier %1 n'a pas pu être téléchargé.")
-                .arg(p_Entry.path);
+            QCoreApplication::translate("StandartApplication", "Le fichier %1 n'a pas pu être téléchargé.").arg(l_Path);
         UpdateUISetting([&](ApplicationUISetting& p_Setting) {
             p_Setting.View = Main;
             p_Setting.Status.IsBusy = false;
-            p_Setting.Status.IsPlayDisabled = l_BaseFile;
+            p_Setting.Status.IsPlayDisabled = p_BaseFile;
             p_Setting.Status.InfoText = l_Info;
         });
         ShowMessageBoxFunction(QCoreApplication::translate("StandartApplication",
                                                            "%1 : le fichier %2 n'a pas pu être téléchargé. "
                                                            "Réessayez plus tard ou réparez le jeu.")
-                                   .arg(m_Name, p_Entry.path),
+                                   .arg(m_Name, l_Path),
                                false);
     }
 

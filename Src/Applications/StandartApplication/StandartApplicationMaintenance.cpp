@@ -3,6 +3,7 @@
 #include "StandartApplication.h"
 
 #include "DownloadListFile.h"
+#include "EscapedText.h"
 #include "InstallRemoval.h"
 
 #include <QCoreApplication>
@@ -78,7 +79,7 @@ namespace Kestavorn::Launcher
             }
             for (RemovalFailure const& l_Failure : l_Failures)
                 ShowMessageBoxFunction(QCoreApplication::translate("StandartApplication", "File %1 error : %2")
-                                           .arg(l_Failure.Path, l_Failure.Error),
+                                           .arg(WithControlCharactersEscaped(l_Failure.Path), l_Failure.Error),
                                        false);
         }
 
@@ -97,14 +98,30 @@ namespace Kestavorn::Launcher
 
     void StandartApplication::SuspendDownload()
     {
-        bool const l_Pending = IsDownloadPending();
-        EndPass();
-        if (!l_Pending)
+        if (IsTransferRunning())
         {
-            ShowIdleMainView();
+            EndPass();
+            UpdateUISetting([](ApplicationUISetting& p_Setting) { p_Setting.Status.State = DownloadPaused; });
             return;
         }
-        UpdateUISetting([](ApplicationUISetting& p_Setting) { p_Setting.Status.State = DownloadPaused; });
+        // Nothing downloads yet: a list still being sized, or waiting for the download lock and
+        // for the game to end, goes on by itself.
+        if (IsDownloadPending())
+            return;
+        // The checks go on too (the player may play while the streamed files are checked);
+        // the content storage step ends, as it always has.
+        if (IsStorageStepRunning())
+            EndPass();
+        ShowIdleMainView();
+    }
+
+    bool StandartApplication::IsStorageStepRunning() const
+    {
+#ifndef KESTAVORN_EARLIER_FRAMEWORK
+        return m_CASCApplication != nullptr;
+#else
+        return false;
+#endif
     }
 
     void StandartApplication::ResumeDownload()

@@ -50,6 +50,8 @@ namespace Kestavorn::Launcher
         QByteArray Data;
         std::function<void(int)> OnError;
         qint64 MaxBytes = 0;
+        /// The status of the server's answer, once the request has ended; 0 when none came.
+        int HttpStatus = 0;
         /// The one end of the request: its first Finish calls Callback, with the body or null.
         Completion<QByteArray*> End;
     };

@@ -144,6 +144,7 @@ namespace Kestavorn::Launcher
         HTTP_GetRemotefileContentRequest* const l_Record = FindRecord(m_ContentRequests, l_Reply);
         if (!l_Record)
             return;
+        l_Record->HttpStatus = HttpAnswer::StatusOf(l_Reply);
         bool l_Whole = TakeBody(*l_Record, l_Reply) && IsCleanContentAnswer(l_Reply);
         if (l_Whole && HttpAnswer::IsShorterThanAnnounced(l_Reply, static_cast<quint64>(l_Record->Data.size())))
         {

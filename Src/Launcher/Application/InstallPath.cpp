@@ -12,7 +12,9 @@ namespace Kestavorn::Launcher
     {
         bool IsPlainRelativePath(QString const& p_Path)
         {
-            if (p_Path.isEmpty() || QDir::isAbsolutePath(p_Path))
+            // A NUL ends the path for the system calls below: they would judge another file
+            // than the one named.
+            if (p_Path.isEmpty() || QDir::isAbsolutePath(p_Path) || p_Path.contains(QChar(0)))
                 return false;
             return !p_Path.split(QLatin1Char('/')).contains(QStringLiteral(".."));
         }

@@ -8,9 +8,10 @@
 namespace Kestavorn::Launcher
 {
     /// The one gate for every file operation on a path that a build manifest names: the path
-    /// must be relative, free of ".." segments, and lead strictly inside the install folder,
-    /// also once the symbolic links that already exist on the way are followed. Answers the
-    /// absolute path of the file, or none when the path is refused (or no folder is given).
+    /// must be relative, free of ".." segments and of NULs, and lead strictly inside the
+    /// install folder, also once the symbolic links that already exist on the way are followed.
+    /// Answers the absolute path of the file, or none when the path is refused (or no folder
+    /// is given).
     std::optional<QString> ResolveInstallPath(QString const& p_InstallFolder, QString const& p_ManifestPath);
 
     /// ResolveInstallPath for many paths of one folder, as a file check over tens of thousands

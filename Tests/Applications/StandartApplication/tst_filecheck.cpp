@@ -125,17 +125,15 @@ private slots:
         AddEntry(QStringLiteral("Data/absent.cfg"), 128, l_Small);
         AddEntry(QStringLiteral("frFR/speech.bin"), 0, l_Small, QStringLiteral("frFR"));
         AddEntry(QStringLiteral("enUS/speech.bin"), 0, l_Small, QStringLiteral("enUS"));
-        AddEntry(QStringLiteral("../escape.bin"), 0, l_Small);
         QVERIFY(WriteFile(m_Root.path() + QStringLiteral("/escape.bin"), "wrong"));
-        AddEntry(l_Outside + QStringLiteral("absolute.bin"), 0, l_Small);
         QVERIFY(WriteFile(l_Outside + QStringLiteral("absolute.bin"), "wrong"));
         AddEntry(QStringLiteral("Data/folder.bin"), 0, l_Small);
         QVERIFY(QDir().mkpath(m_Install + QStringLiteral("Data/folder.bin")));
         AddEntry(QStringLiteral("Data/fifo.bin"), 0, l_Small);
         QCOMPARE(::mkfifo(QFile::encodeName(m_Install + QStringLiteral("Data/fifo.bin")).constData(), 0644), 0);
-        AddEntry(QStringLiteral("link/secret.bin"), 0, l_Small);
         QVERIFY(WriteFile(l_Outside + QStringLiteral("secret.bin"), "wrong"));
         QVERIFY(QFile::link(l_Outside, m_Install + QStringLiteral("link")));
+        QVERIFY(QFile::link(l_Outside + QStringLiteral("secret.bin"), m_Install + QStringLiteral("Data/secret.bin")));
         AddEntry(QStringLiteral("Data/full-absent.cfg"), 32 | 128, l_Small);
     }
 
@@ -190,13 +188,79 @@ private slots:
         FileCheckResult const l_Result = RunCheck(kind, m_Entries, l_Input);
 
         QVERIFY(l_Result.Completed);
+        QVERIFY(!l_Result.Refused);
         QCOMPARE(PathsOf(l_Result.ToFetch), fetched);
         QCOMPARE(l_Result.ListLines.value_or(s_NoList), newList);
 
-        bool const l_Hashes = kind == Kind::Base || fullVerify;
-        QCOMPARE(l_Progress.size(), l_Hashes ? m_Entries.size() : 0);
-        if (l_Hashes)
-            QCOMPARE(l_Progress.back(), std::make_pair(m_Entries.size(), m_Entries.size()));
+        QCOMPARE(l_Progress.size(), m_Entries.size());
+        QCOMPARE(l_Progress.back(), std::make_pair(m_Entries.size(), m_Entries.size()));
+    }
+
+    void RefusedPath_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<bool>("fullVerify");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<quint32>("flags");
+        QTest::addColumn<QStringList>("listLines");
+
+        QString const l_Absolute = m_Root.path() + QStringLiteral("/outside/absolute.bin");
+        QString const l_Nul = QStringLiteral("Data/nul") + QChar(0) + QStringLiteral("name.bin");
+        QList<std::pair<char const*, QString>> const l_Paths = {
+            { "parent", QStringLiteral("../escape.bin") },
+            { "absolute", l_Absolute },
+            { "the folder itself", QStringLiteral(".") },
+            { "through a folder that is a link leading out", QStringLiteral("link/secret.bin") },
+            { "a link leading out", QStringLiteral("Data/secret.bin") },
+            { "NUL", l_Nul },
+        };
+        for (auto const& l_Path : l_Paths)
+        {
+            for (Kind l_Kind : { Kind::Base, Kind::Streamed })
+            {
+                for (bool l_Full : { false, true })
+                {
+                    QString const l_Name =
+                        QStringLiteral("%1, %2, %3")
+                            .arg(QLatin1String(l_Path.first),
+                                 l_Kind == Kind::Base ? QStringLiteral("base") : QStringLiteral("streamed"),
+                                 l_Full ? QStringLiteral("full") : QStringLiteral("quick"));
+                    QTest::newRow(qPrintable(l_Name)) << l_Kind << l_Full << l_Path.second << 0u << QStringList();
+                }
+            }
+        }
+        // Paths that the quick checks do not hash are still looked at.
+        QTest::newRow("flag 32, quick base check")
+            << Kind::Base << false << QStringLiteral("link/secret.bin") << 32u << QStringList();
+        QTest::newRow("named by the list, another language") << Kind::Base << false << QStringLiteral("link/secret.bin")
+                                                             << 0u << QStringList{ QStringLiteral("link/secret.bin") };
+    }
+
+    /// A path the install folder refuses ends the check with that entry, in every kind of
+    /// check, and before anything is rewritten.
+    void RefusedPath()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(bool, fullVerify);
+        QFETCH(QString, path);
+        QFETCH(quint32, flags);
+        QFETCH(QStringList, listLines);
+
+        std::vector<ApplicationManifestFileEntry> l_Entries = { m_Entries.at(0), m_Entries.at(1), m_Entries.at(0) };
+        l_Entries[1].path = path;
+        l_Entries[1].flags = flags;
+        if (!listLines.isEmpty())
+            l_Entries[1].locale = QStringLiteral("frFR");
+        l_Entries[2].path = QStringLiteral("Data/missing-after.bin");
+
+        FileCheckResult const l_Result = RunCheck(kind, l_Entries, Input(fullVerify, listLines));
+        QVERIFY(!l_Result.Completed);
+        QVERIFY(l_Result.Refused);
+        QCOMPARE(l_Result.Refused->path, path);
+        QVERIFY2(!l_Result.ListLines, "a list is never rewritten from a refused check");
+        if (listLines.isEmpty())
+            QVERIFY2(!PathsOf(l_Result.ToFetch).contains(QStringLiteral("Data/missing-after.bin")),
+                     "the check stops there");
     }
 
     void CutShort_data()

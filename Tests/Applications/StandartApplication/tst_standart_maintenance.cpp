@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 
 using namespace Kestavorn::Launcher;
@@ -19,12 +20,6 @@ namespace
     /// the rest a moment later.
     constexpr qint64 s_Step = 16 * 1024;
 
-    enum class PausePoint
-    {
-        MidFile,
-        LockWait
-    };
-
     enum class PauseBy
     {
         SuspendDownload,
@@ -32,7 +27,6 @@ namespace
     };
 }
 
-Q_DECLARE_METATYPE(PausePoint)
 Q_DECLARE_METATYPE(PauseBy)
 
 /// What the player asks of an edition while a pass runs: pause and resume, start the game,
@@ -80,50 +74,41 @@ private slots:
     void init() { QVERIFY(SetUpFixture(s_Key)); }
     void cleanup() { TearDownFixture(); }
 
+    /// The fixture's game file is no program: the launch fails and says so. The pause it made
+    /// first is what counts here.
+    void Pause(TestEdition& p_Edition, PauseBy p_By)
+    {
+        if (p_By == PauseBy::SuspendDownload)
+        {
+            p_Edition.SuspendDownload();
+            return;
+        }
+        QVERIFY(!p_Edition.Start(QStringLiteral("login"), QStringLiteral("password")));
+        QCOMPARE(FakeHost().MessagesSnapshot().size(), 1);
+        FakeHost().Messages.clear();
+    }
+
     void PauseAndResume_data()
     {
-        QTest::addColumn<PausePoint>("point");
         QTest::addColumn<PauseBy>("by");
-
-        QTest::newRow("pause mid-file") << PausePoint::MidFile << PauseBy::SuspendDownload;
-        QTest::newRow("pause while another edition downloads") << PausePoint::LockWait << PauseBy::SuspendDownload;
-        QTest::newRow("game started mid-file") << PausePoint::MidFile << PauseBy::Start;
-        QTest::newRow("game started while another edition downloads") << PausePoint::LockWait << PauseBy::Start;
+        QTest::newRow("pause mid-file") << PauseBy::SuspendDownload;
+        QTest::newRow("game started mid-file") << PauseBy::Start;
     }
 
     void PauseAndResume()
     {
-        QFETCH(PausePoint, point);
         QFETCH(PauseBy, by);
 
         PrepareInstalledGame(s_Plain);
         MakeCrawl(s_Plain);
-        if (point == PausePoint::LockWait)
-            FakeHost().DownloadLocked = true;
 
         TestEdition l_Edition;
         TaskRunner l_Runner(l_Edition);
         QVERIFY(StartEdition(l_Edition, l_Runner));
-        if (point == PausePoint::MidFile)
-            QVERIFY(RunUntilDownloading(l_Runner, s_Plain));
-        else
-            QVERIFY(l_Runner.RunUntil([&] {
-                ApplicationUISetting const l_Setting = l_Edition.UISettingSnapshot();
-                return l_Setting.Status.IsBusy && l_Setting.Status.State == WaitingForOtherUpdate;
-            }));
+        QVERIFY(RunUntilDownloading(l_Runner, s_Plain));
 
-        if (by == PauseBy::Start)
-        {
-            // The fixture's game file is no program: the launch fails and says so. The pause
-            // it made first is what counts here.
-            QVERIFY(!l_Edition.Start(QStringLiteral("login"), QStringLiteral("password")));
-            QCOMPARE(FakeHost().MessagesSnapshot().size(), 1);
-            FakeHost().Messages.clear();
-        }
-        else
-            l_Edition.SuspendDownload();
+        Pause(l_Edition, by);
         QCOMPARE(l_Edition.UISettingSnapshot().Status.State, quint32(DownloadPaused));
-        FakeHost().DownloadLocked = false; // the other edition is done
         qint64 const l_Part = SizeOf(PartOf(s_Plain));
         int const l_Requests = m_Service->RequestsOf(ServerPath(s_Plain)).size();
 
@@ -142,6 +127,71 @@ private slots:
         QVERIFY(l_All.size() > l_Requests);
         QByteArray const l_Range = l_Part > 0 ? "bytes=" + QByteArray::number(l_Part) + '-' : QByteArray();
         QCOMPARE(l_All.at(l_Requests).Header("range"), l_Range);
+    }
+
+    void SuspendWhileWaitingForTheLock_data()
+    {
+        QTest::addColumn<PauseBy>("by");
+        QTest::newRow("pause") << PauseBy::SuspendDownload;
+        QTest::newRow("game started") << PauseBy::Start;
+    }
+
+    /// No download runs yet: the wait goes on, and the download starts as soon as the other
+    /// edition is done, without a resume.
+    void SuspendWhileWaitingForTheLock()
+    {
+        QFETCH(PauseBy, by);
+        PrepareInstalledGame(s_Plain);
+        FakeHost().DownloadLocked = true;
+
+        TestEdition l_Edition;
+        TaskRunner l_Runner(l_Edition);
+        QVERIFY(StartEdition(l_Edition, l_Runner));
+        QVERIFY(l_Runner.RunUntil([&] {
+            ApplicationUISetting const l_Setting = l_Edition.UISettingSnapshot();
+            return l_Setting.Status.IsBusy && l_Setting.Status.State == WaitingForOtherUpdate;
+        }));
+
+        Pause(l_Edition, by);
+        QCOMPARE(l_Edition.UISettingSnapshot().Status.State, quint32(WaitingForOtherUpdate));
+        QVERIFY(IsBusy(l_Edition));
+        FakeHost().DownloadLocked = false; // the other edition is done
+        QVERIFY(RunUntilPassEnds(l_Edition, l_Runner, 1));
+        VerifyFixed(l_Edition, s_Plain);
+    }
+
+    /// Play while the streamed files are checked leaves the check going: the files it finds
+    /// missing are fetched all the same.
+    void PlayDuringTheStreamedCheck()
+    {
+        QString const l_Streamed = QStringLiteral("Stream/a.dat");
+        PrepareInstalledGame(QString());
+        QVERIFY(QFile::remove(m_Install + l_Streamed));
+        QVERIFY(WriteFile(m_Install + DownloadListFile::StreamedListName, l_Streamed.toUtf8() + '\n'));
+
+        TestEdition l_Edition;
+        TaskRunner l_Runner(l_Edition);
+        QVERIFY(StartEdition(l_Edition, l_Runner));
+        // Holds the worker, behind the base check, until the streamed check is queued.
+        std::atomic<bool> l_Release{ false };
+        l_Edition.EnqueueAsync([&l_Release] {
+            while (!l_Release)
+                QThread::msleep(1);
+        });
+        QVERIFY(l_Runner.RunUntil([&] {
+            ApplicationUISetting const l_Setting = l_Edition.UISettingSnapshot();
+            return l_Setting.Status.State == Analysing && !l_Setting.Status.IsPlayDisabled;
+        }));
+
+        Pause(l_Edition, PauseBy::Start);
+        ApplicationUISetting const l_Setting = l_Edition.UISettingSnapshot();
+        QCOMPARE(l_Setting.View, quint32(Main));
+        QVERIFY(!l_Setting.Status.IsPlayDisabled);
+        l_Release = true;
+
+        QVERIFY(RunUntilPassEnds(l_Edition, l_Runner, 1));
+        VerifyFixed(l_Edition, l_Streamed);
+        QCOMPARE(m_Service->RequestedFiles(s_Key, m_Files), QStringList{ l_Streamed });
     }
 
     void AbortRepairMidDownload()

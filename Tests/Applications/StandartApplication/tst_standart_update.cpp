@@ -327,6 +327,83 @@ private slots:
         VerifyCompleteInstall(l_Edition);
     }
 
+    void RefusedPathFailsThePass_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<bool>("full"); // an install over the game: a full verification
+        QTest::addColumn<QString>("shown"); // the path as the player reads it
+        QTest::addColumn<bool>("playDisabled");
+
+        QString const l_Plain = QStringLiteral("Data/plain.dat");
+        QString const l_Linked = QStringLiteral("Linked/a.dat");
+        QString const l_Nul = QStringLiteral("Data/nul\\x00name.dat");
+        for (bool l_Full : { false, true })
+        {
+            char const* const l_Check = l_Full ? ", full check" : ", quick check";
+            QTest::newRow(qPrintable(QStringLiteral("base file a link leading out") + l_Check))
+                << "file link" << l_Full << l_Plain << true;
+            QTest::newRow(qPrintable(QStringLiteral("streamed file through a folder link leading out") + l_Check))
+                << "folder link" << l_Full << l_Linked << false;
+            QTest::newRow(qPrintable(QStringLiteral("NUL in a base path") + l_Check))
+                << "nul" << l_Full << l_Nul << true;
+        }
+    }
+
+    /// A manifest path that leaves the install folder ends the pass as a failure naming it,
+    /// whichever check meets it; nothing is fetched, and the outside file is left alone.
+    void RefusedPathFailsThePass()
+    {
+        QFETCH(QString, setup);
+        QFETCH(bool, full);
+        QFETCH(QString, shown);
+        QFETCH(bool, playDisabled);
+
+        QVERIFY(WriteGame(m_Install, m_Files));
+        if (!full)
+            MarkInstalled(s_Key, m_Install);
+        QString const l_Outside = m_Root->path() + QStringLiteral("/outside/");
+        if (setup == QLatin1String("file link"))
+        {
+            QString const l_Plain = QStringLiteral("Data/plain.dat");
+            QVERIFY(WriteFile(l_Outside + QStringLiteral("plain.dat"), FileOf(m_Files, l_Plain).Content));
+            QVERIFY(QFile::remove(InstallFile(l_Plain)));
+            QVERIFY(QFile::link(l_Outside + QStringLiteral("plain.dat"), InstallFile(l_Plain)));
+        }
+        else if (setup == QLatin1String("folder link"))
+        {
+            m_Files.push_back(EditionFile{ QStringLiteral("Linked/a.dat"), 0, QString(), true, "streamed" });
+            QVERIFY(WriteFile(l_Outside + QStringLiteral("a.dat"), "the player's own file"));
+            QVERIFY(QFile::link(l_Outside, InstallFile(QStringLiteral("Linked"))));
+        }
+        else
+        {
+            QString const l_Path = QStringLiteral("Data/nul") + QChar(0) + QStringLiteral("name.dat");
+            m_Files.push_back(EditionFile{ l_Path, 0, QString(), false, "base" });
+        }
+        m_Service->Serve(s_Key, m_Files);
+
+        TestEdition l_Edition;
+        TaskRunner l_Runner(l_Edition);
+        QVERIFY(StartEdition(l_Edition, l_Runner));
+        if (full)
+            QVERIFY(l_Edition.Install(m_Install, false));
+        QVERIFY(RunUntilPassEnds(l_Edition, l_Runner, 1));
+
+        QCOMPARE(l_Edition.HandOvers.load(), 0);
+        ApplicationUISetting const l_Setting = l_Edition.UISettingSnapshot();
+        QVERIFY(!l_Setting.Status.IsBusy);
+        QCOMPARE(l_Setting.Status.IsPlayDisabled, playDisabled);
+        QVERIFY2(l_Setting.Status.InfoText.contains(shown), qPrintable(l_Setting.Status.InfoText));
+        QStringList const l_Messages = FakeHost().MessagesSnapshot();
+        QCOMPARE(l_Messages.size(), 1);
+        QVERIFY2(l_Messages.at(0).contains(shown), qPrintable(l_Messages.at(0)));
+        QVERIFY(!l_Messages.at(0).contains(QChar(0)));
+        QVERIFY2(!FakeHost().DownloadLocked, "the download lock is released");
+        QCOMPARE(m_Service->ContentHost.Requests().size(), 0);
+        if (setup == QLatin1String("folder link"))
+            QCOMPARE(ReadFile(l_Outside + QStringLiteral("a.dat")), QByteArray("the player's own file"));
+    }
+
     void QuitMidInstallAndStartAgain()
     {
         // The big base file crawls in, so that the launcher quits while it downloads, after

@@ -54,6 +54,8 @@ private slots:
         QTest::newRow("link leading out, file not there yet") << "out/new/file" << "";
         QTest::newRow("dangling link") << "dangling" << "";
         QTest::newRow("dots inside a name") << "a/..b/c.." << "a/..b/c..";
+        // The system calls would stop at the NUL and judge "Data/file", not the name given.
+        QTest::newRow("NUL") << QStringLiteral("Data/file") + QChar(0) + QStringLiteral("x") << "";
     }
 
     void Resolve()

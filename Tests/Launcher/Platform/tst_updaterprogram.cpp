@@ -1,6 +1,7 @@
 // The stand-in updater program as a process, in a throw-away working folder whose
 // "KestavornLauncher" is a shell script that tells which launcher was started again.
 #include "FileMode.h"
+#include "ManifestFiles.h"
 #include "Platform.h"
 #include "SingleInstanceGuard.h"
 #include "UpdaterHandOver.h"
@@ -14,6 +15,8 @@
 #include <memory>
 
 using namespace Kestavorn::Launcher;
+using Kestavorn::TestKit::ManifestEntryOf;
+using Kestavorn::TestKit::ManifestMd5;
 
 namespace
 {
@@ -166,10 +169,13 @@ private slots:
     {
         StageUpdate();
         QVERIFY(QFile::copy(UpdaterProgram(), Path(QStringLiteral("KestavornUpdater"))));
-        std::vector<QString> const l_Lines{ QStringLiteral("KestavornLauncher|updating/KestavornLauncher|EXE\n"),
-                                            QStringLiteral("Locales/locale_enUS.qm|updating/Locales/locale_enUS.qm\n") };
+        StagedUpdate const l_Update{ { QStringLiteral("KestavornLauncher|updating/KestavornLauncher|EXE\n"),
+                                       QStringLiteral("Locales/locale_enUS.qm|updating/Locales/locale_enUS.qm\n") },
+                                     { ManifestEntryOf(QStringLiteral("KestavornLauncher"), LauncherScript("new")),
+                                       ManifestEntryOf(QStringLiteral("Locales/locale_enUS.qm"), "new translation") },
+                                     ManifestMd5(Read(QStringLiteral("KestavornUpdater"))) };
 
-        HandOverResult const l_Result = HandOverToUpdater(m_Folder->path(), l_Lines);
+        HandOverResult const l_Result = HandOverToUpdater(m_Folder->path(), l_Update);
         QCOMPARE(l_Result.Outcome, HandOverOutcome::Started);
         QTRY_COMPARE_WITH_TIMEOUT(Read(QStringLiteral("restarted.txt")), QByteArray("new\n"), 20000);
         QCOMPARE(Read(QStringLiteral("Locales/locale_enUS.qm")), QByteArray("new translation"));
