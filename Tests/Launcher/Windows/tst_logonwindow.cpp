@@ -1,4 +1,5 @@
 #include "Api.h"
+#include "ComboPopup.h"
 #include "FakeHttpServer.h"
 #include "Global.h"
 #include "LauncherHome.h"
@@ -13,7 +14,6 @@
 #include "Windows/MessageBox.h"
 
 #include <QCheckBox>
-#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QJsonArray>
@@ -30,6 +30,7 @@
 using namespace Kestavorn::Launcher;
 using Kestavorn::Api;
 using Kestavorn::HostTests::DragInside;
+using Kestavorn::HostTests::ItemTextStarts;
 using Kestavorn::HostTests::LauncherHome;
 using Kestavorn::HostTests::MessageRecorder;
 using Kestavorn::TestKit::FakeHttpServer;
@@ -441,33 +442,7 @@ private slots:
     void LanguageListItemsShareTheirPadding()
     {
         OpenWindow();
-        QComboBox* l_Languages = Find<QComboBox>("LangSwitcher");
-        l_Languages->showPopup();
-        QAbstractItemView* l_View = l_Languages->view();
-        QTRY_VERIFY(l_View->isVisible());
-        QApplication::setActiveWindow(l_View->window());
-        QTRY_VERIFY(l_View->window()->isActiveWindow());
-        QImage const l_Shot = l_View->viewport()->grab().toImage();
-        QList<int> l_TextStarts;
-        for (int l_Row = 0; l_Row < l_Languages->count(); ++l_Row)
-        {
-            QRect const l_Item = l_View->visualRect(l_Languages->model()->index(l_Row, 0));
-            int l_Start = -1;
-            for (int l_X = l_Item.left(); l_X <= l_Item.right() && l_Start < 0; ++l_X)
-            {
-                for (int l_Y = l_Item.top(); l_Y <= l_Item.bottom(); ++l_Y)
-                {
-                    QColor const l_Pixel = l_Shot.pixelColor(l_X, l_Y);
-                    if (qMin(l_Pixel.red(), qMin(l_Pixel.green(), l_Pixel.blue())) > 180) // the white text
-                    {
-                        l_Start = l_X;
-                        break;
-                    }
-                }
-            }
-            l_TextStarts << l_Start;
-        }
-        l_Languages->hidePopup();
+        QList<int> l_TextStarts = ItemTextStarts(Find<QComboBox>("LangSwitcher"));
         std::sort(l_TextStarts.begin(), l_TextStarts.end());
         QVERIFY(l_TextStarts.size() >= 4);
         QVERIFY2(l_TextStarts.first() > 10 && l_TextStarts.last() - l_TextStarts.first() <= 2,
