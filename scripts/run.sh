@@ -83,7 +83,7 @@ if [ ${#missing[@]} -ne 0 ]; then
     demo=$root/Tests/FakeService/demo
     "$build_dir/tools/kestavorn_fake_service" --port 0 --root "$demo" "${service_arguments[@]}" >"$service_out" &
     service_pid=$!
-    # Last in, so it runs after every launcher has ended.
+    # Registered before the launchers' step below, so it runs after every launcher has ended.
     cleanup+=('kill "$service_pid" 2>/dev/null || true; wait "$service_pid" 2>/dev/null || true' 'rm -f "$service_out"')
     for _ in $(seq 1 100); do
         grep -q '^PORT ' "$service_out" && break
