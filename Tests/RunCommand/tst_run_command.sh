@@ -12,6 +12,9 @@ build_dir=$2
 stage=$build_dir/stage
 
 work=$(mktemp -d)
+# The launchers end by a signal, which leaves their single-instance guard's segments behind:
+# keys of this build's own, so that the next run takes them over instead of adding more.
+key=tst-run-command-$(printf '%s' "$build_dir" | md5sum | cut -c1-12)
 run_pid=
 finish() {
     [ -z "$run_pid" ] || kill -KILL -- "-$run_pid" 2>/dev/null || true
@@ -59,7 +62,7 @@ start_run() {
         unset KESTAVORN_API_URL KESTAVORN_UPDATE_URL KESTAVORN_WEB_URL KESTAVORN_FORUMS_URL KESTAVORN_PICTURE_URL \
               KESTAVORN_DOWNLOAD_URL KESTAVORN_MODULE_CACHE
         export KESTAVORN_HOME=$home KESTAVORN_BUILD_DIR=$build_dir QT_QPA_PLATFORM=offscreen \
-               KESTAVORN_INSTANCE_KEY=tst-run-command-$$-$1 KESTAVORN_JOBS=1
+               KESTAVORN_INSTANCE_KEY=$key-$1 KESTAVORN_JOBS=1
         exec setsid "$root/scripts/run.sh" --no-throttle >"$work/run.out" 2>&1 </dev/null
     ) &
     run_pid=$!
