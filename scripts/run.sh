@@ -113,7 +113,10 @@ fi
 shopt -s nullglob
 plugins=("$KESTAVORN_HOME"/Apps/libPlay_*.so)
 shopt -u nullglob
-if [ ${#plugins[@]} -eq 0 ]; then
+if [ ${#plugins[@]} -eq 0 ] && [ "$(realpath "$KESTAVORN_HOME/Apps" 2>/dev/null)" != "$(realpath "$build_dir/stage/Apps")" ]; then
+    editions="none in $KESTAVORN_HOME/Apps, so the games page stays empty: remove that folder (the next
+                  run links it to $build_dir/stage/Apps) or copy the plug-ins of that folder into it"
+elif [ ${#plugins[@]} -eq 0 ]; then
     editions="none in $KESTAVORN_HOME/Apps: no edition plug-in is built yet, so the games page stays empty"
 else
     editions="${#plugins[@]} plug-ins in $KESTAVORN_HOME/Apps"
