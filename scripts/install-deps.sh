@@ -6,6 +6,7 @@ packages=(
     build-essential cmake ninja-build ccache
     qtbase5-dev qttools5-dev qttools5-dev-tools libqt5svg5-dev zlib1g-dev libxcb1-dev
     fonts-open-sans
+    qttranslations5-l10n xdg-utils
     xvfb xauth curl
 )
 

@@ -2,7 +2,9 @@
 # Runs the launcher against the local demo service on 127.0.0.1: installs what is missing,
 # builds what running needs, starts the service and opens the launcher (under Xvfb when there
 # is no display). Service URLs already set in the environment are kept; KESTAVORN_HOME, when
-# set, must name an existing folder.
+# set, must name an existing folder. "--no-throttle" goes to the demo service; the other
+# arguments go to the launcher. The service stays up while a launcher of the working folder
+# runs (a launcher that restarts itself included) and stops with the last one, or on Ctrl+C.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${KESTAVORN_BUILD_DIR:-$root/build}
@@ -11,11 +13,25 @@ build_dir=${KESTAVORN_BUILD_DIR:-$root/build}
 "$root/scripts/install-deps.sh"
 # An existing build keeps the configuration it was given.
 [ -f "$build_dir/CMakeCache.txt" ] || kestavorn_configure "$build_dir"
-cmake --build "$build_dir" --parallel "$(nproc)" \
+cmake --build "$build_dir" --parallel "${KESTAVORN_JOBS:-$(nproc)}" \
     --target KestavornLauncher kestavorn_editions kestavorn_fake_service kestavorn_translations
 
+service_arguments=()
+launcher_arguments=()
+for argument in "$@"; do
+    case $argument in
+        --no-throttle) service_arguments+=("$argument") ;;
+        *) launcher_arguments+=("$argument") ;;
+    esac
+done
+
 cleanup=()
-trap 'for step in "${cleanup[@]}"; do eval "$step"; done' EXIT
+# Run last-registered first, so that the launchers end before the service they use.
+trap 'for ((step = ${#cleanup[@]} - 1; step >= 0; step--)); do eval "${cleanup[step]}"; done' EXIT
+# Ctrl+C reaches the launcher this script started, not one that restarted itself in a session
+# of its own: the cleanup ends that one too.
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
     XDG_RUNTIME_DIR=$(mktemp -d)
@@ -24,7 +40,8 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
     cleanup+=('rm -rf "$XDG_RUNTIME_DIR"')
 fi
 
-# The working folder: the program's data (Apps/, Locales/) linked in from the build.
+# The working folder: the program's data (Apps/, Locales/) linked in from the build where the
+# folder has none of its own.
 if [ -z "${KESTAVORN_HOME:-}" ]; then
     KESTAVORN_HOME=$build_dir/run-home
     mkdir -p "$KESTAVORN_HOME"
@@ -32,24 +49,42 @@ if [ -z "${KESTAVORN_HOME:-}" ]; then
         [ -e "$KESTAVORN_HOME/$data" ] && [ ! -L "$KESTAVORN_HOME/$data" ] && continue
         ln -sfn "$build_dir/stage/$data" "$KESTAVORN_HOME/$data"
     done
+elif [ ! -d "$KESTAVORN_HOME" ]; then
+    echo "KESTAVORN_HOME is \"$KESTAVORN_HOME\", which is not an existing folder: create it, or unset" \
+         "KESTAVORN_HOME to use $build_dir/run-home" >&2
+    exit 1
+else
+    KESTAVORN_HOME=$(cd "$KESTAVORN_HOME" && pwd)
+    for data in Apps Locales; do
+        [ -e "$KESTAVORN_HOME/$data" ] || [ -L "$KESTAVORN_HOME/$data" ] && continue
+        ln -s "$build_dir/stage/$data" "$KESTAVORN_HOME/$data"
+        echo "KESTAVORN_HOME had no $data/: linked it to $build_dir/stage/$data"
+    done
 fi
 export KESTAVORN_HOME
 
 # The demo service, for the URLs the environment does not give.
 declare -A paths=([KESTAVORN_API_URL]=api [KESTAVORN_UPDATE_URL]=update [KESTAVORN_WEB_URL]=web
-                  [KESTAVORN_FORUMS_URL]=forums [KESTAVORN_PICTURE_URL]=pictures)
+                  [KESTAVORN_FORUMS_URL]=forums [KESTAVORN_PICTURE_URL]=pictures
+                  [KESTAVORN_DOWNLOAD_URL]=download)
 missing=()
-for name in KESTAVORN_API_URL KESTAVORN_UPDATE_URL KESTAVORN_WEB_URL KESTAVORN_FORUMS_URL KESTAVORN_PICTURE_URL; do
+for name in KESTAVORN_API_URL KESTAVORN_UPDATE_URL KESTAVORN_WEB_URL KESTAVORN_FORUMS_URL KESTAVORN_PICTURE_URL \
+            KESTAVORN_DOWNLOAD_URL; do
     [ -n "${!name:-}" ] || missing+=("$name")
 done
 service="none started (every KESTAVORN_*_URL is set)"
 accounts="an account of the service at the web API below (not the demo service)"
 if [ ${#missing[@]} -ne 0 ]; then
+    pace="at 4 MiB/s (an install takes
+                  some 12 s, time to see its progress and to pause it;
+                  ./scripts/run.sh --no-throttle serves it at full speed)"
+    [ ${#service_arguments[@]} -eq 0 ] || pace="at full speed (--no-throttle)"
     service_out=$(mktemp)
     demo=$root/Tests/FakeService/demo
-    "$build_dir/tools/kestavorn_fake_service" --port 0 --root "$demo" >"$service_out" &
+    "$build_dir/tools/kestavorn_fake_service" --port 0 --root "$demo" "${service_arguments[@]}" >"$service_out" &
     service_pid=$!
-    cleanup+=('kill "$service_pid" 2>/dev/null || true' 'rm -f "$service_out"')
+    # Registered before the launchers' step below, so it runs after every launcher has ended.
+    cleanup+=('kill "$service_pid" 2>/dev/null || true; wait "$service_pid" 2>/dev/null || true' 'rm -f "$service_out"')
     for _ in $(seq 1 100); do
         grep -q '^PORT ' "$service_out" && break
         sleep 0.1
@@ -70,17 +105,25 @@ if [ ${#missing[@]} -ne 0 ]; then
     service="http://127.0.0.1:$port: demo answers of the web API at /api (with slides
                   and news, their pictures at /pictures), the files of
                   ${demo#"$root"/}/ at /update and /web, a generated Warlords of
-                  Draenor edition of about 48 MiB served at 4 MiB/s (an install takes
-                  some 12 s, time to see its progress and to pause it) and smaller
+                  Draenor edition of about 48 MiB served $pace and smaller
                   clients of the five other editions (update host /update, content
-                  host /) (kill with the launcher)"
+                  host /, download site /download); it stops with the last launcher"
 fi
 
-editions=$(find -L "$KESTAVORN_HOME/Apps" -maxdepth 1 -name 'libPlay_*.so' 2>/dev/null | wc -l)
-if [ "$editions" -eq 0 ]; then
+shopt -s nullglob
+plugins=("$KESTAVORN_HOME"/Apps/libPlay_*.so)
+shopt -u nullglob
+if [ ${#plugins[@]} -eq 0 ] && [ "$(realpath "$KESTAVORN_HOME/Apps" 2>/dev/null)" != "$(realpath "$build_dir/stage/Apps")" ]; then
+    editions="none in $KESTAVORN_HOME/Apps, so the games page stays empty: remove that folder (the next
+                  run links it to $build_dir/stage/Apps) or copy the plug-ins of that folder into it"
+elif [ ${#plugins[@]} -eq 0 ]; then
     editions="none in $KESTAVORN_HOME/Apps: no edition plug-in is built yet, so the games page stays empty"
 else
-    editions="$editions plug-in(s) in $KESTAVORN_HOME/Apps"
+    editions="${#plugins[@]} plug-ins in $KESTAVORN_HOME/Apps"
+    if [ -e "$KESTAVORN_HOME/Apps/libPlay_BC.so" ]; then
+        editions="$editions; the games page lists
+                  $((${#plugins[@]} - 1)): the Burning Crusade one (libPlay_BC.so) is built but not listed"
+    fi
 fi
 
 cat <<INFO
@@ -92,20 +135,30 @@ Kestavorn launcher
   update host:    $KESTAVORN_UPDATE_URL
   web site:       $KESTAVORN_WEB_URL
   sign in with:   $accounts
-  to stop:        close the launcher's window, or press Ctrl+C here
+  to stop:        close the launcher's window (signing out restarts it), or press Ctrl+C here
 INFO
 
-launcher=$build_dir/stage/KestavornLauncher
-if [ "${QT_QPA_PLATFORM:-}" = offscreen ]; then
-    echo "  window:         none (QT_QPA_PLATFORM=offscreen)"
-    "$launcher" "$@"
-elif [ -n "${DISPLAY:-}" ]; then
-    echo "  window:         on display $DISPLAY"
-    "$launcher" "$@"
+stage=$build_dir/stage
+launcher=$stage/KestavornLauncher
+cleanup+=('kestavorn_stop_launchers "$stage" "$KESTAVORN_HOME"')
+if [ "${QT_QPA_PLATFORM:-}" = offscreen ] || [ -n "${DISPLAY:-}" ]; then
+    if [ -n "${DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != offscreen ]; then
+        echo "  window:         on display $DISPLAY"
+    else
+        echo "  window:         none (QT_QPA_PLATFORM=offscreen)"
+    fi
+    "$launcher" ${launcher_arguments[@]+"${launcher_arguments[@]}"} || true
+    kestavorn_wait_for_launchers "$stage" "$KESTAVORN_HOME"
 else
-    # No display: a virtual one, which no screen shows; its number is known once it runs.
-    xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" sh -c '
+    # No display: a virtual one, which no screen shows; its number is known once it runs. It
+    # stays up while a launcher that restarted itself uses it.
+    xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
         echo "  window:         on the virtual display $DISPLAY (Xvfb, not on any screen); to look at it:"
         echo "                  DISPLAY=$DISPLAY XAUTHORITY=$XAUTHORITY import -window root shot.png"
-        exec "$0" "$@"' "$launcher" "$@"
+        root=$1 stage=$2 launcher=$3
+        shift 3
+        . "$root/scripts/common.sh"
+        "$launcher" "$@" || true
+        kestavorn_wait_for_launchers "$stage" "$KESTAVORN_HOME"' \
+        run "$root" "$stage" "$launcher" ${launcher_arguments[@]+"${launcher_arguments[@]}"}
 fi

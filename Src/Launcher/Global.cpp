@@ -3,8 +3,13 @@
 #include "LauncherSetting.h"
 
 #include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QTranslator>
+
+#include <cstdio>
 
 namespace Kestavorn::Launcher
 {
@@ -18,6 +23,40 @@ namespace Kestavorn::Launcher
             for (char const* l_Selector : s_Selectors)
                 l_Rules << QString::fromLatin1(l_Selector) + QStringLiteral(" { font: 25 14px \"Ubuntu\"; }");
             return l_Rules.join(QLatin1Char(' '));
+        }
+
+        QTranslator* s_QtTranslator = nullptr;
+
+        /// Qt's own texts (the folder dialog, standard buttons) follow the launcher's language,
+        /// from the system's translations of Qt; English, Qt's own language, needs none.
+        void ApplyQtTranslation(QLocale const& p_Locale)
+        {
+            if (s_QtTranslator)
+            {
+                QCoreApplication::removeTranslator(s_QtTranslator);
+                delete s_QtTranslator;
+                s_QtTranslator = nullptr;
+            }
+            if (p_Locale.language() == QLocale::English)
+                return;
+            s_QtTranslator = new QTranslator();
+            if (s_QtTranslator->load(p_Locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                                     QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
+                QCoreApplication::installTranslator(s_QtTranslator);
+            else
+                qWarning().noquote() << QStringLiteral("Qt's own translation for %1 is not installed (qttranslations5-l10n)")
+                                            .arg(p_Locale.name());
+        }
+
+        /// Without its translation the launcher shows its source texts, French, whatever
+        /// language the settings name: said where the player and a maintainer look.
+        void WarnMissingTranslation(QString const& p_File)
+        {
+            QString const l_Text = QStringLiteral("The translation %1 could not be loaded from the working folder %2 "
+                                                  "(is its Locales/ folder missing?): the texts stay in French.")
+                                       .arg(p_File, QDir::currentPath());
+            qWarning().noquote() << l_Text;
+            std::fprintf(stderr, "KestavornLauncher: %s\n", qUtf8Printable(l_Text));
         }
     }
 
@@ -48,9 +87,10 @@ namespace Kestavorn::Launcher
         Global::Locale = p_Locale.Id;
 
         Global::Translator = new QTranslator();
-        if (!p_Locale.TranslationFile.isEmpty())
-            Global::Translator->load(p_Locale.Locale, p_Locale.TranslationFile);
+        if (!p_Locale.TranslationFile.isEmpty() && !Global::Translator->load(p_Locale.Locale, p_Locale.TranslationFile))
+            WarnMissingTranslation(p_Locale.TranslationFile);
         QCoreApplication::installTranslator(Global::Translator);
+        ApplyQtTranslation(p_Locale.Locale);
     }
 
     LauncherLocale const& StoredLauncherLocale(QVariant const& p_Stored)

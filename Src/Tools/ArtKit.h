@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPen>
+#include <QPolygonF>
 #include <QTextStream>
 
 #include <functional>
@@ -52,6 +54,56 @@ namespace Kestavorn::Art
         l_Base.setColorAt(1.0, QColor(0x1b, 0x25, 0x2c));
         l_Painter.fillRect(l_Image.rect(), l_Base);
         return l_Image;
+    }
+
+    /// The service's name, "KESTAVORN", in capitals drawn as strokes (the generators run without
+    /// fonts), filling p_Box's height and centred in its width.
+    inline void DrawWordMark(QPainter& p_Painter, QRectF const& p_Box, QColor const& p_Colour)
+    {
+        // Each letter as strokes in a unit box (x to the right, y down); an empty stroke list
+        // stands for the ring of the O.
+        using Strokes = std::vector<std::vector<QPointF>>;
+        static std::vector<Strokes> const s_Letters = {
+            { { { 0, 0 }, { 0, 1 } }, { { 0.9, 0 }, { 0.05, 0.55 } }, { { 0.35, 0.38 }, { 0.95, 1 } } },      // K
+            { { { 0.9, 0 }, { 0, 0 }, { 0, 1 }, { 0.9, 1 } }, { { 0, 0.5 }, { 0.7, 0.5 } } },                  // E
+            { { { 0.95, 0.12 }, { 0.8, 0 }, { 0.2, 0 }, { 0, 0.14 }, { 0, 0.36 }, { 0.16, 0.47 }, { 0.84, 0.53 },
+                { 1, 0.64 }, { 1, 0.86 }, { 0.8, 1 }, { 0.2, 1 }, { 0.03, 0.88 } } },                         // S
+            { { { 0, 0 }, { 1, 0 } }, { { 0.5, 0 }, { 0.5, 1 } } },                                             // T
+            { { { 0, 1 }, { 0.5, 0 }, { 1, 1 } }, { { 0.24, 0.64 }, { 0.76, 0.64 } } },                         // A
+            { { { 0, 0 }, { 0.5, 1 }, { 1, 0 } } },                                                             // V
+            {},                                                                                                 // O
+            { { { 0, 1 }, { 0, 0 }, { 0.75, 0 }, { 0.95, 0.12 }, { 0.95, 0.38 }, { 0.75, 0.5 }, { 0, 0.5 } },
+              { { 0.45, 0.5 }, { 0.95, 1 } } },                                                                 // R
+            { { { 0, 1 }, { 0, 0 }, { 1, 1 }, { 1, 0 } } },                                                     // N
+        };
+        qreal const l_Stroke = p_Box.height() / 6;
+        // The letters' boxes lie inside the strokes' edges: half a stroke of margin all round.
+        qreal const l_Height = p_Box.height() - l_Stroke;
+        qreal const l_Width = l_Height * 0.72;
+        qreal const l_Gap = l_Height * 0.34;
+        qreal const l_Total = s_Letters.size() * l_Width + (s_Letters.size() - 1) * l_Gap;
+        qreal const l_Scale = qMin<qreal>(1.0, (p_Box.width() - l_Stroke) / l_Total);
+        QPointF l_Origin(p_Box.center().x() - l_Total * l_Scale / 2, p_Box.top() + l_Stroke / 2);
+
+        p_Painter.save();
+        p_Painter.setRenderHint(QPainter::Antialiasing);
+        p_Painter.setPen(QPen(p_Colour, l_Stroke * l_Scale, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        p_Painter.setBrush(Qt::NoBrush);
+        for (Strokes const& l_Letter : s_Letters)
+        {
+            QSizeF const l_Size(l_Width * l_Scale, l_Height);
+            if (l_Letter.empty())
+                p_Painter.drawEllipse(QRectF(l_Origin, l_Size));
+            for (std::vector<QPointF> const& l_Line : l_Letter)
+            {
+                QPolygonF l_Points;
+                for (QPointF const& l_Point : l_Line)
+                    l_Points << l_Origin + QPointF(l_Point.x() * l_Size.width(), l_Point.y() * l_Size.height());
+                p_Painter.drawPolyline(l_Points);
+            }
+            l_Origin.rx() += (l_Width + l_Gap) * l_Scale;
+        }
+        p_Painter.restore();
     }
 
     /// One picture: its path under the output folder (sub-folders are made), its image format

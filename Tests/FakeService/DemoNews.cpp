@@ -1,5 +1,6 @@
 #include "DemoNews.h"
 
+#include "DemoSite.h"
 #include "FakeHttpServer.h"
 
 #include <QDateTime>
@@ -40,12 +41,7 @@ namespace Kestavorn::TestKit
         /// A page of the demo web site that says what was clicked.
         void ServePage(FakeHttpServer& p_Server, QString const& p_Path, QString const& p_Title)
         {
-            QString const l_Title = p_Title.toHtmlEscaped();
-            p_Server.SetFile(p_Path, QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title>"
-                                                    "</head>\n<body><h1>%1</h1><p>A page of the Kestavorn demo service.</p>"
-                                                    "</body></html>\n")
-                                         .arg(l_Title)
-                                         .toUtf8());
+            p_Server.SetFile(p_Path, DemoPage(p_Title), "text/html; charset=utf-8");
         }
 
         QJsonArray DemoSlides(FakeHttpServer& p_Server, QString const& p_Web)

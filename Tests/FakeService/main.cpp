@@ -8,6 +8,7 @@
 #include "DemoAccounts.h"
 #include "DemoEdition.h"
 #include "DemoNews.h"
+#include "DemoSite.h"
 #include "FakeHttpServer.h"
 #include "LauncherUpdate.h"
 
@@ -116,6 +117,7 @@ int main(int argc, char* argv[])
     qint64 const l_Pace = l_Parser.isSet(l_NoThrottleOption) ? -1 : s_DemoContentBytesPerSecond;
     Kestavorn::TestKit::ServeDemoWoDEdition(l_Server, l_Server.Port(), DemoModuleNames(), l_Pace);
     Kestavorn::TestKit::ServeDemoSlidesAndNews(l_Server, l_Server.Port());
+    Kestavorn::TestKit::ServeDemoSite(l_Server);
     Kestavorn::TestKit::ServeDemoClassicEditions(l_Server);
     Kestavorn::TestKit::ServeLauncherUpdate(l_Server, l_LauncherFiles);
 

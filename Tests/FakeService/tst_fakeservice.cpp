@@ -1,4 +1,7 @@
 #include "AuthModules.h"
+#include "LauncherLocale.h"
+#include "Platform.h"
+#include "WebAddress.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -17,6 +20,7 @@ namespace
     {
         int Status = 0;
         QByteArray Body;
+        QByteArray ContentType;
     };
 }
 
@@ -41,6 +45,7 @@ class FakeServiceTest : public QObject
         {
             l_Answer.Status = l_Reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             l_Answer.Body = l_Reply->readAll();
+            l_Answer.ContentType = l_Reply->rawHeader("Content-Type");
         }
         delete l_Reply;
         return l_Answer;
@@ -308,6 +313,42 @@ private slots:
             QVERIFY2(l_Answer.Status == 200, qPrintable(l_Address));
             if (l_Address.startsWith(l_Pictures))
                 QVERIFY2(l_Answer.Body.startsWith("\xFF\xD8\xFF"), qPrintable(l_Address));
+            else
+                QVERIFY2(l_Answer.ContentType.startsWith("text/html"), qPrintable(l_Address));
+        }
+    }
+
+    /// With the addresses the run command sets, every page the launcher opens is a page of the
+    /// service that a browser shows (not a download, not another host).
+    void EveryPageTheLauncherOpensIsServed()
+    {
+        using namespace Kestavorn;
+        using Launcher::WebAddress::AccountPage;
+        qputenv("KESTAVORN_WEB_URL", (m_Base + QStringLiteral("/web")).toUtf8());
+        qputenv("KESTAVORN_FORUMS_URL", (m_Base + QStringLiteral("/forums")).toUtf8());
+        qputenv("KESTAVORN_DOWNLOAD_URL", (m_Base + QStringLiteral("/download")).toUtf8());
+        QString const l_Token = QStringLiteral("a/token?#%");
+        QList<QUrl> l_Pages{
+            AccountPage(l_Token, QStringLiteral("news"), QStringLiteral("dev")),
+            AccountPage(l_Token, QStringLiteral("account")),
+            AccountPage(l_Token, QStringLiteral("shop"), QStringLiteral("expansion")),
+            AccountPage(l_Token, QStringLiteral("news"), QStringLiteral("index")),
+            AccountPage(l_Token, QStringLiteral("vote"), QStringLiteral("index")),
+            Launcher::WebAddress::ForumHome(),
+            Launcher::WebAddress::Join(Platform::DownloadSite(), { QStringLiteral("download-623") }),
+            QUrl(Platform::WebSite() + QStringLiteral("/rules")),
+            QUrl(Platform::WebSite() + QStringLiteral("/news/post/1")),
+            QUrl(Platform::WebSite() + QStringLiteral("/news/dev/7")),
+        };
+        for (int l_Locale : { Locales::English, Locales::French, Locales::Spanish })
+            l_Pages << Launcher::WebAddress::SupportPage(l_Locale);
+        for (QUrl const& l_Page : l_Pages)
+        {
+            QString const l_Address = l_Page.toString();
+            QVERIFY2(l_Address.startsWith(m_Base + QLatin1Char('/')), qPrintable(l_Address));
+            Answer const l_Answer = Get(l_Address);
+            QVERIFY2(l_Answer.Status == 200, qPrintable(l_Address));
+            QVERIFY2(l_Answer.ContentType.startsWith("text/html"), qPrintable(l_Address + QLatin1Char(' ') + l_Answer.ContentType));
         }
     }
 

@@ -95,9 +95,14 @@ namespace Kestavorn::TestKit
         m_State->ServeFolder(p_Dir);
     }
 
-    void FakeHttpServer::SetFile(QString const& p_Path, QByteArray const& p_Body)
+    void FakeHttpServer::SetFile(QString const& p_Path, QByteArray const& p_Body, QByteArray const& p_ContentType)
     {
-        m_State->SetFile(p_Path, p_Body);
+        m_State->SetFile(p_Path, p_Body, p_ContentType);
+    }
+
+    void FakeHttpServer::SetPages(QString const& p_Prefix, PageMaker p_Make)
+    {
+        m_State->SetPages(p_Prefix, std::move(p_Make));
     }
 
     void FakeHttpServer::SetRpcPath(QString const& p_Path)

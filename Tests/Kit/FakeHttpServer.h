@@ -29,6 +29,10 @@ namespace Kestavorn::TestKit
     /// but connections in parallel: a handler keeping state guards it itself.
     using RpcHandler = std::function<QJsonValue(QJsonArray const& p_Params)>;
 
+    /// The HTML page for a GET/HEAD path (percent-decoded, query left out). Runs on the
+    /// server's thread, connections in parallel.
+    using PageMaker = std::function<QByteArray(QString const& p_Path)>;
+
     /// One request as the server received it.
     struct RecordedRequest
     {
@@ -177,8 +181,13 @@ namespace Kestavorn::TestKit
 
         /// GET/HEAD paths map to files under p_Dir; paths leading out of it answer 404.
         void ServeFolder(QString const& p_Dir);
-        /// An in-memory file; it wins over a file of the same path in the folder.
-        void SetFile(QString const& p_Path, QByteArray const& p_Body);
+        /// An in-memory file; it wins over a file of the same path in the folder. Files go out
+        /// with p_ContentType, or when it is empty, the type their name's suffix gives
+        /// (".html", ".json", ".txt", ".png", ".jpg", ...; "application/octet-stream" otherwise).
+        void SetFile(QString const& p_Path, QByteArray const& p_Body, QByteArray const& p_ContentType = {});
+        /// Every GET/HEAD path below p_Prefix that no file answers gets the page p_Make gives,
+        /// as "text/html"; the longest matching prefix wins.
+        void SetPages(QString const& p_Prefix, PageMaker p_Make);
 
         /// Path that takes JSON-RPC POSTs; "/api" by default.
         void SetRpcPath(QString const& p_Path);

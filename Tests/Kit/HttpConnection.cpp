@@ -295,11 +295,18 @@ namespace Kestavorn::TestKit::Detail
             return TextResponse(405, "Method Not Allowed\n");
         std::unique_ptr<QIODevice> l_File = m_State.OpenFile(m_Request.Path);
         if (!l_File)
+        {
+            if (std::optional<QByteArray> const l_Page = m_State.MakePage(m_Request.Path))
+                return BytesResponse(200, *l_Page, "text/html; charset=utf-8");
             return TextResponse(404, "Not Found\n");
+        }
         std::optional<ByteRange> l_Range = m_Fault.IgnoreRange ? std::nullopt : ParseRange(m_Request.Header("range"));
         if (l_Range)
             l_Range = AnsweredRange(*l_Range, m_Fault);
-        return FileResponse(std::move(l_File), l_Range);
+        Response l_Response = FileResponse(std::move(l_File), l_Range);
+        if (l_Response.Status != 416)
+            l_Response.ContentType = m_State.ContentTypeOf(m_Request.Path);
+        return l_Response;
     }
 
     void HttpConnection::Send(HttpResponse p_Response)

@@ -40,6 +40,22 @@ namespace Kestavorn::TestKit::Detail
         }
     }
 
+    QByteArray ContentTypeOfName(QString const& p_Path)
+    {
+        static QPair<char const*, char const*> const s_Types[] = {
+            { ".html", "text/html; charset=utf-8" }, { ".htm", "text/html; charset=utf-8" },
+            { ".txt", "text/plain; charset=utf-8" }, { ".json", "application/json" },
+            { ".css", "text/css; charset=utf-8" },   { ".png", "image/png" },
+            { ".jpg", "image/jpeg" },                { ".jpeg", "image/jpeg" },
+        };
+        for (auto const& l_Type : s_Types)
+        {
+            if (p_Path.endsWith(QLatin1String(l_Type.first), Qt::CaseInsensitive))
+                return l_Type.second;
+        }
+        return "application/octet-stream";
+    }
+
     QString NormalizedPath(QString const& p_Path)
     {
         return p_Path.startsWith(QLatin1Char('/')) ? p_Path : QLatin1Char('/') + p_Path;
@@ -51,10 +67,53 @@ namespace Kestavorn::TestKit::Detail
         m_Folder = p_Dir;
     }
 
-    void ServerState::SetFile(QString const& p_Path, QByteArray const& p_Body)
+    void ServerState::SetFile(QString const& p_Path, QByteArray const& p_Body, QByteArray const& p_ContentType)
     {
         QMutexLocker l_Lock(&m_Mutex);
-        m_Files.insert(NormalizedPath(p_Path), p_Body);
+        QString const l_Path = NormalizedPath(p_Path);
+        m_Files.insert(l_Path, p_Body);
+        if (p_ContentType.isEmpty())
+            m_ContentTypes.remove(l_Path);
+        else
+            m_ContentTypes.insert(l_Path, p_ContentType);
+    }
+
+    QByteArray ServerState::ContentTypeOf(QString const& p_Path) const
+    {
+        {
+            QMutexLocker l_Lock(&m_Mutex);
+            auto const l_Found = m_ContentTypes.constFind(p_Path);
+            if (l_Found != m_ContentTypes.constEnd())
+                return l_Found.value();
+        }
+        return ContentTypeOfName(p_Path);
+    }
+
+    void ServerState::SetPages(QString const& p_Prefix, PageMaker p_Make)
+    {
+        QMutexLocker l_Lock(&m_Mutex);
+        m_Pages.insert(NormalizedPath(p_Prefix), std::move(p_Make));
+    }
+
+    std::optional<QByteArray> ServerState::MakePage(QString const& p_Path) const
+    {
+        PageMaker l_Make;
+        {
+            QMutexLocker l_Lock(&m_Mutex);
+            int l_Longest = -1;
+            for (auto l_It = m_Pages.constBegin(); l_It != m_Pages.constEnd(); ++l_It)
+            {
+                if (p_Path.startsWith(l_It.key()) && l_It.key().size() > l_Longest)
+                {
+                    l_Longest = l_It.key().size();
+                    l_Make = l_It.value();
+                }
+            }
+        }
+        // Made outside the lock: a maker may take its time.
+        if (!l_Make)
+            return std::nullopt;
+        return l_Make(p_Path);
     }
 
     std::unique_ptr<QIODevice> ServerState::OpenFile(QString const& p_Path) const

@@ -36,9 +36,14 @@ namespace Kestavorn::TestKit::Detail
     {
     public:
         void ServeFolder(QString const& p_Dir);
-        void SetFile(QString const& p_Path, QByteArray const& p_Body);
+        void SetFile(QString const& p_Path, QByteArray const& p_Body, QByteArray const& p_ContentType);
         /// The file for a request path, opened and positioned at 0; null when there is none.
         std::unique_ptr<QIODevice> OpenFile(QString const& p_Path) const;
+        /// The type a file of that path goes out with.
+        QByteArray ContentTypeOf(QString const& p_Path) const;
+        void SetPages(QString const& p_Prefix, PageMaker p_Make);
+        /// The page that the longest prefix of p_Path makes; nullopt when none is below one.
+        std::optional<QByteArray> MakePage(QString const& p_Path) const;
 
         void SetRpcPath(QString const& p_Path);
         bool IsRpcPath(QString const& p_Path) const;
@@ -72,12 +77,17 @@ namespace Kestavorn::TestKit::Detail
         mutable QMutex m_Mutex;
         QString m_Folder;
         QHash<QString, QByteArray> m_Files;
+        QHash<QString, QByteArray> m_ContentTypes; ///< of in-memory files given one
+        QHash<QString, PageMaker> m_Pages;         ///< per prefix
         QString m_RpcPath = QStringLiteral("/api");
         QHash<QString, RpcAnswer> m_RpcAnswers;
         QHash<QString, QList<ArmedFault>> m_Faults; ///< per path, in the order they apply
         QList<RecordedRequest> m_Requests;
         int m_Answers = 0;
     };
+
+    /// The type a file name's suffix gives; "application/octet-stream" for any other.
+    QByteArray ContentTypeOfName(QString const& p_Path);
 
     /// Paths are keyed with one leading slash whatever the caller wrote.
     QString NormalizedPath(QString const& p_Path);

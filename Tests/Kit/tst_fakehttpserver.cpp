@@ -21,6 +21,7 @@ namespace
         QByteArray Body;
         QByteArray ContentLength;
         QByteArray ContentRange;
+        QByteArray ContentType;
     };
 
     QByteArray Pattern(int p_Size)
@@ -105,6 +106,8 @@ private slots:
     void init();
     void files_data();
     void files();
+    void contentTypesAndPages_data();
+    void contentTypesAndPages();
     void faults_data();
     void faults();
     void faultWearsOffAfterItsTimes();
@@ -140,6 +143,9 @@ void TestFakeHttpServer::initTestCase()
     QVERIFY(QFile::link(m_Dir.filePath(QStringLiteral("secret.txt")), m_Dir.filePath(QStringLiteral("www/link.txt"))));
     m_Server.ServeFolder(m_Dir.filePath(QStringLiteral("www")));
     m_Server.SetFile(QStringLiteral("mem.txt"), s_Small);
+    m_Server.SetFile(QStringLiteral("page"), "<p>page</p>", "text/html; charset=utf-8");
+    m_Server.SetPages(QStringLiteral("/site/"), [](QString const& p_Path) { return "site " + p_Path.toUtf8(); });
+    m_Server.SetPages(QStringLiteral("/site/deeper/"), [](QString const& p_Path) { return "deeper " + p_Path.toUtf8(); });
     m_Server.SetRpcResult(QStringLiteral("Echo"), QJsonObject{{QStringLiteral("A"), 1}});
     m_Server.SetRpcError(QStringLiteral("Broken"), -32000, QStringLiteral("Down"));
     m_Server.SetRpcRawReply(QStringLiteral("Raw"), "not json", 502);
@@ -162,6 +168,7 @@ Fetched TestFakeHttpServer::Run(QNetworkReply* p_Reply)
     l_Fetched.Body = p_Reply->readAll();
     l_Fetched.ContentLength = p_Reply->rawHeader("Content-Length");
     l_Fetched.ContentRange = p_Reply->rawHeader("Content-Range");
+    l_Fetched.ContentType = p_Reply->rawHeader("Content-Type");
     delete p_Reply;
     return l_Fetched;
 }
@@ -256,6 +263,39 @@ void TestFakeHttpServer::files()
     QVERIFY(l_Fetched.Body == body); // QCOMPARE would print megabytes
     qint64 const l_Length = verb == "HEAD" ? s_Big.size() : body.size();
     QCOMPARE(l_Fetched.ContentLength, QByteArray::number(l_Length));
+}
+
+void TestFakeHttpServer::contentTypesAndPages_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("body");
+
+    QTest::newRow("suffix of a memory file") << "/mem.txt" << 200 << QByteArray("text/plain; charset=utf-8") << s_Small;
+    QTest::newRow("suffix of a disk file") << "/inside.txt" << 200 << QByteArray("text/plain; charset=utf-8")
+                                           << QByteArray("inside");
+    QTest::newRow("unknown suffix") << "/big.bin" << 200 << QByteArray("application/octet-stream") << s_Big;
+    QTest::newRow("type given") << "/page" << 200 << QByteArray("text/html; charset=utf-8") << QByteArray("<p>page</p>");
+    QTest::newRow("made page") << "/site/a/b" << 200 << QByteArray("text/html; charset=utf-8")
+                               << QByteArray("site /site/a/b");
+    QTest::newRow("longest prefix wins") << "/site/deeper/c" << 200 << QByteArray("text/html; charset=utf-8")
+                                         << QByteArray("deeper /site/deeper/c");
+    QTest::newRow("file wins over a page") << "/site/../mem.txt" << 200 << QByteArray("text/plain; charset=utf-8") << s_Small;
+    QTest::newRow("outside every prefix") << "/sitemap" << 404 << QByteArray("text/plain") << QByteArray("Not Found\n");
+}
+
+void TestFakeHttpServer::contentTypesAndPages()
+{
+    QFETCH(QString, path);
+    QFETCH(int, status);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+
+    Fetched const l_Fetched = Get(path);
+    QCOMPARE(l_Fetched.Status, status);
+    QCOMPARE(l_Fetched.ContentType, contentType);
+    QCOMPARE(l_Fetched.Body, body);
 }
 
 void TestFakeHttpServer::faults_data()
@@ -454,7 +494,7 @@ void TestFakeHttpServer::stallAndSilenceKeepTheConnectionOpen_data()
     QTest::addColumn<Fault>("fault");
     QTest::addColumn<QByteArray>("answer"); // all that ever arrives
 
-    QByteArray const l_Head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: 10\r\n"
+    QByteArray const l_Head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: 10\r\n"
                               "Connection: close\r\n\r\n";
     QTest::newRow("silence") << Fault::Silence() << QByteArray();
     QTest::newRow("stall before the body") << Fault::StallAfter(0) << l_Head;

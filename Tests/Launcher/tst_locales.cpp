@@ -95,6 +95,38 @@ private slots:
         QCOMPARE(Global::Locale.load(), 5);
     }
 
+    /// Qt's own windows (the folder dialog) speak the launcher's language too.
+    void QtTextsFollowTheLanguage_data()
+    {
+        QTest::addColumn<int>("locale");
+        QTest::addColumn<QString>("lookIn");
+        QTest::newRow("french") << int(Kestavorn::Locales::French) << QStringLiteral("Voir dans :");
+        QTest::newRow("back to english") << int(Kestavorn::Locales::English) << QStringLiteral("Look in:");
+        QTest::newRow("spanish") << int(Kestavorn::Locales::Spanish) << QStringLiteral("Ver en:");
+    }
+
+    void QtTextsFollowTheLanguage()
+    {
+        QFETCH(int, locale);
+        QFETCH(QString, lookIn);
+        ApplyLauncherLocale(g_Locales[locale]);
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), lookIn);
+    }
+
+    /// A working folder without Locales/ keeps the French source texts: said in the log.
+    void MissingTranslationIsReported()
+    {
+        QTemporaryDir l_Bare;
+        QVERIFY(QDir::setCurrent(l_Bare.path()));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("locale_enUS\\.qm could not be loaded.*Locales/")));
+        ApplyLauncherLocale(g_Locales[Kestavorn::Locales::English]);
+        QVERIFY(QDir::setCurrent(m_Home.path()));
+        QVERIFY(Global::Translator->isEmpty());
+        // With Locales/ it loads.
+        ApplyLauncherLocale(g_Locales[Kestavorn::Locales::English]);
+        QVERIFY(!Global::Translator->isEmpty());
+    }
+
     void SettingsSurviveConcurrentUse()
     {
         // The GUI thread and every plug-in worker share one settings object.

@@ -37,7 +37,7 @@ namespace Kestavorn::Launcher
                 "QComboBox::drop-down { border: none; }\n"
                 "QComboBox::down-arrow { image: url(:/new/Pictos/Assets/pictos/down.png); width: 10px; height: 10px; }\n"
                 "QComboBox QAbstractItemView { border-radius: 3px; border: 2px solid rgba(53, 69, 81, 1); background: #233543; color: white; }\n"
-                "QComboBox QAbstractItemView::item { height: 30px; padding-left: 15px; padding-right: 15px; }\n"
+                "QComboBox QAbstractItemView::item { height: 30px; padding-left: 15px; padding-right: 15px; border: 1px solid transparent; }\n"
                 "QComboBox QAbstractItemView::item:selected, QComboBox QAbstractItemView::item:hover {"
                 " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #233543, stop:1 #2C5396); border: 1px solid #3266CB; }\n"
                 "QMenu { border-radius: 5px; border: 2px solid rgba(53, 69, 81, 1); background: #233543; color: white; padding-left: 10px; }\n"

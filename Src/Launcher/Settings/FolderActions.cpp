@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QWindow>
 
 namespace Kestavorn::Launcher::SettingsPanes
 {
@@ -14,8 +15,21 @@ namespace Kestavorn::Launcher::SettingsPanes
 
         QString AskWithDialog(QWidget* p_Parent, QString const& p_Caption)
         {
-            return QFileDialog::getExistingDirectory(p_Parent, p_Caption, QString(),
-                                                     QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+            // No parent widget: the launcher's style sheets reach every child of its windows and
+            // would paint the dialog's labels white on its light ground. The window system still
+            // keeps it above the launcher's window, which it blocks while it is open.
+            QFileDialog l_Dialog(nullptr, p_Caption);
+            l_Dialog.setFileMode(QFileDialog::Directory);
+            l_Dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+            l_Dialog.setWindowModality(Qt::ApplicationModal);
+            if (p_Parent && p_Parent->window()->windowHandle())
+            {
+                l_Dialog.winId(); // creates the dialog's window handle
+                l_Dialog.windowHandle()->setTransientParent(p_Parent->window()->windowHandle());
+            }
+            if (l_Dialog.exec() != QDialog::Accepted || l_Dialog.selectedFiles().isEmpty())
+                return QString();
+            return l_Dialog.selectedFiles().constFirst();
         }
 
         FolderOpener& CurrentOpener()

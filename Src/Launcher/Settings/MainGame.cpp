@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QMainWindow>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 
 namespace Kestavorn::Launcher::SettingsPanes
 {
@@ -19,6 +20,8 @@ namespace Kestavorn::Launcher::SettingsPanes
         : QWidget(p_Parent), m_Ui(new Ui_MainGame()), m_Application(p_Application), m_Window(p_Window)
     {
         m_Ui->setupUi(this);
+        // As in the general pane: the delegate lets the style sheet size and pad the list's items.
+        m_Ui->GameLanguage->setItemDelegate(new QStyledItemDelegate(m_Ui->GameLanguage));
         m_Ui->GameInstallFolder->setText(m_Application->m_InstallPath);
         FillLanguages();
 

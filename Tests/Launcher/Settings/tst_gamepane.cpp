@@ -1,3 +1,4 @@
+#include "ComboPopup.h"
 #include "FakeApplication.h"
 #include "Settings/FolderActions.h"
 #include "Settings/GameFolderMove.h"
@@ -223,6 +224,16 @@ private slots:
         l_Box->setCurrentIndex(2);
         QCOMPARE(l_Box->currentText(), QStringLiteral("Deutsch"));
         QCOMPARE(m_Edition->Calls, QStringList());
+    }
+
+    /// Every item of the open list starts its text at the same padding, as in the other lists.
+    void GameLanguageItemsShareTheirPadding()
+    {
+        QList<int> l_Starts = Kestavorn::HostTests::ItemTextStarts(Pane()->findChild<QComboBox*>(QStringLiteral("GameLanguage")));
+        std::sort(l_Starts.begin(), l_Starts.end());
+        QCOMPARE(l_Starts.size(), 3);
+        QVERIFY2(l_Starts.first() > 10 && l_Starts.last() - l_Starts.first() <= 2,
+                 qPrintable(QStringLiteral("texts start at x = %1 .. %2").arg(l_Starts.first()).arg(l_Starts.last())));
     }
 
     /// The folder goes to the desktop as a file URL, whatever characters it holds.

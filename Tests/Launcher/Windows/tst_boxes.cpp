@@ -175,6 +175,37 @@ private slots:
         QVERIFY2(l_Label->sizeHint().height() > l_Metrics.height() * 3 / 2, "the line break starts a second line");
     }
 
+    void MessageTextsFitTheBox_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("download failure") << QString::fromUtf8(
+            "Warlords of Draenor : le fichier Data/enUS/Interface/FrameXML/Localization.bin n'a pas pu être "
+            "téléchargé. Réessayez plus tard ou réparez le jeu.");
+        QTest::newRow("whole game question") << QString::fromUtf8(
+            "Êtes-vous sûr ? Cette procédure va télécharger le jeu dans son intégralité,\n"
+            "et pourrait supprimer tout ou partie de vos données.");
+        QTest::newRow("old system notice") << QString::fromUtf8(
+            "Votre version de OSX n'est pas à jour. Si vous décidez de procéder à la mise à niveau, vous devrez "
+            "également de nouveau télécharger\nle launcher Kestavorn depuis le site afin de pouvoir continuer à jouer.");
+    }
+
+    /// The box keeps its size: a long text wraps inside it instead of being cut at both ends.
+    void MessageTextsFitTheBox()
+    {
+        QFETCH(QString, text);
+        MessageBox* l_Box = new MessageBox(m_Owner.get());
+        l_Box->Show(text, true);
+        QLabel* l_Label = Find<QLabel>(l_Box, "ErrorMessage");
+        QTRY_VERIFY(l_Label->isVisible() && l_Label->width() > 0);
+        QCOMPARE(l_Box->size(), QSize(694, 146));
+        QSize const l_Needed = l_Label->hasHeightForWidth()
+                                   ? QSize(l_Label->width(), l_Label->heightForWidth(l_Label->width()))
+                                   : l_Label->sizeHint();
+        QVERIFY2(l_Needed.width() <= l_Label->width() && l_Needed.height() <= l_Label->height(),
+                 qPrintable(QStringLiteral("needs %1 x %2, has %3 x %4")
+                                .arg(l_Needed.width()).arg(l_Needed.height()).arg(l_Label->width()).arg(l_Label->height())));
+    }
+
     void AnsweredBoxesGoAway_data()
     {
         QTest::addColumn<QString>("kind");

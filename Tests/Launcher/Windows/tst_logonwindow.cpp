@@ -1,4 +1,5 @@
 #include "Api.h"
+#include "ComboPopup.h"
 #include "FakeHttpServer.h"
 #include "Global.h"
 #include "LauncherHome.h"
@@ -29,6 +30,7 @@
 using namespace Kestavorn::Launcher;
 using Kestavorn::Api;
 using Kestavorn::HostTests::DragInside;
+using Kestavorn::HostTests::ItemTextStarts;
 using Kestavorn::HostTests::LauncherHome;
 using Kestavorn::HostTests::MessageRecorder;
 using Kestavorn::TestKit::FakeHttpServer;
@@ -433,6 +435,18 @@ private slots:
         QCOMPARE(Find<QCheckBox>("RemindCheckBox")->text(), QStringLiteral("Stay signed in"));
         QVERIFY(Find<QLabel>("SecondButtonLabel")->text().contains(QStringLiteral("Already have a Kestavorn account?")));
         ApplyLauncherLocale(g_Locales[Kestavorn::Locales::French]);
+    }
+
+    /// Every item of the open language list starts its text at the same padding, not only the
+    /// current one.
+    void LanguageListItemsShareTheirPadding()
+    {
+        OpenWindow();
+        QList<int> l_TextStarts = ItemTextStarts(Find<QComboBox>("LangSwitcher"));
+        std::sort(l_TextStarts.begin(), l_TextStarts.end());
+        QVERIFY(l_TextStarts.size() >= 4);
+        QVERIFY2(l_TextStarts.first() > 10 && l_TextStarts.last() - l_TextStarts.first() <= 2,
+                 qPrintable(QStringLiteral("texts start at x = %1 .. %2").arg(l_TextStarts.first()).arg(l_TextStarts.last())));
     }
 
 private:

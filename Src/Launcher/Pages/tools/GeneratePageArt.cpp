@@ -62,7 +62,7 @@ namespace
         return l_Image;
     }
 
-    /// A shield under a crest of three peaks, beside a bar standing for the service's name.
+    /// A shield under a crest of three peaks, beside the service's name over a thin bar.
     QImage Logo()
     {
         QImage l_Image = Transparent(QSize(304, 134));
@@ -89,11 +89,7 @@ namespace
         l_Painter.setBrush(QColor(0xf4, 0xf8, 0xff));
         l_Painter.drawPolygon(l_Peaks);
 
-        QLinearGradient l_Bar(130, 0, 290, 0);
-        l_Bar.setColorAt(0.0, QColor(0xf4, 0xf8, 0xff));
-        l_Bar.setColorAt(1.0, QColor(0x95, 0xae, 0xe1));
-        l_Painter.setBrush(l_Bar);
-        l_Painter.drawRoundedRect(QRectF(130, 52, 160, 22), 6, 6);
+        Kestavorn::Art::DrawWordMark(l_Painter, QRectF(130, 50, 164, 26), QColor(0xf4, 0xf8, 0xff));
         l_Painter.setBrush(QColor(0x95, 0xae, 0xe1));
         l_Painter.drawRoundedRect(QRectF(130, 84, 110, 10), 4, 4);
         return l_Image;

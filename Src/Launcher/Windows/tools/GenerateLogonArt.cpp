@@ -1,6 +1,6 @@
 // Draws the sign-in window's pictures at build time: its background and logo and the small
 // pictograms of its controls (the window icon is the family's). Our own abstract art, made from gradients
-// and shapes only (no text, so no font is needed), so the repository holds no picture file.
+// and shapes only (the word mark is strokes, so no font is needed), so the repository holds no picture file.
 // Usage: GenerateLogonArt OUTPUT_FOLDER
 
 #include "ArtKit.h"
@@ -91,11 +91,7 @@ namespace
     void DrawLogo(QPainter& p_Painter, QSizeF p_Size)
     {
         DrawEmblem(p_Painter, QRectF(10, 25, 70, 80));
-        // A word mark of plain bars under a thin rule, so no font is needed.
-        p_Painter.setPen(Qt::NoPen);
-        p_Painter.setBrush(s_Frost);
-        for (int l_Bar = 0; l_Bar < 6; ++l_Bar)
-            p_Painter.drawRoundedRect(QRectF(100 + l_Bar * 34, 50, 26, 30), 4, 4);
+        Kestavorn::Art::DrawWordMark(p_Painter, QRectF(100, 50, p_Size.width() - 110, 30), s_Frost);
         p_Painter.fillRect(QRectF(100, 92, p_Size.width() - 110, 2), s_Blue);
     }
 

@@ -86,6 +86,55 @@ namespace
         }
     }
 
+    /// A sheet of notes with a folded corner.
+    void Changelog(QPainter& p_Painter, qreal)
+    {
+        p_Painter.drawPolygon(QPolygonF(QVector<QPointF>{ { 5, 3 }, { 12, 3 }, { 15, 6 }, { 15, 17 }, { 5, 17 } }));
+        for (qreal l_Y : { 8.0, 11.0, 14.0 })
+            p_Painter.drawLine(QPointF(7.5, l_Y), QPointF(12.5, l_Y));
+    }
+
+    /// An open book.
+    void Rules(QPainter& p_Painter, qreal)
+    {
+        p_Painter.drawPolygon(QPolygonF(QVector<QPointF>{ { 10, 6 }, { 3, 4 }, { 3, 15 }, { 10, 17 } }));
+        p_Painter.drawPolygon(QPolygonF(QVector<QPointF>{ { 10, 6 }, { 17, 4 }, { 17, 15 }, { 10, 17 } }));
+    }
+
+    /// An arrow leaving a box by its corner.
+    void Shortcut(QPainter& p_Painter, qreal)
+    {
+        p_Painter.drawPolyline(QPolygonF(QVector<QPointF>{ { 9, 4 }, { 4, 4 }, { 4, 16 }, { 16, 16 }, { 16, 11 } }));
+        p_Painter.drawLine(QPointF(9, 11), QPointF(16, 4));
+        p_Painter.drawPolyline(QPolygonF(QVector<QPointF>{ { 11, 4 }, { 16, 4 }, { 16, 9 } }));
+    }
+
+    /// A spanner.
+    void Spanner(QPainter& p_Painter, qreal)
+    {
+        // The handle meets the head's ring down-left; the jaw opens up-right.
+        p_Painter.drawLine(QPointF(3.5, 16.5), QPointF(10, 10));
+        p_Painter.drawArc(QRectF(9, 3, 8, 8), 85 * 16, 280 * 16);
+    }
+
+    /// An arrow down into a tray.
+    void Download(QPainter& p_Painter, qreal)
+    {
+        p_Painter.drawLine(QPointF(10, 3), QPointF(10, 12));
+        p_Painter.drawPolyline(QPolygonF(QVector<QPointF>{ { 6, 8.5 }, { 10, 12.5 }, { 14, 8.5 } }));
+        p_Painter.drawPolyline(QPolygonF(QVector<QPointF>{ { 3, 13 }, { 3, 17 }, { 17, 17 }, { 17, 13 } }));
+    }
+
+    /// A bin with its lid.
+    void Bin(QPainter& p_Painter, qreal)
+    {
+        p_Painter.drawLine(QPointF(3.5, 5), QPointF(16.5, 5));
+        p_Painter.drawPolyline(QPolygonF(QVector<QPointF>{ { 8, 5 }, { 8, 3 }, { 12, 3 }, { 12, 5 } }));
+        p_Painter.drawPolygon(QPolygonF(QVector<QPointF>{ { 5, 5 }, { 6, 17 }, { 14, 17 }, { 15, 5 } }));
+        p_Painter.drawLine(QPointF(8.5, 8), QPointF(8.5, 14));
+        p_Painter.drawLine(QPointF(11.5, 8), QPointF(11.5, 14));
+    }
+
     void Up(QPainter& p_Painter, qreal)
     {
         p_Painter.drawPolyline(QPolygonF(QVector<QPointF>{ { 4, 13 }, { 10, 7 }, { 16, 13 } }));
@@ -158,6 +207,12 @@ int main(int argc, char* argv[])
                    [] { return Mark(QSize(44, 80), QRectF(2, 2, 40, 76)); } },
           Pictogram(QStringLiteral("account.png"), 30, Person),
           Pictogram(QStringLiteral("support.png"), 30, Lifebuoy),
+          Pictogram(QStringLiteral("changelog.png"), 30, Changelog),
+          Pictogram(QStringLiteral("rules.png"), 30, Rules),
+          Pictogram(QStringLiteral("create_shortcut.png"), 30, Shortcut),
+          Pictogram(QStringLiteral("repair.png"), 30, Spanner),
+          Pictogram(QStringLiteral("download.png"), 30, Download),
+          Pictogram(QStringLiteral("uninstal.png"), 30, Bin),
           Pictogram(QStringLiteral("logout.png"), 30, Leave),
           Pictogram(QStringLiteral("exit.png"), 30, PowerSwitch),
           Pictogram(QStringLiteral("Kestavorn_pictos-Launcher_A1_Full_screen.png"), 20, FourCorners),

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# The run command's processes: it starts the demo service and the launcher; a launcher that
+# restarts itself (sign-out) keeps the service up; the service stops with the last launcher;
+# Ctrl+C leaves nothing of the run behind. The restart is played as the launcher plays it: a
+# second launcher of the same working folder and environment, detached in a session of its
+# own, then the first one ends.
+# Arguments: the source folder and the build folder (whose programs are built).
+set -euo pipefail
+root=$1
+build_dir=$2
+. "$root/scripts/common.sh"
+stage=$build_dir/stage
+
+work=$(mktemp -d)
+# The launchers end by a signal, which leaves their single-instance guard's segments behind:
+# keys of this build's own, so that the next run takes them over instead of adding more.
+key=tst-run-command-$(printf '%s' "$build_dir" | md5sum | cut -c1-12)
+run_pid=
+finish() {
+    [ -z "$run_pid" ] || kill -KILL -- "-$run_pid" 2>/dev/null || true
+    kestavorn_stop_launchers "$stage" "$home" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap finish EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    [ ! -f "$work/run.out" ] || sed 's/^/  run.sh: /' "$work/run.out" >&2
+    exit 1
+}
+
+# Polls a condition (a command) for up to $1 seconds.
+wait_for() {
+    local seconds=$1
+    shift
+    for _ in $(seq 1 $((seconds * 10))); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+launchers() { kestavorn_launchers_of "$stage" "$home"; }
+one_launcher() { [ "$(launchers | wc -l)" -eq 1 ]; }
+two_launchers() { [ "$(launchers | wc -l)" -eq 2 ]; }
+no_launcher() { [ -z "$(launchers)" ]; }
+run_ended() { ! kill -0 "$run_pid" 2>/dev/null; }
+api_url() { sed -n 's/^  web API: *//p' "$work/run.out"; }
+service_answers() { curl -fsS -o /dev/null --max-time 5 "${1%/api}/web/rules"; }
+# Nothing of the run is left: no process of its session and none that has its working folder.
+nothing_left() {
+    [ -z "$(ps -o pid= -s "$run_pid")" ] && ! grep -qlsxF "KESTAVORN_HOME=$home" /proc/[0-9]*/environ 2>/dev/null
+}
+
+# Starts the run command in a session of its own, as a terminal would, and waits for its
+# launcher.
+start_run() {
+    home=$work/home-$1
+    mkdir -p "$home"
+    : >"$work/run.out"
+    (
+        unset KESTAVORN_API_URL KESTAVORN_UPDATE_URL KESTAVORN_WEB_URL KESTAVORN_FORUMS_URL KESTAVORN_PICTURE_URL \
+              KESTAVORN_DOWNLOAD_URL KESTAVORN_MODULE_CACHE
+        export KESTAVORN_HOME=$home KESTAVORN_BUILD_DIR=$build_dir QT_QPA_PLATFORM=offscreen \
+               KESTAVORN_INSTANCE_KEY=$key-$1 KESTAVORN_JOBS=1
+        exec setsid "$root/scripts/run.sh" --no-throttle >"$work/run.out" 2>&1 </dev/null
+    ) &
+    run_pid=$!
+    wait_for 240 one_launcher || fail "no launcher started"
+    [ -L "$home/Apps" ] && [ -L "$home/Locales" ] || fail "the working folder's Apps/ and Locales/ were not linked"
+    service=$(api_url)
+    [ -n "$service" ] && service_answers "$service" || fail "the demo service does not answer"
+}
+
+# Starts a second launcher as a restart does, then ends the first one.
+restart_launcher() {
+    local first
+    first=$(launchers)
+    (cd "$home" && exec setsid xargs -0 -a "/proc/$first/environ" sh -c \
+        'exec env -i "$@" KESTAVORN_INSTANCE_KEY="$KESTAVORN_INSTANCE_KEY-restarted" "$0"' \
+        "$stage/KestavornLauncher" </dev/null >/dev/null 2>&1) &
+    wait_for 60 two_launchers || fail "the restarted launcher did not start"
+    kill "$first"
+    wait_for 30 one_launcher || fail "the first launcher did not end"
+}
+
+echo "== a restart keeps the service; it stops with the last launcher"
+start_run ends
+restart_launcher
+service_answers "$service" || fail "the service stopped with the first launcher"
+run_ended && fail "the run command ended while a launcher still runs"
+kill "$(launchers)"
+wait_for 30 run_ended || fail "the run command did not end with the last launcher"
+service_answers "$service" && fail "the service still answers"
+wait_for 10 nothing_left || fail "something of the run is left: $(ps -o pid=,args= -s "$run_pid")"
+wait "$run_pid" || true
+
+echo "== Ctrl+C after a restart leaves nothing running"
+start_run interrupted
+restart_launcher
+kill -INT -- "-$run_pid"
+wait_for 30 run_ended || fail "the run command did not end on Ctrl+C"
+no_launcher || fail "a launcher still runs after Ctrl+C"
+service_answers "$service" && fail "the service still answers after Ctrl+C"
+wait_for 10 nothing_left || fail "something of the run is left after Ctrl+C"
+wait "$run_pid" || true
+run_pid=
+echo "PASS"
