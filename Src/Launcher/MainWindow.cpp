@@ -13,6 +13,7 @@
 #include "Settings/SettingsWindow.h"
 #include "WebAddress.h"
 #include "Windows/MessageBox.h"
+#include "Windows/WindowGeometry.h"
 #include "Windows/WindowResources.h"
 
 #include <QApplication>
@@ -24,11 +25,9 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QToolButton>
 
 #include <initializer_list>
-#include <optional>
 
 // Q_INIT_RESOURCE must be used outside any namespace. The main window shows pictograms of the
 // sign-in window's set too.
@@ -44,35 +43,6 @@ namespace Kestavorn::Launcher
     {
         QString const s_Pictos = QStringLiteral(":/new/Pictos/Assets/pictos/");
         int const s_TrayMessageMs = 10000;
-
-        std::optional<QRect> ParseGeometry(QString const& p_Text)
-        {
-            QStringList const l_Parts = p_Text.split(QLatin1Char(' '));
-            if (l_Parts.size() != 4)
-                return std::nullopt;
-            int l_Values[4] = {};
-            for (int l_Index = 0; l_Index < 4; ++l_Index)
-            {
-                bool l_Ok = false;
-                l_Values[l_Index] = l_Parts[l_Index].toInt(&l_Ok, 10);
-                if (!l_Ok)
-                    return std::nullopt;
-            }
-            return QRect(l_Values[0], l_Values[1], l_Values[2], l_Values[3]);
-        }
-
-        /// The rectangle itself when some screen still shows a part of it; otherwise the same
-        /// size placed at the primary screen's top-left corner.
-        QRect OnAVisibleScreen(QRect const& p_Rect)
-        {
-            for (QScreen* l_Screen : QGuiApplication::screens())
-                if (l_Screen->availableGeometry().intersects(p_Rect))
-                    return p_Rect;
-            QScreen* l_Primary = QGuiApplication::primaryScreen();
-            if (!l_Primary)
-                return p_Rect;
-            return QRect(l_Primary->availableGeometry().topLeft(), p_Rect.size());
-        }
 
         QString OldSystemNotice()
         {
@@ -94,18 +64,6 @@ namespace Kestavorn::Launcher
                                       "playing.");
             }
         }
-    }
-
-    QString GeometryToString(QWidget* p_Widget)
-    {
-        QRect const l_Rect = p_Widget->geometry();
-        return QStringLiteral("%1 %2 %3 %4").arg(l_Rect.x()).arg(l_Rect.y()).arg(l_Rect.width()).arg(l_Rect.height());
-    }
-
-    void ApplyGeometryString(QString const& p_Text, QWidget* p_Widget)
-    {
-        if (std::optional<QRect> l_Rect = ParseGeometry(p_Text))
-            p_Widget->setGeometry(OnAVisibleScreen(*l_Rect));
     }
 
     /// The widgets of the form that the window talks to after building it.

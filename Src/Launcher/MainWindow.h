@@ -22,16 +22,6 @@ namespace Kestavorn::Launcher
     struct FrameNewsCategory;
     class LauncherUpdateCheck;
 
-    /// The window's geometry as "x y width height" (decimal): the client area's rectangle, the
-    /// one ApplyGeometryString restores, so a window reopened where it was closed does not
-    /// creep by its frame at every start. Shared with the settings window.
-    QString GeometryToString(QWidget* p_Widget);
-
-    /// Applies a text of GeometryToString: exactly four decimal integers separated by single
-    /// spaces, anything else changes nothing. A rectangle that no screen shows any more is
-    /// moved onto the primary screen, keeping its size.
-    void ApplyGeometryString(QString const& p_Text, QWidget* p_Widget);
-
     /// The launcher's main window: header with the options and page menus, the games page, the
     /// tray icon, the stored geometry and the running launcher's update check. While it exists
     /// the plug-ins' workers run. GUI thread only.

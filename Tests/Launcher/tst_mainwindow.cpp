@@ -7,6 +7,7 @@
 #include "Settings/SettingsWindow.h"
 #include "TaskPump.h"
 #include "Windows/MessageBox.h"
+#include "Windows/WindowGeometry.h"
 
 #include <QCryptographicHash>
 #include <QLabel>

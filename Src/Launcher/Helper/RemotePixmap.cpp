@@ -1,6 +1,6 @@
 #include "RemotePixmap.h"
 
-#include "PictureCache.h"
+#include "Helper/PictureCache.h"
 #include "Platform.h"
 
 #include <QCoreApplication>

@@ -4,6 +4,7 @@
 #include "LauncherSetting.h"
 #include "MainWindow.h"
 #include "Windows/MessageBox.h"
+#include "Windows/WindowGeometry.h"
 #include "Windows/WindowResources.h"
 #include "ui_SettingsWindow.h"
 
