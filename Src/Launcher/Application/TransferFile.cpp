@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <QStringList>
 
@@ -40,7 +41,8 @@ namespace Kestavorn::Launcher
         /// not lead strictly below the root.
         std::optional<QStringList> StepsBelow(QString const& p_Root, QString const& p_Path)
         {
-            QString const l_Relative = QDir(p_Root).relativeFilePath(QDir::cleanPath(p_Path));
+            QString const l_Relative = QDir(QFileInfo(p_Root).absoluteFilePath())
+                                           .relativeFilePath(QDir::cleanPath(QFileInfo(p_Path).absoluteFilePath()));
             if (l_Relative.isEmpty() || QDir::isAbsolutePath(l_Relative) || l_Relative == QLatin1String("..")
                 || l_Relative.startsWith(QLatin1String("../")) || l_Relative == QLatin1String("."))
                 return std::nullopt;
