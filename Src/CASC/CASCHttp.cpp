@@ -18,6 +18,8 @@ namespace Kestavorn::CASC::CASCHttp
         using Launcher::TransferOutcome;
 
         std::atomic<int> s_SilenceMs{ DefaultSilenceMs };
+        std::atomic<qint64> s_LowSpeedBytesPerSecond{ Launcher::TransferLimits().LowSpeedBytesPerSecond };
+        std::atomic<int> s_LowSpeedWindowMs{ Launcher::TransferLimits().LowSpeedWindowMs };
 
         /// Sends the GET through the transfer core. The transfer belongs to p_Context: once the
         /// context is gone, no outcome runs.
@@ -47,10 +49,18 @@ namespace Kestavorn::CASC::CASCHttp
         s_SilenceMs.store(p_Milliseconds);
     }
 
+    void SetLowSpeedLimit(qint64 p_BytesPerSecond, int p_WindowMs)
+    {
+        s_LowSpeedBytesPerSecond.store(p_BytesPerSecond);
+        s_LowSpeedWindowMs.store(p_WindowMs);
+    }
+
     Launcher::TransferLimits Limits()
     {
         Launcher::TransferLimits l_Limits;
         l_Limits.StallTimeoutMs = SilenceTimeoutMs();
+        l_Limits.LowSpeedBytesPerSecond = s_LowSpeedBytesPerSecond.load();
+        l_Limits.LowSpeedWindowMs = s_LowSpeedWindowMs.load();
         return l_Limits;
     }
 

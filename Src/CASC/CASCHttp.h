@@ -22,6 +22,9 @@ namespace Kestavorn::CASC::CASCHttp
     /// A request with no byte for this long fails. Tests shorten it; any thread.
     int SilenceTimeoutMs();
     void SetSilenceTimeoutMs(int p_Milliseconds);
+    /// The low-speed floor of every transfer (see Launcher::TransferLimits); tests use small
+    /// windows. Any thread.
+    void SetLowSpeedLimit(qint64 p_BytesPerSecond, int p_WindowMs);
 
     struct Outcome
     {

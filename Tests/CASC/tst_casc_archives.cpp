@@ -328,6 +328,7 @@ private slots:
         QTest::newRow("range from elsewhere") << Fault::RangeFrom(3) << true;
         QTest::newRow("error page") << Fault::AnswerStatus(500) << false;
         QTest::newRow("stalls mid-body") << Fault::StallAfter(5) << false;
+        QTest::newRow("slow") << Fault::Throttle(20) << false;
     }
 
     void MisbehavingHost()
@@ -340,8 +341,14 @@ private slots:
         QCOMPARE(l_Rig.MissingKeys(), l_Rig.KeysOf(s_MixedDamaged));
         QString const l_Path = PathOf(QStringLiteral("data"), l_Rig.CdnName);
         l_Rig.Server.SetFault(l_Path, fault);
+        // A small window only against the crawling host, where the floor is the one way out.
+        if (fault.BytesPerSecond > 0)
+            CASCHttp::SetLowSpeedLimit(4096, 500);
 
-        QVERIFY(l_Rig.Repair());
+        bool const l_Repaired = l_Rig.Repair();
+        CASCHttp::SetLowSpeedLimit(Kestavorn::Launcher::TransferLimits().LowSpeedBytesPerSecond,
+                                   Kestavorn::Launcher::TransferLimits().LowSpeedWindowMs);
+        QVERIFY(l_Repaired);
         QCOMPARE(l_Rig.FixComplete, 0);
         QCOMPARE(l_Rig.Errors->count(), 1);
         QVERIFY(l_Rig.ArchivesAre(l_Rig.Local)); // nothing written, intact or not
