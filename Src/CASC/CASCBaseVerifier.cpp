@@ -4,16 +4,12 @@
 #include "CASCHttp.h"
 #include "CASCVersion.h"
 #include "DownloadCommit.h"
-#include "HttpAnswer.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 
 namespace Kestavorn::CASC
 {
-    namespace HttpAnswer = Launcher::HttpAnswer;
-
     CASCBaseVerifier::CASCBaseVerifier(CASCApplication* p_Application)
         : QObject(nullptr), m_Application(p_Application), m_CurrentRequest(new HTTP_DownloadFileRequest())
     {
