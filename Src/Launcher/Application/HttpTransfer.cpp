@@ -121,6 +121,7 @@ namespace Kestavorn::Launcher
         if (m_Buffer.isEmpty())
             m_Buffer.resize(static_cast<int>(s_ReadBufferBytes));
         quint64 const l_Before = m_BodyBytes;
+        std::optional<quint64> const l_RangeLength = ClosedRangeLength();
         qint64 l_Read = 0;
         while ((l_Read = m_Reply->read(m_Buffer.data(), m_Buffer.size())) > 0)
         {
@@ -129,7 +130,7 @@ namespace Kestavorn::Launcher
             m_BodyBytes += static_cast<quint64>(l_Read);
             if (m_Request.MaxBodyBytes >= 0 && m_BodyBytes > static_cast<quint64>(m_Request.MaxBodyBytes))
                 return End(TransferError::TooLarge);
-            if (m_Request.RangeLast && m_BodyBytes > *ClosedRangeLength())
+            if (l_RangeLength && m_BodyBytes > *l_RangeLength)
                 return End(TransferError::Overlong);
             if (!m_Sink->Write(m_Buffer.constData(), l_Read))
                 return End(TransferError::LocalFile);
