@@ -46,6 +46,7 @@ namespace Kestavorn::CASC::CASCHttp
 
     /// Qt's error of a finished reply, else its status when that is not 200; 0 for a whole answer.
     int FailureCodeOf(QNetworkReply const* p_Reply);
-    /// "QtHttp error CODE when retrieving file URL"
+    /// "Error RemoteHostClosedError for file : URL" (code 2), "Error UnknownContentError for
+    /// file : URL" (code 299), else "QtHttp error CODE when retrieving file URL".
     QString FailureMessage(int p_Code, QString const& p_Url);
 }
