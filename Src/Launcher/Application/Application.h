@@ -179,8 +179,10 @@ namespace Kestavorn::Launcher
         /// Any thread. Every download ends in exactly one OnHTTPDownloadProgressComplete, emitted
         /// on this object's thread; the returned request stays valid until the receivers of that
         /// signal on this thread have returned (nested event loops included), and is deleted by
-        /// this thread afterwards.
-        HTTP_DownloadFileRequest* DownloadFile(QString p_Url, QString p_LocalPath, bool p_Resume);
+        /// this thread afterwards. The file is written only below p_Root (unset: the file's own
+        /// folder), none of the folders on the way nor the root itself being a link.
+        HTTP_DownloadFileRequest* DownloadFile(QString p_Url, QString p_LocalPath, bool p_Resume,
+                                               QString const& p_Root = QString());
 
         virtual void Init() = 0;
         virtual void Uninit() = 0;

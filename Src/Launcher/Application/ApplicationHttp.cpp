@@ -185,12 +185,14 @@ namespace Kestavorn::Launcher
         EndRequest(m_SizeRequests, l_Record, l_Size);
     }
 
-    HTTP_DownloadFileRequest* Application::DownloadFile(QString p_Url, QString p_LocalPath, bool p_Resume)
+    HTTP_DownloadFileRequest* Application::DownloadFile(QString p_Url, QString p_LocalPath, bool p_Resume,
+                                                        QString const& p_Root)
     {
         qRegisterMetaType<HTTP_DownloadFileRequest*>();
         auto* l_Downloader = new ApplicationAsyncHttpDownloader(thread());
         l_Downloader->moveToThread(l_Downloader);
         l_Downloader->ShowMessageBoxFunction = ShowMessageBoxFunction;
+        l_Downloader->SetRoot(p_Root);
         l_Downloader->m_EnqueueFunction = [this](std::function<void()> p_Task) { EnqueueAsync(std::move(p_Task)); };
         connect(l_Downloader, &ApplicationAsyncHttpDownloader::AsyncOnHTTPDownloadProgressUpdate, this,
                 &Application::AppInt_OnHTTPDownloadProgressUpdate, Qt::DirectConnection);
