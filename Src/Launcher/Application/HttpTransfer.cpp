@@ -67,8 +67,9 @@ namespace Kestavorn::Launcher
     {
         m_End.SetHandler(std::move(p_OnEnd));
         QNetworkRequest l_Request(m_Request.Url);
-        if (m_Request.RangeStart > 0)
-            l_Request.setRawHeader("Range", "bytes=" + QByteArray::number(m_Request.RangeStart) + '-');
+        if (IsRanged())
+            l_Request.setRawHeader("Range", "bytes=" + QByteArray::number(m_Request.RangeStart) + '-'
+                                                + (m_Request.RangeEnd ? QByteArray::number(*m_Request.RangeEnd) : QByteArray()));
         m_Outcome.Total = m_Request.KnownTotal;
 
         m_Reply = m_Manager.get(l_Request);
@@ -143,10 +144,11 @@ namespace Kestavorn::Launcher
         m_AnswerChecked = true;
         m_Outcome.HttpStatus = l_Status;
         m_Outcome.ContentLength = HttpAnswer::AnnouncedLengthOf(m_Reply);
-        bool const l_Ranged = m_Request.RangeStart > 0;
+        bool const l_Ranged = IsRanged();
         if (!HttpAnswer::IsContentStatus(l_Status, l_Ranged))
             return false;
-        if (l_Status == 206 && !StartsWhereAsked())
+        // A slice is only ever the bytes asked for: a whole body or another range is refused.
+        if ((l_Status == 206 && !StartsWhereAsked()) || (m_Request.RangeEnd && l_Status != 206))
         {
             End(TransferError::MisplacedRange);
             return false;
@@ -173,7 +175,12 @@ namespace Kestavorn::Launcher
     bool HttpTransfer::StartsWhereAsked() const
     {
         std::optional<HttpAnswer::ContentRange> const l_Range = HttpAnswer::ContentRangeOf(m_Reply);
-        return l_Range && l_Range->First == m_Request.RangeStart;
+        return l_Range && l_Range->First == m_Request.RangeStart && (!m_Request.RangeEnd || l_Range->Last == *m_Request.RangeEnd);
+    }
+
+    bool HttpTransfer::IsRanged() const
+    {
+        return m_Request.RangeStart > 0 || m_Request.RangeEnd || m_Request.AlwaysRange;
     }
 
     void HttpTransfer::NoteTotal()
@@ -181,7 +188,9 @@ namespace Kestavorn::Launcher
         bool const l_Partial = m_Outcome.HttpStatus == 206;
         std::optional<HttpAnswer::ContentRange> const l_Range =
             l_Partial ? HttpAnswer::ContentRangeOf(m_Reply) : std::nullopt;
-        if (l_Range && l_Range->Total)
+        if (m_Request.RangeEnd)
+            m_Outcome.Total = *m_Request.RangeEnd - m_Request.RangeStart + 1; // what the empty sink must end with
+        else if (l_Range && l_Range->Total)
             m_Outcome.Total = l_Range->Total;
         else if (m_Outcome.ContentLength)
             m_Outcome.Total = (l_Partial ? m_Request.RangeStart : 0) + *m_Outcome.ContentLength;

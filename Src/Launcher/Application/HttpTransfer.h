@@ -71,7 +71,7 @@ namespace Kestavorn::Launcher
         TooSlow,        ///< below the low-speed floor
         CutShort,       ///< fewer bytes than the known total, though Qt may have seen a clean end
         Overlong,       ///< more bytes than the known total
-        MisplacedRange, ///< a 206 whose Content-Range does not start at the byte asked for
+        MisplacedRange, ///< a 206 whose Content-Range does not start at the byte asked for; for a slice, any other answer
         TooLarge,       ///< the body is larger than allowed
         LocalFile       ///< the sink could not take the bytes
     };
@@ -83,6 +83,12 @@ namespace Kestavorn::Launcher
         /// Asks for the body from this byte on ("Range: bytes=N-"); the sink must hold the
         /// bytes before it. 0 asks for the whole body.
         quint64 RangeStart = 0;
+        /// Asks for the bytes from RangeStart to this one, both included ("Range: bytes=N-M"),
+        /// into an empty sink: only a 206 of exactly that range is the content, whole with
+        /// RangeEnd - RangeStart + 1 bytes.
+        std::optional<quint64> RangeEnd;
+        /// Sends "Range: bytes=0-" for a whole body too, as the storage engine's requests do.
+        bool AlwaysRange = false;
         /// Ends as soon as a content answer's headers are there, without its body (a size probe).
         bool HeadersOnly = false;
         /// The body's whole size when an earlier answer told it.
@@ -104,7 +110,7 @@ namespace Kestavorn::Launcher
         /// 0 for none. Stall, time-out, floor and abort are the transfer's own ends and leave it.
         int NetworkError = 0;
         /// The body's whole size as far as known (Content-Range total, Content-Length, or
-        /// the request's KnownTotal).
+        /// the request's KnownTotal); for a slice (RangeEnd), the slice's length.
         std::optional<quint64> Total;
         std::optional<quint64> ContentLength; ///< the answer's Content-Length, when it sent one
 
@@ -154,6 +160,7 @@ namespace Kestavorn::Launcher
         void OnSilenceCheck();
         bool CheckAnswer();
         bool StartsWhereAsked() const;
+        bool IsRanged() const;
         void NoteTotal();
         TransferError ErrorOfFinishedReply() const;
         void End(TransferError p_Error);
