@@ -10,6 +10,7 @@
 #include "Completion.h"
 #include "HttpAnswer.h"
 #include "Platform.h"
+#include "TransferFile.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -21,17 +22,8 @@
 namespace Kestavorn::CASC
 {
     namespace HttpAnswer = Launcher::HttpAnswer;
-
-    namespace
-    {
-        constexpr qint64 s_ReadBufferBytes = 1024 * 1024;
-
-        QString RangeHeader(quint64 p_Start, qint64 p_End)
-        {
-            return QStringLiteral("bytes=") + QString::number(p_Start) + QLatin1Char('-')
-                   + (p_End < 0 ? QString() : QString::number(p_End));
-        }
-    }
+    using Launcher::TransferError;
+    using Launcher::TransferOutcome;
 
     bool GetFreeTotalSpace(QString const& path, quint64& total, quint64& free)
     {
@@ -62,7 +54,7 @@ namespace Kestavorn::CASC
     CASCArchivesManager::~CASCArchivesManager()
     {
         Stop();
-        delete m_NetworkManager;
+        CASCHttp::ReleaseNetworkManager(m_NetworkManager);
         delete m_CurrentRequest;
     }
 
@@ -78,21 +70,11 @@ namespace Kestavorn::CASC
             return;
         }
         if (m_DownloadEnd && m_DownloadEnd->Claim())
-        {
-            DetachReply();
-            if (m_File)
-            {
-                m_File->close();
-                m_File->remove();
-                m_File.reset();
-            }
-        }
+            DropCurrentDownload();
         m_OnDownloadEnd = nullptr;
         // Size probes end with the network access that carries them; later, as Stop may run
-        // inside one of its replies' signals.
-        if (m_NetworkManager)
-            m_NetworkManager->deleteLater();
-        m_NetworkManager = nullptr;
+        // inside one of its transfers' handlers.
+        CASCHttp::ReleaseNetworkManager(m_NetworkManager, true);
     }
 
     bool CASCArchivesManager::IsBusy() const
@@ -258,163 +240,120 @@ namespace Kestavorn::CASC
     void CASCArchivesManager::StartCurrentRequest()
     {
         m_DownloadEnd = std::make_unique<Launcher::OnceFlag>();
-        m_HeadersChecked = false;
-        m_CutFor = 0;
         m_CurrentRequest->Reply = nullptr;
         m_CurrentRequest->ReceivedBytes = 0;
         m_CurrentRequest->Aborted = false;
-        QDir().mkpath(QFileInfo(m_CurrentRequest->LocalPath).absolutePath());
-        QFile::remove(m_CurrentRequest->LocalPath);
-        m_File = std::make_unique<QFile>(m_CurrentRequest->LocalPath);
-        if (!m_File->open(QIODevice::WriteOnly))
+        QString l_Reason;
+        m_File = Launcher::TransferFile::Open(m_Application->GetApplicationPath(), m_CurrentRequest->LocalPath,
+                                              Launcher::TransferFile::Mode::Empty, &l_Reason);
+        if (!m_File)
         {
-            EndDownload(DownloadEnd::DiskFailed,
-                        QStringLiteral("CASCArchivesManager::DownloadFile cannot write ") + m_CurrentRequest->LocalPath);
+            EndDownload(DownloadEnd::DiskFailed, QStringLiteral("CASCArchivesManager::DownloadFile cannot write ")
+                                                     + m_CurrentRequest->LocalPath + QStringLiteral(": ") + l_Reason);
             return;
         }
-        QNetworkRequest l_Request{ QUrl(m_CurrentRequest->Url) };
-        l_Request.setRawHeader("Range", RangeHeader(m_CurrentRequest->RangeStart, m_CurrentRequest->RangeEnd).toLatin1());
-        QNetworkReply* const l_Reply = m_NetworkManager->get(l_Request);
-        l_Reply->setReadBufferSize(s_ReadBufferBytes);
-        HttpAnswer::WatchForSilence(l_Reply, CASCHttp::SilenceTimeoutMs(), [this, l_Reply] {
-            m_CutFor = QNetworkReply::TimeoutError;
-            l_Reply->abort();
-        });
-        connect(l_Reply, &QNetworkReply::readyRead, this, &CASCArchivesManager::HTTP_OnReadyRead, Qt::DirectConnection);
-        connect(l_Reply, &QNetworkReply::finished, this, &CASCArchivesManager::HTTP_DownloadFinished, Qt::DirectConnection);
-        connect(l_Reply, &QNetworkReply::errorOccurred, this, &CASCArchivesManager::HTTP_OnError, Qt::DirectConnection);
-        m_CurrentRequest->Reply = l_Reply;
-    }
-
-    bool CASCArchivesManager::HeadersAccepted(QNetworkReply const* p_Reply)
-    {
-        int const l_Status = HttpAnswer::StatusOf(p_Reply);
-        quint64 const l_Start = m_CurrentRequest->RangeStart;
-        std::optional<HttpAnswer::ContentRange> const l_Range = HttpAnswer::ContentRangeOf(p_Reply);
-        if (m_CurrentRequest->RangeEnd < 0)
+        // The Range header always goes out, from byte 0 for a whole file too.
+        Launcher::TransferRequest l_Request;
+        l_Request.Url = QUrl(m_CurrentRequest->Url);
+        l_Request.AlwaysRange = true;
+        l_Request.RangeStart = m_CurrentRequest->RangeStart;
+        if (m_CurrentRequest->RangeEnd >= 0)
         {
-            // An open range: the whole file from its start, as a 200 or as a 206 to its end.
-            if (l_Start == 0 && l_Status == 200)
-                return true;
-            return l_Status == 206 && l_Range && l_Range->First == l_Start && l_Range->Total && *l_Range->Total == l_Range->Last + 1;
+            l_Request.RangeEnd = static_cast<quint64>(m_CurrentRequest->RangeEnd);
+            l_Request.MaxBodyBytes = m_CurrentRequest->RangeEnd - static_cast<qint64>(m_CurrentRequest->RangeStart) + 1;
         }
-        // A closed range: exactly the bytes asked for, never more.
-        return l_Status == 206 && l_Range && l_Range->First == l_Start
-               && l_Range->Last == static_cast<quint64>(m_CurrentRequest->RangeEnd);
+        l_Request.Limits = CASCHttp::Limits();
+        m_Transfer = CASCHttp::NewTransfer(m_NetworkManager, l_Request, m_File.get(), this);
+        m_Transfer->OnBytes([this](quint64) { HTTP_OnReadyRead(); });
+        m_Transfer->Start([this](TransferOutcome const& p_Outcome) {
+            if (p_Outcome.Error == TransferError::Aborted)
+                return;
+            m_TransferEnd = p_Outcome;
+            HTTP_DownloadFinished();
+        });
     }
 
     void CASCArchivesManager::HTTP_OnReadyRead()
     {
-        QNetworkReply* const l_Reply = m_CurrentRequest->Reply;
-        if (!l_Reply || !m_DownloadEnd || m_DownloadEnd->IsClaimed())
+        if (!m_File || !m_DownloadEnd || m_DownloadEnd->IsClaimed())
             return;
-        if (!m_HeadersChecked)
-        {
-            if (!HeadersAccepted(l_Reply))
-            {
-                int const l_Status = HttpAnswer::StatusOf(l_Reply);
-                bool const l_ErrorPage = l_Status != 200 && l_Status != 206;
-                EndDownload(l_ErrorPage ? DownloadEnd::NetworkFailed : DownloadEnd::Refused,
-                            l_ErrorPage ? CASCHttp::FailureMessage(l_Status, m_CurrentRequest->Url)
-                                        : QStringLiteral("CASCArchivesManager::DownloadFile other bytes than asked (")
-                                              + QString::fromLatin1(l_Reply->rawHeader("Content-Range")) + QStringLiteral(") from ")
-                                              + HttpAnswer::LoggableUrl(m_CurrentRequest->Url));
-                return;
-            }
-            m_HeadersChecked = true;
-        }
-        QByteArray const l_Data = l_Reply->readAll();
-        if (l_Data.isEmpty())
-            return;
-        if (m_CurrentRequest->RangeEnd >= 0)
-        {
-            quint64 const l_Length = static_cast<quint64>(m_CurrentRequest->RangeEnd) - m_CurrentRequest->RangeStart + 1;
-            if (m_CurrentRequest->ReceivedBytes + static_cast<quint64>(l_Data.size()) > l_Length)
-            {
-                EndDownload(DownloadEnd::Refused, QStringLiteral("CASCArchivesManager::DownloadFile more bytes than asked from ")
-                                                      + HttpAnswer::LoggableUrl(m_CurrentRequest->Url));
-                return;
-            }
-        }
-        if (!m_Disk.Write(*m_File, l_Data.constData(), l_Data.size()))
-        {
-            EndDownload(DownloadEnd::DiskFailed,
-                        QStringLiteral("CASCArchivesManager::DownloadFile cannot write ") + m_CurrentRequest->LocalPath);
-            return;
-        }
-        m_CurrentRequest->ReceivedBytes += static_cast<quint64>(l_Data.size());
-        m_DownloadedBytes += static_cast<quint64>(l_Data.size());
+        quint64 const l_Held = m_File->Size();
+        m_DownloadedBytes += l_Held - m_CurrentRequest->ReceivedBytes;
+        m_CurrentRequest->ReceivedBytes = l_Held;
         if (m_SpeedClock.isValid() && m_SpeedClock.elapsed() >= 1000)
             TakeSpeedSample();
     }
 
     void CASCArchivesManager::HTTP_DownloadFinished()
     {
-        QNetworkReply* const l_Reply = m_CurrentRequest->Reply;
-        if (!l_Reply || !m_DownloadEnd || m_DownloadEnd->IsClaimed())
+        if (!m_DownloadEnd || m_DownloadEnd->IsClaimed())
             return;
-        int l_Code = m_CutFor != 0 ? m_CutFor : CASCHttp::FailureCodeOf(l_Reply);
-        if (l_Code == 206)
-            l_Code = 0;
-        if (l_Code == 0)
-            HTTP_OnReadyRead();
-        if (m_DownloadEnd->IsClaimed())
-            return;
-        if (l_Code == 0 && !m_HeadersChecked)
-            l_Code = QNetworkReply::UnknownContentError; // an answer without a body
-        if (l_Code == 0 && HttpAnswer::IsShorterThanAnnounced(l_Reply, m_CurrentRequest->ReceivedBytes))
-            l_Code = QNetworkReply::RemoteHostClosedError;
-        if (l_Code == 0 && m_CurrentRequest->RangeEnd >= 0
-            && m_CurrentRequest->ReceivedBytes
-                   != static_cast<quint64>(m_CurrentRequest->RangeEnd) - m_CurrentRequest->RangeStart + 1)
-            l_Code = QNetworkReply::RemoteHostClosedError;
-        if (l_Code == 0)
+        HTTP_OnReadyRead();
+        QString const l_Url = m_CurrentRequest->Url;
+        switch (m_TransferEnd.Error)
         {
-            std::optional<HttpAnswer::ContentRange> const l_Range = HttpAnswer::ContentRangeOf(l_Reply);
-            if (l_Range && m_CurrentRequest->ReceivedBytes != l_Range->Last - l_Range->First + 1)
-                l_Code = QNetworkReply::RemoteHostClosedError;
-        }
-        if (l_Code != 0)
-        {
-            EndDownload(DownloadEnd::NetworkFailed, CASCHttp::FailureMessage(l_Code, m_CurrentRequest->Url));
+        case TransferError::None:
+            EndDownload(DownloadEnd::Done, QString());
             return;
+        case TransferError::LocalFile:
+            EndDownload(DownloadEnd::DiskFailed, QString());
+            return;
+        case TransferError::MisplacedRange:
+        case TransferError::TooLarge:
+        case TransferError::Overlong:
+            EndDownload(DownloadEnd::Refused,
+                        QStringLiteral("CASCArchivesManager::DownloadFile other bytes than asked from ") + HttpAnswer::LoggableUrl(l_Url));
+            return;
+        case TransferError::HttpStatus:
+            // A 200 or 206 that is not the content asked for is the host's wrong answer, not a failure to reach it.
+            if (m_TransferEnd.HttpStatus == 200 || m_TransferEnd.HttpStatus == 206)
+            {
+                EndDownload(DownloadEnd::Refused, QStringLiteral("CASCArchivesManager::DownloadFile unasked answer ")
+                                                      + QString::number(m_TransferEnd.HttpStatus) + QStringLiteral(" from ")
+                                                      + HttpAnswer::LoggableUrl(l_Url));
+                return;
+            }
+            break;
+        default:
+            break;
         }
-        EndDownload(DownloadEnd::Done, QString());
+        EndDownload(DownloadEnd::NetworkFailed, CASCHttp::FailureMessage(CASCHttp::CodeOf(m_TransferEnd), l_Url));
     }
 
     void CASCArchivesManager::HTTP_OnError(QNetworkReply::NetworkError p_Error)
     {
-        // The reply's end decides, with its error and what arrived.
+        // The transfer's end judges, with Qt's error among what it saw.
         Q_UNUSED(p_Error)
     }
 
-    void CASCArchivesManager::DetachReply()
+    void CASCArchivesManager::DropCurrentDownload()
     {
-        QNetworkReply* const l_Reply = m_CurrentRequest->Reply;
-        if (!l_Reply)
-            return;
-        m_CurrentRequest->Reply = nullptr;
         m_CurrentRequest->Aborted = true;
-        l_Reply->disconnect(this);
-        l_Reply->abort();
-        l_Reply->deleteLater();
+        if (m_Transfer)
+        {
+            m_Transfer->Abort();
+            m_Transfer->deleteLater();
+            m_Transfer = nullptr;
+        }
+        if (m_File)
+            m_File->Remove();
+        m_File.reset();
     }
 
     void CASCArchivesManager::EndDownload(DownloadEnd p_End, QString const& p_Message)
     {
         if (!m_DownloadEnd->Claim())
             return;
-        DetachReply();
-        if (m_File)
+        if (p_End == DownloadEnd::Done)
         {
-            bool const l_Flushed = m_File->flush();
-            m_File->close();
-            if (p_End == DownloadEnd::Done && (!l_Flushed || m_File->error() != QFileDevice::NoError))
-                p_End = DownloadEnd::DiskFailed;
-            if (p_End != DownloadEnd::Done)
-                m_File->remove();
+            m_CurrentRequest->Aborted = true;
+            if (m_Transfer)
+                m_Transfer->deleteLater();
+            m_Transfer = nullptr;
             m_File.reset();
         }
+        else
+            DropCurrentDownload();
         if (p_End == DownloadEnd::Done && m_SpeedClock.isValid() && m_SpeedClock.elapsed() >= 1000)
             TakeSpeedSample();
         if (p_End != DownloadEnd::Done)
@@ -441,16 +380,10 @@ namespace Kestavorn::CASC
 
     void CASCArchivesManager::SuspendDownload()
     {
-        if (!m_CurrentRequest->Reply || !m_DownloadEnd || m_DownloadEnd->IsClaimed())
+        if (!m_Transfer || !m_DownloadEnd || m_DownloadEnd->IsClaimed())
             return;
         m_DownloadEnd->Claim();
-        DetachReply();
-        if (m_File)
-        {
-            m_File->close();
-            m_File->remove();
-            m_File.reset();
-        }
+        DropCurrentDownload();
     }
 
     void CASCArchivesManager::ResumeDownload()

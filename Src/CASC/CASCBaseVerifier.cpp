@@ -3,16 +3,18 @@
 #include "CASCApplication.h"
 #include "CASCHttp.h"
 #include "CASCVersion.h"
-#include "HttpAnswer.h"
+#include "TransferFile.h"
 
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
-#include <QSaveFile>
+
+#include <cstdio>
 
 namespace Kestavorn::CASC
 {
-    namespace HttpAnswer = Launcher::HttpAnswer;
+    using Launcher::TransferError;
+    using Launcher::TransferOutcome;
 
     CASCBaseVerifier::CASCBaseVerifier(CASCApplication* p_Application)
         : QObject(nullptr), m_Application(p_Application), m_CurrentRequest(new HTTP_DownloadFileRequest())
@@ -21,9 +23,8 @@ namespace Kestavorn::CASC
 
     CASCBaseVerifier::~CASCBaseVerifier()
     {
-        if (m_File)
-            m_File->cancelWriting();
-        delete m_NetworkManager;
+        DropCurrentDownload();
+        CASCHttp::ReleaseNetworkManager(m_NetworkManager);
         delete m_CurrentRequest;
     }
 
@@ -51,6 +52,7 @@ namespace Kestavorn::CASC
     {
         m_MissingFiles.clear();
         m_ScanRefused = false;
+        DropCurrentDownload();
         CASCHttp::RenewNetworkManager(m_NetworkManager);
         Region::Type const l_Region = m_Application->GetSelectedWorldRegion();
         CDNsEntry const* const l_Host = m_Application->HostForSelectedRegionOrReport();
@@ -165,28 +167,51 @@ namespace Kestavorn::CASC
 
     void CASCBaseVerifier::StartCurrentRequest()
     {
-        QDir().mkpath(QFileInfo(m_CurrentRequest->LocalPath).absolutePath());
-        if (m_File)
-            m_File->cancelWriting();
-        m_File = std::make_unique<QSaveFile>(m_CurrentRequest->LocalPath);
+        DropCurrentDownload();
         m_DownloadEnd = std::make_unique<Launcher::OnceFlag>();
-        m_CutFor = 0;
-        if (!m_File->open(QIODevice::WriteOnly))
-        {
-            EndDownload(false, Errors::FileSystem, QStringLiteral("CASCBaseVerifier::DownloadFile cannot write ") + m_CurrentRequest->LocalPath);
-            return;
-        }
-        QNetworkReply* const l_Reply = m_NetworkManager->get(QNetworkRequest(QUrl(m_CurrentRequest->Url)));
-        HttpAnswer::WatchForSilence(l_Reply, CASCHttp::SilenceTimeoutMs(), [this, l_Reply] {
-            m_CutFor = QNetworkReply::TimeoutError;
-            l_Reply->abort();
-        });
-        connect(l_Reply, &QNetworkReply::readyRead, this, &CASCBaseVerifier::HTTP_OnReadyRead, Qt::DirectConnection);
-        connect(l_Reply, &QNetworkReply::finished, this, &CASCBaseVerifier::HTTP_DownloadFinished, Qt::DirectConnection);
-        connect(l_Reply, &QNetworkReply::errorOccurred, this, &CASCBaseVerifier::HTTP_OnError, Qt::DirectConnection);
-        m_CurrentRequest->Reply = l_Reply;
         m_CurrentRequest->ReceivedBytes = 0;
         m_CurrentRequest->Aborted = false;
+        QString l_Reason;
+        m_File = Launcher::TransferFile::Open(m_Application->GetApplicationPath(), PartPath(), Launcher::TransferFile::Mode::Empty,
+                                              &l_Reason);
+        if (!m_File)
+        {
+            EndDownload(false, Errors::FileSystem,
+                        QStringLiteral("CASCBaseVerifier::DownloadFile cannot write ") + m_CurrentRequest->LocalPath + QStringLiteral(": ")
+                            + l_Reason);
+            return;
+        }
+        Launcher::TransferRequest l_Request;
+        l_Request.Url = QUrl(m_CurrentRequest->Url);
+        l_Request.Limits = CASCHttp::Limits();
+        m_Transfer = CASCHttp::NewTransfer(m_NetworkManager, l_Request, m_File.get(), this);
+        m_Transfer->OnBytes([this](quint64) { HTTP_OnReadyRead(); });
+        m_Transfer->Start([this](TransferOutcome const& p_Outcome) {
+            if (p_Outcome.Error == TransferError::Aborted)
+                return;
+            m_TransferEnd = p_Outcome;
+            HTTP_DownloadFinished();
+        });
+    }
+
+    void CASCBaseVerifier::DropCurrentDownload()
+    {
+        if (m_Transfer)
+        {
+            m_Transfer->Abort();
+            m_Transfer->deleteLater();
+            m_Transfer = nullptr;
+        }
+        if (m_File)
+            m_File->Remove();
+        m_File.reset();
+    }
+
+    bool CASCBaseVerifier::KeepDownloadedFile()
+    {
+        m_File.reset();
+        // rename replaces a link at the name instead of following it.
+        return std::rename(QFile::encodeName(PartPath()).constData(), QFile::encodeName(m_CurrentRequest->LocalPath).constData()) == 0;
     }
 
     void CASCBaseVerifier::EndDownload(bool p_Kept, Errors::Type p_ErrorType, QString const& p_Message)
@@ -194,26 +219,24 @@ namespace Kestavorn::CASC
         if (!m_DownloadEnd->Claim())
             return;
         m_CurrentRequest->Aborted = true;
-        if (QNetworkReply* const l_Reply = m_CurrentRequest->Reply)
+        if (m_Transfer)
         {
-            m_CurrentRequest->Reply = nullptr;
-            l_Reply->disconnect(this);
-            l_Reply->abort();
-            l_Reply->deleteLater();
+            m_Transfer->Abort();
+            m_Transfer->deleteLater();
+            m_Transfer = nullptr;
         }
-        if (p_Kept && !m_File->commit())
+        if (p_Kept && !KeepDownloadedFile())
         {
             p_Kept = false;
             p_ErrorType = Errors::FileSystem;
         }
         if (!p_Kept)
         {
-            m_File->cancelWriting();
-            m_File.reset();
+            DropCurrentDownload();
+            QFile::remove(PartPath());
             m_Application->_OnError(p_ErrorType, p_Message);
             return;
         }
-        m_File.reset();
         if (m_SpeedClock.elapsed() >= 1000)
             TakeSpeedSample();
         if (m_CurrentRequest->OnDone)
@@ -222,41 +245,33 @@ namespace Kestavorn::CASC
 
     void CASCBaseVerifier::HTTP_OnError(QNetworkReply::NetworkError p_Error)
     {
-        // The reply's end decides; an abort of our own has decided already.
+        // The transfer's end judges, with Qt's error among what it saw.
         Q_UNUSED(p_Error)
     }
 
     void CASCBaseVerifier::HTTP_OnReadyRead()
     {
-        QNetworkReply* const l_Reply = m_CurrentRequest->Reply;
-        if (!l_Reply || m_DownloadEnd->IsClaimed())
+        if (!m_File || !m_DownloadEnd || m_DownloadEnd->IsClaimed())
             return;
-        // An error page is never written where the file is to be.
-        if (!HttpAnswer::IsContentStatus(HttpAnswer::StatusOf(l_Reply), false))
-            return;
-        QByteArray const l_Data = l_Reply->readAll();
-        if (m_File->write(l_Data) != l_Data.size())
-        {
-            EndDownload(false, Errors::FileSystem, QStringLiteral("CASCBaseVerifier::HTTP_OnReadyRead cannot write ") + m_CurrentRequest->LocalPath);
-            return;
-        }
-        m_CurrentRequest->ReceivedBytes += static_cast<quint64>(l_Data.size());
-        m_DownloadedBytes += static_cast<quint64>(l_Data.size());
+        quint64 const l_Held = m_File->Size();
+        m_DownloadedBytes += l_Held - m_CurrentRequest->ReceivedBytes;
+        m_CurrentRequest->ReceivedBytes = l_Held;
         if (m_SpeedClock.elapsed() >= 1000)
             TakeSpeedSample();
     }
 
     void CASCBaseVerifier::HTTP_DownloadFinished()
     {
-        QNetworkReply* const l_Reply = m_CurrentRequest->Reply;
-        if (!l_Reply || m_DownloadEnd->IsClaimed())
+        if (!m_DownloadEnd || m_DownloadEnd->IsClaimed())
             return;
         HTTP_OnReadyRead();
-        if (m_DownloadEnd->IsClaimed())
+        if (m_TransferEnd.Error == TransferError::LocalFile)
+        {
+            EndDownload(false, Errors::FileSystem,
+                        QStringLiteral("CASCBaseVerifier::HTTP_OnReadyRead cannot write ") + m_CurrentRequest->LocalPath);
             return;
-        int l_Code = m_CutFor != 0 ? m_CutFor : CASCHttp::FailureCodeOf(l_Reply);
-        if (l_Code == 0 && HttpAnswer::IsShorterThanAnnounced(l_Reply, m_CurrentRequest->ReceivedBytes))
-            l_Code = QNetworkReply::RemoteHostClosedError;
+        }
+        int const l_Code = CASCHttp::CodeOf(m_TransferEnd);
         EndDownload(l_Code == 0, Errors::Network, CASCHttp::FailureMessage(l_Code, m_CurrentRequest->Url));
     }
 
@@ -275,24 +290,16 @@ namespace Kestavorn::CASC
 
     void CASCBaseVerifier::SuspendDownload()
     {
-        if (!m_CurrentRequest->Reply || !m_DownloadEnd || m_DownloadEnd->IsClaimed())
+        if (!m_Transfer || !m_DownloadEnd || m_DownloadEnd->IsClaimed())
             return;
         m_DownloadEnd->Claim();
-        QNetworkReply* const l_Reply = m_CurrentRequest->Reply;
-        m_CurrentRequest->Reply = nullptr;
-        l_Reply->disconnect(this);
-        m_CurrentRequest->Aborted = false;
-        m_CurrentRequest->Abort(); // the reply is released by its own end
-        connect(l_Reply, &QNetworkReply::finished, l_Reply, &QObject::deleteLater);
-        l_Reply->abort();
-        if (m_File)
-            m_File->cancelWriting();
-        m_File.reset();
+        DropCurrentDownload();
+        m_CurrentRequest->Aborted = true;
     }
 
     void CASCBaseVerifier::ResumeDownload()
     {
-        if (!m_CurrentRequest->Aborted || m_File)
+        if (!m_CurrentRequest->Aborted || m_File || !m_DownloadEnd)
             return;
         m_DownloadedBytes -= m_CurrentRequest->ReceivedBytes;
         m_LastSpeedBytes = m_DownloadedBytes;

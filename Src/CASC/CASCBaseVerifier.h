@@ -3,6 +3,7 @@
 #include "CASCTypes.h"
 
 #include "Completion.h"
+#include "HttpTransfer.h"
 
 #include <QElapsedTimer>
 #include <QNetworkReply>
@@ -12,7 +13,11 @@
 #include <vector>
 
 class QNetworkAccessManager;
-class QSaveFile;
+
+namespace Kestavorn::Launcher
+{
+    class TransferFile;
+}
 
 namespace Kestavorn::CASC
 {
@@ -21,8 +26,10 @@ namespace Kestavorn::CASC
     /// The check of the build's configuration and CDN index files, on the GUI thread: `Scan`
     /// lists the missing ones, `InstallMissingFiles` asks their sizes one by one, then fetches
     /// them one by one. A run ends exactly once: m_OnFinished (after m_OnDownloadDone when
-    /// something was fetched), or one error report through the application. A file takes its
-    /// name only after a whole 200 answer.
+    /// something was fetched), or one error report through the application. A file is fetched
+    /// through the transfer core into a file beside it, never through a link, and takes its name
+    /// only after a whole content answer. The three slots are the steps of the current download:
+    /// bytes arrived, its end, and Qt's error (which the end judges).
     class CASCBaseVerifier : public QObject
     {
         Q_OBJECT
@@ -58,6 +65,10 @@ namespace Kestavorn::CASC
         void DownloadFile(QString url, QString localPath, std::function<void()> onDone);
         void StartCurrentRequest();
         void EndDownload(bool p_Kept, Errors::Type p_ErrorType, QString const& p_Message);
+        /// Ends the running transfer silently and drops its file.
+        void DropCurrentDownload();
+        bool KeepDownloadedFile();
+        QString PartPath() const { return m_CurrentRequest->LocalPath + QStringLiteral(".download"); }
         void TakeSpeedSample();
 
         CASCApplication* m_Application;
@@ -73,8 +84,9 @@ namespace Kestavorn::CASC
         HTTP_DownloadFileRequest* m_CurrentRequest;
 
         bool m_ScanRefused = false;
-        std::unique_ptr<QSaveFile> m_File;
+        std::unique_ptr<Launcher::TransferFile> m_File;
+        Launcher::HttpTransfer* m_Transfer = nullptr;
+        Launcher::TransferOutcome m_TransferEnd;
         std::unique_ptr<Launcher::OnceFlag> m_DownloadEnd;
-        int m_CutFor = 0;
     };
 }

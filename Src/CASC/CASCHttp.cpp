@@ -1,10 +1,11 @@
 #include "CASCHttp.h"
 
-#include "Completion.h"
 #include "HttpAnswer.h"
+#include "TransferFile.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 
 #include <atomic>
 #include <memory>
@@ -14,37 +15,49 @@ namespace Kestavorn::CASC::CASCHttp
     namespace
     {
         namespace HttpAnswer = Launcher::HttpAnswer;
-        /// One request: its end, the body so far, and why it was cut, when it was.
-        struct Exchange
-        {
-            explicit Exchange(Handler p_OnEnd) : End(std::move(p_OnEnd)) {}
-            Launcher::Completion<Outcome> End;
-            QByteArray Body;
-            int CutFor = 0;
-        };
+        using Launcher::HttpTransfer;
+        using Launcher::TransferError;
+        using Launcher::TransferOutcome;
+        using Launcher::TransferRequest;
 
         std::atomic<int> s_SilenceMs{ DefaultSilenceMs };
+        std::atomic<qint64> s_FloorBytesPerSecond{ Launcher::TransferLimits().LowSpeedBytesPerSecond };
+        std::atomic<int> s_FloorWindowMs{ Launcher::TransferLimits().LowSpeedWindowMs };
 
-        Outcome Failed(int p_Code)
+        TransferRequest RequestFor(QString const& p_Url)
+        {
+            TransferRequest l_Request;
+            l_Request.Url = QUrl(p_Url);
+            l_Request.Limits = Limits();
+            return l_Request;
+        }
+
+        Outcome OutcomeOf(TransferOutcome const& p_Transfer)
         {
             Outcome l_Outcome;
-            l_Outcome.Code = p_Code;
+            l_Outcome.Ok = p_Transfer.Succeeded();
+            l_Outcome.Code = CodeOf(p_Transfer);
             return l_Outcome;
         }
 
-        /// Sends the GET, watched for silence; a silent reply ends as a time-out. Outcomes are
-        /// decided only in slots bound to the caller's context, so none runs once it is gone.
-        QNetworkReply* Send(QNetworkAccessManager* p_Manager, QString const& p_Url, std::shared_ptr<Exchange> const& p_Exchange)
+        /// Runs p_Request on p_Manager and hands its outcome, with the body, to p_OnEnd.
+        void Run(QNetworkAccessManager* p_Manager, TransferRequest const& p_Request, QObject* p_Context, Handler p_OnEnd)
         {
-            QNetworkReply* const l_Reply = p_Manager->get(QNetworkRequest(QUrl(p_Url)));
-            HttpAnswer::WatchForSilence(l_Reply, SilenceTimeoutMs(), [l_Reply, p_Exchange, p_Url] {
-                qWarning().noquote() << QStringLiteral("CASCHttp::Send no data for ") + QString::number(SilenceTimeoutMs())
-                                            + QStringLiteral(" ms from ") + HttpAnswer::LoggableUrl(p_Url);
-                p_Exchange->CutFor = QNetworkReply::TimeoutError;
-                l_Reply->abort();
+            auto const l_Body = std::make_shared<Launcher::MemorySink>();
+            HttpTransfer* const l_Transfer = NewTransfer(p_Manager, p_Request, l_Body.get(), p_Context);
+            l_Transfer->Start([l_Transfer, l_Body, l_OnEnd = std::move(p_OnEnd)](TransferOutcome const& p_Transfer) {
+                l_Transfer->deleteLater();
+                if (p_Transfer.Error == TransferError::Aborted)
+                    return;
+                Outcome l_Outcome = OutcomeOf(p_Transfer);
+                l_Outcome.Size = p_Transfer.ContentLength.value_or(0);
+                if (l_Outcome.Ok)
+                    l_Outcome.Body = std::move(l_Body->Data());
+                else
+                    qWarning().noquote() << QStringLiteral("CASCHttp ") + Launcher::TransferErrorText(p_Transfer.Error)
+                                                + QStringLiteral(": ") + HttpAnswer::LoggableUrl(l_Transfer->Url().toString());
+                l_OnEnd(std::move(l_Outcome));
             });
-            QObject::connect(l_Reply, &QNetworkReply::finished, l_Reply, &QObject::deleteLater);
-            return l_Reply;
         }
     }
 
@@ -58,12 +71,47 @@ namespace Kestavorn::CASC::CASCHttp
         s_SilenceMs.store(p_Milliseconds);
     }
 
-    int FailureCodeOf(QNetworkReply const* p_Reply)
+    void SetLowSpeedFloor(qint64 p_BytesPerSecond, int p_WindowMs)
     {
-        if (p_Reply->error() != QNetworkReply::NoError)
-            return p_Reply->error();
-        int const l_Status = HttpAnswer::StatusOf(p_Reply);
-        return HttpAnswer::IsContentStatus(l_Status, false) ? 0 : l_Status;
+        s_FloorBytesPerSecond.store(p_BytesPerSecond);
+        s_FloorWindowMs.store(p_WindowMs);
+    }
+
+    Launcher::TransferLimits Limits()
+    {
+        Launcher::TransferLimits l_Limits;
+        l_Limits.StallTimeoutMs = SilenceTimeoutMs();
+        l_Limits.LowSpeedBytesPerSecond = s_FloorBytesPerSecond.load();
+        l_Limits.LowSpeedWindowMs = s_FloorWindowMs.load();
+        return l_Limits;
+    }
+
+    int CodeOf(TransferOutcome const& p_Outcome)
+    {
+        switch (p_Outcome.Error)
+        {
+        case TransferError::None:
+            return 0;
+        case TransferError::Aborted:
+            return QNetworkReply::OperationCanceledError;
+        case TransferError::HttpStatus:
+        case TransferError::Network:
+        case TransferError::LocalFile:
+            if (p_Outcome.NetworkError != 0)
+                return p_Outcome.NetworkError;
+            return p_Outcome.HttpStatus != 0 ? p_Outcome.HttpStatus : int(QNetworkReply::UnknownNetworkError);
+        case TransferError::Stalled:
+        case TransferError::TimedOut:
+        case TransferError::TooSlow:
+            return QNetworkReply::TimeoutError;
+        case TransferError::CutShort:
+            return QNetworkReply::RemoteHostClosedError;
+        case TransferError::Overlong:
+        case TransferError::MisplacedRange:
+        case TransferError::TooLarge:
+            return QNetworkReply::UnknownContentError;
+        }
+        return QNetworkReply::UnknownNetworkError;
     }
 
     Handler Split(QString const& p_Url, std::function<void(QString, QByteArray)> p_OnDone, std::function<void(int)> p_OnError)
@@ -88,54 +136,47 @@ namespace Kestavorn::CASC::CASCHttp
 
     void RenewNetworkManager(QNetworkAccessManager*& p_Manager, QObject* p_Parent)
     {
-        delete p_Manager;
+        ReleaseNetworkManager(p_Manager);
         p_Manager = new QNetworkAccessManager(p_Parent);
+    }
+
+    void ReleaseNetworkManager(QNetworkAccessManager*& p_Manager, bool p_Later)
+    {
+        if (!p_Manager)
+            return;
+        // A transfer lets its reply go when it ends; the network access deletes its replies
+        // first when it goes, so none may be left running on it.
+        for (HttpTransfer* const l_Transfer : p_Manager->findChildren<HttpTransfer*>(QString(), Qt::FindDirectChildrenOnly))
+            l_Transfer->Abort();
+        if (p_Later)
+            p_Manager->deleteLater();
+        else
+            delete p_Manager;
+        p_Manager = nullptr;
+    }
+
+    HttpTransfer* NewTransfer(QNetworkAccessManager* p_Manager, TransferRequest const& p_Request, Launcher::TransferSink* p_Sink,
+                              QObject* p_Context)
+    {
+        auto* const l_Transfer = new HttpTransfer(*p_Manager, p_Request, p_Sink, p_Manager);
+        QObject::connect(p_Context, &QObject::destroyed, l_Transfer, [l_Transfer] {
+            l_Transfer->Abort();
+            l_Transfer->deleteLater();
+        });
+        return l_Transfer;
     }
 
     void GetContent(QNetworkAccessManager* p_Manager, QString const& p_Url, QObject* p_Context, Handler p_OnEnd)
     {
-        auto const l_Exchange = std::make_shared<Exchange>(std::move(p_OnEnd));
-        QNetworkReply* const l_Reply = Send(p_Manager, p_Url, l_Exchange);
-        QObject::connect(l_Reply, &QNetworkReply::readyRead, p_Context, [l_Reply, l_Exchange] {
-            l_Exchange->Body.append(l_Reply->readAll());
-            if (l_Exchange->Body.size() <= MaxContentBytes)
-                return;
-            l_Exchange->CutFor = QNetworkReply::UnknownContentError;
-            l_Reply->abort();
-        });
-        QObject::connect(l_Reply, &QNetworkReply::finished, p_Context, [l_Reply, l_Exchange] {
-            if (l_Exchange->CutFor == 0 && l_Reply->isOpen())
-                l_Exchange->Body.append(l_Reply->readAll());
-            int l_Code = l_Exchange->CutFor != 0 ? l_Exchange->CutFor : FailureCodeOf(l_Reply);
-            if (l_Code == 0 && HttpAnswer::IsShorterThanAnnounced(l_Reply, static_cast<quint64>(l_Exchange->Body.size())))
-                l_Code = QNetworkReply::RemoteHostClosedError;
-            if (l_Code == 0 && l_Exchange->Body.size() > MaxContentBytes)
-                l_Code = QNetworkReply::UnknownContentError;
-            Outcome l_Outcome = Failed(l_Code);
-            l_Outcome.Ok = l_Code == 0;
-            if (l_Outcome.Ok)
-                l_Outcome.Body = std::move(l_Exchange->Body);
-            l_Exchange->End.Finish(std::move(l_Outcome));
-        });
+        TransferRequest l_Request = RequestFor(p_Url);
+        l_Request.MaxBodyBytes = MaxContentBytes;
+        Run(p_Manager, l_Request, p_Context, std::move(p_OnEnd));
     }
 
     void ProbeSize(QNetworkAccessManager* p_Manager, QString const& p_Url, QObject* p_Context, Handler p_OnEnd)
     {
-        auto const l_Exchange = std::make_shared<Exchange>(std::move(p_OnEnd));
-        QNetworkReply* const l_Reply = Send(p_Manager, p_Url, l_Exchange);
-        QObject::connect(l_Reply, &QNetworkReply::metaDataChanged, p_Context, [l_Reply, l_Exchange] {
-            int const l_Status = HttpAnswer::StatusOf(l_Reply);
-            if (l_Status == 0 || l_Exchange->End.IsFinished())
-                return;
-            Outcome l_Outcome = Failed(HttpAnswer::IsContentStatus(l_Status, false) ? 0 : l_Status);
-            l_Outcome.Ok = l_Outcome.Code == 0;
-            l_Outcome.Size = HttpAnswer::ContentLengthOf(l_Reply);
-            l_Exchange->End.Finish(std::move(l_Outcome));
-            l_Reply->abort(); // the body is not wanted
-        });
-        QObject::connect(l_Reply, &QNetworkReply::finished, p_Context, [l_Reply, l_Exchange] {
-            int const l_Code = l_Exchange->CutFor != 0 ? l_Exchange->CutFor : FailureCodeOf(l_Reply);
-            l_Exchange->End.Finish(Failed(l_Code != 0 ? l_Code : QNetworkReply::UnknownContentError));
-        });
+        TransferRequest l_Request = RequestFor(p_Url);
+        l_Request.HeadersOnly = true;
+        Run(p_Manager, l_Request, p_Context, std::move(p_OnEnd));
     }
 }

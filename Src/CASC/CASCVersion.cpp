@@ -12,7 +12,7 @@ namespace Kestavorn::CASC
 
     CASCVersion::~CASCVersion()
     {
-        delete m_NetworkManager;
+        CASCHttp::ReleaseNetworkManager(m_NetworkManager);
     }
 
     void CASCVersion::Init()
