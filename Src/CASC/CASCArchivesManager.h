@@ -175,8 +175,9 @@ namespace Kestavorn::CASC
         // Init and downloads (CASCArchivesManager.cpp)
         QString EncodingCachePath(QString const& p_Key) const;
         void LoadEncodingFile(QString const& p_Path, QString const& p_Key, bool p_Fresh);
+        /// p_KnownTotal: the whole file's size when an earlier answer told it (open ranges).
         void StartDownload(QString const& p_Url, QString const& p_LocalPath, quint64 p_RangeStart, qint64 p_RangeEnd,
-                           DownloadHandler p_OnEnd);
+                           DownloadHandler p_OnEnd, std::optional<quint64> p_KnownTotal = std::nullopt);
         void StartCurrentRequest();
         void EndDownload(DownloadEnd p_End, QString const& p_Message);
         /// Ends the running transfer silently and drops its file.
@@ -247,6 +248,7 @@ namespace Kestavorn::CASC
         std::unique_ptr<Launcher::TransferFile> m_File;
         Launcher::HttpTransfer* m_Transfer = nullptr;
         Launcher::TransferOutcome m_TransferEnd;
+        std::optional<quint64> m_DownloadTotal;
         std::unique_ptr<Launcher::OnceFlag> m_DownloadEnd;
         DownloadHandler m_OnDownloadEnd;
         /// Entries of the running repair that could not be repaired, and the gravest cause.

@@ -3,6 +3,7 @@
 // behaves and with one that does not, the disk failures through the manager's seam, and its stop.
 #include "CASCApplication.h"
 #include "CASCArchivesManager.h"
+#include "CASCBaseVerifier.h"
 #include "CASCHttp.h"
 #include "CASCIndexManager.h"
 #include "CascContentService.h"
@@ -393,6 +394,112 @@ private slots:
         QVERIFY(l_Rig.Repair());
         QCOMPARE(l_Rig.FixComplete, 1);
         QVERIFY(l_Rig.ArchivesAre(l_Rig.Intact));
+    }
+
+    void TransferFaults_data()
+    {
+        QTest::addColumn<QString>("download"); // "repair", "encoding" or "verifier"
+        QTest::addColumn<Fault>("fault");      // met by the download, not by a size probe before it
+        QTest::addColumn<QString>("link");     // a path below the install folder made a link out ("": none)
+        QTest::addColumn<int>("error");        // the type of the one report
+        QString const l_Staging = QStringLiteral("data/kestavorn/temp.download");
+        QString const l_Engine = QStringLiteral("data/kestavorn");
+        QString const l_Indices = QStringLiteral("data/indices");
+        int const l_Disk = int(Errors::FileSystem);
+        int const l_Net = int(Errors::Network);
+        Fault l_Whole;
+        l_Whole.IgnoreRange = true;
+        QTest::newRow("repair: link at the staging file") << "repair" << Fault() << l_Staging << l_Disk;
+        QTest::newRow("repair: link at its folder") << "repair" << Fault() << l_Engine << l_Disk;
+        QTest::newRow("repair: drip") << "repair" << Fault::StallAfter(20) << QString() << l_Net;
+        QTest::newRow("repair: slow") << "repair" << Fault::Throttle(200) << QString() << l_Net;
+        QTest::newRow("repair: cut chunked") << "repair" << Fault::ChunkedCutAfter(100) << QString() << l_Net;
+        QTest::newRow("repair: oversized answer") << "repair" << l_Whole << QString() << int(Errors::CorruptedData);
+        QTest::newRow("encoding: link at its file") << "encoding" << Fault() << QStringLiteral("$encoding") << l_Disk;
+        QTest::newRow("encoding: link at its folder") << "encoding" << Fault() << l_Engine << l_Disk;
+        QTest::newRow("encoding: cut") << "encoding" << Fault::CloseAfter(100) << QString() << l_Net;
+        QTest::newRow("encoding: cut chunked") << "encoding" << Fault::ChunkedCutAfter(100) << QString() << l_Net;
+        QTest::newRow("encoding: 206 at the wrong offset") << "encoding" << Fault::RangeFrom(3) << QString() << l_Net;
+        QTest::newRow("encoding: stall") << "encoding" << Fault::StallAfter(100) << QString() << l_Net;
+        QTest::newRow("verifier: link at its file") << "verifier" << Fault() << QStringLiteral("$index") << l_Disk;
+        QTest::newRow("verifier: link at its folder") << "verifier" << Fault() << l_Indices << l_Disk;
+        QTest::newRow("verifier: drip") << "verifier" << Fault::StallAfter(50) << QString() << l_Net;
+        QTest::newRow("verifier: cut chunked") << "verifier" << Fault::ChunkedCutAfter(50) << QString() << l_Net;
+    }
+
+    void TransferFaults()
+    {
+        QFETCH(QString, download);
+        QFETCH(Fault, fault);
+        QFETCH(QString, link);
+        QFETCH(int, error);
+        if (QByteArray(QTest::currentDataTag()).contains("slow"))
+            CASCHttp::SetLowSpeedFloor(1000, 300);
+        auto const l_Restore = qScopeGuard([] { CASCHttp::SetLowSpeedFloor(1024, 60000); });
+        Rig l_Rig(s_Mixed);
+        QTemporaryDir l_Outside;
+        QByteArray const l_Kept = "outside, keep me";
+        QVERIFY(WriteFile(l_Outside.filePath(QStringLiteral("keep.bin")), l_Kept));
+        QString const l_IndexFile = QStringLiteral("data/indices/") + l_Rig.CdnName + QStringLiteral(".index");
+        QString const l_IndexUrl = PathOf(QStringLiteral("data"), l_Rig.CdnName) + QStringLiteral(".index");
+        QString const l_EncodingUrl = PathOf(QStringLiteral("data"), l_Rig.Encoding.Key);
+        // The link: at a file, to the outside file; at a folder, to the outside folder.
+        auto const l_Plant = [&] {
+            if (link.isEmpty())
+                return true;
+            QString const l_Relative = link == QLatin1String("$encoding")
+                                           ? QStringLiteral("data/kestavorn/") + l_Rig.Encoding.Key + QStringLiteral(".download")
+                                       : link == QLatin1String("$index") ? l_IndexFile + QStringLiteral(".download")
+                                                                         : link;
+            QString const l_Path = l_Rig.Root + l_Relative;
+            QDir(l_Path).removeRecursively();
+            QDir().mkpath(QFileInfo(l_Path).absolutePath());
+            bool const l_AtFile = l_Relative.endsWith(QLatin1String(".download"));
+            return QFile::link(l_AtFile ? l_Outside.filePath(QStringLiteral("keep.bin")) : l_Outside.path(), l_Path);
+        };
+
+        int l_Completions = 0;
+        if (download == QLatin1String("repair"))
+        {
+            QVERIFY(l_Rig.StartAndInit());
+            l_Rig.Manager->ScanInstall();
+            QVERIFY(l_Plant());
+            l_Rig.Server.SetFault(PathOf(QStringLiteral("data"), l_Rig.CdnName), fault);
+            QVERIFY(l_Rig.Repair());
+            QVERIFY(l_Rig.ArchivesAre(l_Rig.Local)); // nothing written, intact or not
+            l_Completions = l_Rig.FixComplete;
+        }
+        else if (download == QLatin1String("encoding"))
+        {
+            QVERIFY(l_Rig.Start());
+            QVERIFY(l_Plant());
+            l_Rig.Server.QueueFault(l_EncodingUrl, Fault(), 1); // the size probe
+            l_Rig.Server.QueueFault(l_EncodingUrl, fault, -1);
+            QVERIFY(l_Rig.InitManager());
+            QVERIFY(!QFileInfo::exists(l_Rig.EncodingCache()));
+            l_Completions = l_Rig.InitComplete;
+        }
+        else
+        {
+            QVERIFY(l_Rig.Start());
+            QVERIFY(QFile::remove(l_Rig.Root + l_IndexFile));
+            l_Rig.Server.SetFile(l_IndexUrl, IndexFile(l_Rig.CdnIndex));
+            l_Rig.Server.QueueFault(l_IndexUrl, Fault(), 1); // the size probe
+            l_Rig.Server.QueueFault(l_IndexUrl, fault, -1);
+            CASCBaseVerifier* const l_Verifier = l_Rig.App->GetBaseVerifier();
+            l_Verifier->m_OnFinished = [&l_Completions] { ++l_Completions; };
+            l_Verifier->Scan();
+            QVERIFY(l_Plant()); // after the check: the download meets it
+            l_Verifier->InstallMissingFiles();
+            QVERIFY(QTest::qWaitFor([&] { return l_Completions + l_Rig.Errors->count() > 0; }, 20000));
+            QVERIFY(!QFileInfo(l_Rig.Root + l_IndexFile).isFile());
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(l_Completions, 0);
+        QCOMPARE(l_Rig.Errors->count(), 1);
+        QCOMPARE(l_Rig.Errors->at(0).at(0).value<Errors::Type>(), Errors::Type(error));
+        QCOMPARE(ReadFile(l_Outside.filePath(QStringLiteral("keep.bin"))), l_Kept);
+        QCOMPARE(QDir(l_Outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{ QStringLiteral("keep.bin") });
     }
 
     void QuickPass()
