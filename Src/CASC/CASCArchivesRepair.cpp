@@ -117,7 +117,7 @@ namespace Kestavorn::CASC
         m_CurrentFileIndex = 1;
         m_ProgressCount = static_cast<int>(m_MissingFiles.size());
         m_Failed.clear();
-        m_FailedCause = Errors::Network;
+        m_FailedCause = Errors::Network; // the least grave cause: any skip's own decides
         m_SpeedClock.start();
         m_ListSaveClock.start();
         Notify(m_OnSizeProgress, 1, m_ProgressCount, 0, quint64(0), m_TotalBytes, quint64(0));
@@ -162,15 +162,15 @@ namespace Kestavorn::CASC
         m_MissingFiles.clear();
         // What the scan found beyond repair is told here, once, with what the repair could not do.
         QStringList l_Faults;
-        Errors::Type l_Cause = m_Failed.empty() ? Errors::FileSystem : m_FailedCause;
         int const l_NotRepaired = static_cast<int>(m_Failed.size()) + m_Unrepairable;
         if (l_NotRepaired > 0)
             l_Faults << QString::number(l_NotRepaired) + QStringLiteral(" damaged entries could not be repaired");
         if (m_UntrustedIdxFiles > 0)
             l_Faults << QString::number(m_UntrustedIdxFiles)
                             + QStringLiteral(" local index files are not trusted past their first fault");
-        if (m_Unrepairable > 0 || m_UntrustedIdxFiles > 0)
-            l_Cause = GraverCause(l_Cause, Errors::FileSystem);
+        // The local index's faults are the install folder's.
+        Errors::Type const l_Cause =
+            m_Unrepairable > 0 || m_UntrustedIdxFiles > 0 ? GraverCause(m_FailedCause, Errors::FileSystem) : m_FailedCause;
         m_Unrepairable = 0;
         m_UntrustedIdxFiles = 0;
         if (l_Faults.isEmpty())
