@@ -36,7 +36,7 @@ namespace Kestavorn::CASC
         delete m_Version;
         delete m_IndexManager;
         delete m_BaseVerifier;
-        CASCHttp::ReleaseNetworkManager(m_NetworkManager);
+        delete m_NetworkManager;
     }
 
     void CASCApplication::Init(Region::Type region)

@@ -9,8 +9,8 @@
 #include "CASCVersion.h"
 #include "Completion.h"
 #include "HttpAnswer.h"
+#include "HttpTransfer.h"
 #include "Platform.h"
-#include "TransferFile.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -22,8 +22,36 @@
 namespace Kestavorn::CASC
 {
     namespace HttpAnswer = Launcher::HttpAnswer;
-    using Launcher::TransferError;
-    using Launcher::TransferOutcome;
+
+    namespace
+    {
+        /// The downloaded bytes reach the file through the manager's disk access, where tests
+        /// make a write fail.
+        class DiskSink final : public Launcher::TransferSink
+        {
+        public:
+            DiskSink(Launcher::TransferFile& p_File, CASCDiskAccess const& p_Disk) : m_File(p_File), m_Disk(p_Disk) {}
+
+            bool Write(char const* p_Data, qint64 p_Size) override
+            {
+                if (!m_Disk.Write(m_File.Device(), p_Data, p_Size))
+                    return false;
+                m_Size += static_cast<quint64>(p_Size);
+                return true;
+            }
+            bool Restart() override
+            {
+                m_Size = 0;
+                return m_File.Restart();
+            }
+            quint64 Size() const override { return m_Size; }
+
+        private:
+            Launcher::TransferFile& m_File;
+            CASCDiskAccess const& m_Disk;
+            quint64 m_Size = 0;
+        };
+    }
 
     bool GetFreeTotalSpace(QString const& path, quint64& total, quint64& free)
     {
@@ -54,7 +82,7 @@ namespace Kestavorn::CASC
     CASCArchivesManager::~CASCArchivesManager()
     {
         Stop();
-        CASCHttp::ReleaseNetworkManager(m_NetworkManager);
+        delete m_NetworkManager;
         delete m_CurrentRequest;
     }
 
@@ -70,11 +98,16 @@ namespace Kestavorn::CASC
             return;
         }
         if (m_DownloadEnd && m_DownloadEnd->Claim())
-            DropCurrentDownload();
+        {
+            DetachReply();
+            DropFile();
+        }
         m_OnDownloadEnd = nullptr;
         // Size probes end with the network access that carries them; later, as Stop may run
-        // inside one of its transfers' handlers.
-        CASCHttp::ReleaseNetworkManager(m_NetworkManager, true);
+        // inside one of its replies' signals.
+        if (m_NetworkManager)
+            m_NetworkManager->deleteLater();
+        m_NetworkManager = nullptr;
     }
 
     bool CASCArchivesManager::IsBusy() const
@@ -246,43 +279,42 @@ namespace Kestavorn::CASC
         m_CurrentRequest->Reply = nullptr;
         m_CurrentRequest->ReceivedBytes = 0;
         m_CurrentRequest->Aborted = false;
+        // Written only below the install folder, through no link: the staging file of a
+        // repair and the encoding file's download.
         QString l_Reason;
         m_File = Launcher::TransferFile::Open(m_Application->GetApplicationPath(), m_CurrentRequest->LocalPath,
                                               Launcher::TransferFile::Mode::Empty, &l_Reason);
         if (!m_File)
         {
-            EndDownload(DownloadEnd::DiskFailed, QStringLiteral("CASCArchivesManager::DownloadFile cannot write ")
-                                                     + m_CurrentRequest->LocalPath + QStringLiteral(": ") + l_Reason);
+            qWarning().noquote() << QStringLiteral("CASCArchivesManager::DownloadFile refused ") + m_CurrentRequest->LocalPath
+                                        + QStringLiteral(": ") + l_Reason;
+            EndDownload(DownloadEnd::DiskFailed,
+                        QStringLiteral("CASCArchivesManager::DownloadFile cannot write ") + m_CurrentRequest->LocalPath);
             return;
         }
-        // The Range header always goes out, from byte 0 for a whole file too.
+        m_Sink = std::make_unique<DiskSink>(*m_File, m_Disk);
         Launcher::TransferRequest l_Request;
         l_Request.Url = QUrl(m_CurrentRequest->Url);
-        l_Request.AlwaysRange = true;
         l_Request.RangeStart = m_CurrentRequest->RangeStart;
+        l_Request.AskRangeFromStart = true;
         if (m_CurrentRequest->RangeEnd >= 0)
-        {
-            l_Request.RangeEnd = static_cast<quint64>(m_CurrentRequest->RangeEnd);
-            l_Request.MaxBodyBytes = m_CurrentRequest->RangeEnd - static_cast<qint64>(m_CurrentRequest->RangeStart) + 1;
-        }
+            l_Request.RangeLast = static_cast<quint64>(m_CurrentRequest->RangeEnd);
         else
             l_Request.KnownTotal = m_DownloadTotal;
         l_Request.Limits = CASCHttp::Limits();
-        m_Transfer = CASCHttp::NewTransfer(m_NetworkManager, l_Request, m_File.get(), this);
+        m_Transfer = new Launcher::HttpTransfer(*m_NetworkManager, l_Request, m_Sink.get(), this);
         m_Transfer->OnBytes([this](quint64) { HTTP_OnReadyRead(); });
-        m_Transfer->Start([this](TransferOutcome const& p_Outcome) {
-            if (p_Outcome.Error == TransferError::Aborted)
-                return;
-            m_TransferEnd = p_Outcome;
+        m_Transfer->Start([this](Launcher::TransferOutcome const& p_Outcome) {
+            m_LastOutcome = p_Outcome;
             HTTP_DownloadFinished();
         });
     }
 
     void CASCArchivesManager::HTTP_OnReadyRead()
     {
-        if (!m_File || !m_DownloadEnd || m_DownloadEnd->IsClaimed())
+        if (!m_Sink || !m_DownloadEnd || m_DownloadEnd->IsClaimed())
             return;
-        quint64 const l_Held = m_File->Size();
+        quint64 const l_Held = m_Sink->Size();
         m_DownloadedBytes += l_Held - m_CurrentRequest->ReceivedBytes;
         m_CurrentRequest->ReceivedBytes = l_Held;
         if (m_SpeedClock.isValid() && m_SpeedClock.elapsed() >= 1000)
@@ -291,55 +323,54 @@ namespace Kestavorn::CASC
 
     void CASCArchivesManager::HTTP_DownloadFinished()
     {
-        if (!m_DownloadEnd || m_DownloadEnd->IsClaimed())
-            return;
-        HTTP_OnReadyRead();
-        QString const l_Url = m_CurrentRequest->Url;
-        switch (m_TransferEnd.Error)
+        m_Transfer->deleteLater();
+        m_Transfer = nullptr;
+        Launcher::TransferOutcome const& l_Outcome = m_LastOutcome;
+        if (l_Outcome.NetworkError != 0)
+            HTTP_OnError(static_cast<QNetworkReply::NetworkError>(l_Outcome.NetworkError));
+        switch (l_Outcome.Error)
         {
-        case TransferError::None:
+        case Launcher::TransferError::None:
             EndDownload(DownloadEnd::Done, QString());
             return;
-        case TransferError::LocalFile:
-            EndDownload(DownloadEnd::DiskFailed, QString());
+        case Launcher::TransferError::MisplacedRange:
+        case Launcher::TransferError::Overlong:
+            EndDownload(DownloadEnd::Refused, QStringLiteral("CASCArchivesManager::DownloadFile other bytes than asked from ")
+                                                  + HttpAnswer::LoggableUrl(m_CurrentRequest->Url));
             return;
-        case TransferError::MisplacedRange:
-        case TransferError::TooLarge:
-        case TransferError::Overlong:
-            EndDownload(DownloadEnd::Refused,
-                        QStringLiteral("CASCArchivesManager::DownloadFile other bytes than asked from ") + HttpAnswer::LoggableUrl(l_Url));
+        case Launcher::TransferError::LocalFile:
+            EndDownload(DownloadEnd::DiskFailed,
+                        QStringLiteral("CASCArchivesManager::DownloadFile cannot write ") + m_CurrentRequest->LocalPath);
             return;
-        case TransferError::HttpStatus:
-            // A 200 or 206 that is not the content asked for is the host's wrong answer, not a failure to reach it.
-            if (m_TransferEnd.HttpStatus == 200 || m_TransferEnd.HttpStatus == 206)
-            {
-                EndDownload(DownloadEnd::Refused, QStringLiteral("CASCArchivesManager::DownloadFile unasked answer ")
-                                                      + QString::number(m_TransferEnd.HttpStatus) + QStringLiteral(" from ")
-                                                      + HttpAnswer::LoggableUrl(l_Url));
-                return;
-            }
-            break;
+        case Launcher::TransferError::HttpStatus:
+            EndDownload(DownloadEnd::NetworkFailed, CASCHttp::FailureMessage(l_Outcome.HttpStatus, m_CurrentRequest->Url));
+            return;
         default:
-            break;
+            EndDownload(DownloadEnd::NetworkFailed,
+                        CASCHttp::FailureMessage(CASCHttp::FailureCodeOf(l_Outcome), m_CurrentRequest->Url));
+            return;
         }
-        EndDownload(DownloadEnd::NetworkFailed, CASCHttp::FailureMessage(CASCHttp::CodeOf(m_TransferEnd), l_Url));
     }
 
     void CASCArchivesManager::HTTP_OnError(QNetworkReply::NetworkError p_Error)
     {
-        // The transfer's end judges, with Qt's error among what it saw.
+        // The transfer's end decides, with its error and what arrived.
         Q_UNUSED(p_Error)
     }
 
-    void CASCArchivesManager::DropCurrentDownload()
+    void CASCArchivesManager::DetachReply()
     {
+        if (!m_Transfer)
+            return;
         m_CurrentRequest->Aborted = true;
-        if (m_Transfer)
-        {
-            m_Transfer->Abort();
-            m_Transfer->deleteLater();
-            m_Transfer = nullptr;
-        }
+        m_Transfer->Cancel();
+        m_Transfer->deleteLater();
+        m_Transfer = nullptr;
+    }
+
+    void CASCArchivesManager::DropFile()
+    {
+        m_Sink.reset();
         if (m_File)
             m_File->Remove();
         m_File.reset();
@@ -349,16 +380,13 @@ namespace Kestavorn::CASC
     {
         if (!m_DownloadEnd->Claim())
             return;
-        if (p_End == DownloadEnd::Done)
-        {
-            m_CurrentRequest->Aborted = true;
-            if (m_Transfer)
-                m_Transfer->deleteLater();
-            m_Transfer = nullptr;
-            m_File.reset();
-        }
-        else
-            DropCurrentDownload();
+        DetachReply();
+        if (p_End == DownloadEnd::Done && m_File && !m_File->Device().flush())
+            p_End = DownloadEnd::DiskFailed;
+        if (p_End != DownloadEnd::Done)
+            DropFile();
+        m_Sink.reset();
+        m_File.reset();
         if (p_End == DownloadEnd::Done && m_SpeedClock.isValid() && m_SpeedClock.elapsed() >= 1000)
             TakeSpeedSample();
         if (p_End != DownloadEnd::Done)
@@ -388,7 +416,8 @@ namespace Kestavorn::CASC
         if (!m_Transfer || !m_DownloadEnd || m_DownloadEnd->IsClaimed())
             return;
         m_DownloadEnd->Claim();
-        DropCurrentDownload();
+        DetachReply();
+        DropFile();
     }
 
     void CASCArchivesManager::ResumeDownload()

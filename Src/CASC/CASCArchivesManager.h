@@ -2,6 +2,7 @@
 
 #include "CASCTypes.h"
 #include "HttpTransfer.h"
+#include "TransferFile.h"
 
 #include <QElapsedTimer>
 #include <QNetworkReply>
@@ -23,7 +24,6 @@ class QNetworkAccessManager;
 namespace Kestavorn::Launcher
 {
     class OnceFlag;
-    class TransferFile;
 }
 
 namespace Kestavorn::CASC
@@ -180,8 +180,8 @@ namespace Kestavorn::CASC
                            DownloadHandler p_OnEnd, std::optional<quint64> p_KnownTotal = std::nullopt);
         void StartCurrentRequest();
         void EndDownload(DownloadEnd p_End, QString const& p_Message);
-        /// Ends the running transfer silently and drops its file.
-        void DropCurrentDownload();
+        void DetachReply();
+        void DropFile();
         void TakeSpeedSample();
         /// The stop guard: runs p_Call unless stopped, and Stop waits for it.
         template <typename Callback, typename... Args>
@@ -246,8 +246,9 @@ namespace Kestavorn::CASC
         /// Entries that count in the download progress (1 for the encoding file).
         int m_ProgressCount = 0;
         std::unique_ptr<Launcher::TransferFile> m_File;
+        std::unique_ptr<Launcher::TransferSink> m_Sink; ///< m_File through m_Disk
         Launcher::HttpTransfer* m_Transfer = nullptr;
-        Launcher::TransferOutcome m_TransferEnd;
+        Launcher::TransferOutcome m_LastOutcome;
         std::optional<quint64> m_DownloadTotal;
         std::unique_ptr<Launcher::OnceFlag> m_DownloadEnd;
         DownloadHandler m_OnDownloadEnd;

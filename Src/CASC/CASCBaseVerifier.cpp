@@ -3,18 +3,16 @@
 #include "CASCApplication.h"
 #include "CASCHttp.h"
 #include "CASCVersion.h"
-#include "TransferFile.h"
+#include "DownloadCommit.h"
+#include "HttpAnswer.h"
 
-#include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 
-#include <cstdio>
-
 namespace Kestavorn::CASC
 {
-    using Launcher::TransferError;
-    using Launcher::TransferOutcome;
+    namespace HttpAnswer = Launcher::HttpAnswer;
 
     CASCBaseVerifier::CASCBaseVerifier(CASCApplication* p_Application)
         : QObject(nullptr), m_Application(p_Application), m_CurrentRequest(new HTTP_DownloadFileRequest())
@@ -23,8 +21,9 @@ namespace Kestavorn::CASC
 
     CASCBaseVerifier::~CASCBaseVerifier()
     {
-        DropCurrentDownload();
-        CASCHttp::ReleaseNetworkManager(m_NetworkManager);
+        DetachTransfer();
+        DropFile();
+        delete m_NetworkManager;
         delete m_CurrentRequest;
     }
 
@@ -52,7 +51,6 @@ namespace Kestavorn::CASC
     {
         m_MissingFiles.clear();
         m_ScanRefused = false;
-        DropCurrentDownload();
         CASCHttp::RenewNetworkManager(m_NetworkManager);
         Region::Type const l_Region = m_Application->GetSelectedWorldRegion();
         CDNsEntry const* const l_Host = m_Application->HostForSelectedRegionOrReport();
@@ -169,18 +167,21 @@ namespace Kestavorn::CASC
 
     void CASCBaseVerifier::StartCurrentRequest()
     {
-        DropCurrentDownload();
+        DropFile();
         m_DownloadEnd = std::make_unique<Launcher::OnceFlag>();
         m_CurrentRequest->ReceivedBytes = 0;
         m_CurrentRequest->Aborted = false;
+        // Fetched beside its final name, below the install folder and through no link, and
+        // renamed only once whole.
         QString l_Reason;
-        m_File = Launcher::TransferFile::Open(m_Application->GetApplicationPath(), PartPath(), Launcher::TransferFile::Mode::Empty,
-                                              &l_Reason);
+        m_File = Launcher::TransferFile::Open(m_Application->GetApplicationPath(),
+                                              m_CurrentRequest->LocalPath + Launcher::DownloadPartSuffix,
+                                              Launcher::TransferFile::Mode::Empty, &l_Reason);
         if (!m_File)
         {
-            EndDownload(false, Errors::FileSystem,
-                        QStringLiteral("CASCBaseVerifier::DownloadFile cannot write ") + m_CurrentRequest->LocalPath + QStringLiteral(": ")
-                            + l_Reason);
+            qWarning().noquote() << QStringLiteral("CASCBaseVerifier::DownloadFile refused ") + m_CurrentRequest->LocalPath
+                                        + QStringLiteral(": ") + l_Reason;
+            EndDownload(false, Errors::FileSystem, QStringLiteral("CASCBaseVerifier::DownloadFile cannot write ") + m_CurrentRequest->LocalPath);
             return;
         }
         Launcher::TransferRequest l_Request;
@@ -190,34 +191,28 @@ namespace Kestavorn::CASC
         std::size_t const l_File = m_CurrentFileIndex - 1;
         if (l_File < m_Sizes.size() && m_Sizes[l_File] > 0)
             l_Request.KnownTotal = m_Sizes[l_File];
-        m_Transfer = CASCHttp::NewTransfer(m_NetworkManager, l_Request, m_File.get(), this);
+        m_Transfer = new Launcher::HttpTransfer(*m_NetworkManager, l_Request, m_File.get(), this);
         m_Transfer->OnBytes([this](quint64) { HTTP_OnReadyRead(); });
-        m_Transfer->Start([this](TransferOutcome const& p_Outcome) {
-            if (p_Outcome.Error == TransferError::Aborted)
-                return;
-            m_TransferEnd = p_Outcome;
+        m_Transfer->Start([this](Launcher::TransferOutcome const& p_Outcome) {
+            m_LastOutcome = p_Outcome;
             HTTP_DownloadFinished();
         });
     }
 
-    void CASCBaseVerifier::DropCurrentDownload()
+    void CASCBaseVerifier::DetachTransfer()
     {
-        if (m_Transfer)
-        {
-            m_Transfer->Abort();
-            m_Transfer->deleteLater();
-            m_Transfer = nullptr;
-        }
+        if (!m_Transfer)
+            return;
+        m_Transfer->Cancel();
+        m_Transfer->deleteLater();
+        m_Transfer = nullptr;
+    }
+
+    void CASCBaseVerifier::DropFile()
+    {
         if (m_File)
             m_File->Remove();
         m_File.reset();
-    }
-
-    bool CASCBaseVerifier::KeepDownloadedFile()
-    {
-        m_File.reset();
-        // rename replaces a link at the name instead of following it.
-        return std::rename(QFile::encodeName(PartPath()).constData(), QFile::encodeName(m_CurrentRequest->LocalPath).constData()) == 0;
     }
 
     void CASCBaseVerifier::EndDownload(bool p_Kept, Errors::Type p_ErrorType, QString const& p_Message)
@@ -225,24 +220,19 @@ namespace Kestavorn::CASC
         if (!m_DownloadEnd->Claim())
             return;
         m_CurrentRequest->Aborted = true;
-        if (m_Transfer)
-        {
-            m_Transfer->Abort();
-            m_Transfer->deleteLater();
-            m_Transfer = nullptr;
-        }
-        if (p_Kept && !KeepDownloadedFile())
+        DetachTransfer();
+        if (p_Kept && !m_File->RenameTo(QFileInfo(m_CurrentRequest->LocalPath).fileName()))
         {
             p_Kept = false;
             p_ErrorType = Errors::FileSystem;
         }
         if (!p_Kept)
         {
-            DropCurrentDownload();
-            QFile::remove(PartPath());
+            DropFile();
             m_Application->_OnError(p_ErrorType, p_Message);
             return;
         }
+        m_File.reset();
         if (m_SpeedClock.elapsed() >= 1000)
             TakeSpeedSample();
         if (m_CurrentRequest->OnDone)
@@ -251,13 +241,13 @@ namespace Kestavorn::CASC
 
     void CASCBaseVerifier::HTTP_OnError(QNetworkReply::NetworkError p_Error)
     {
-        // The transfer's end judges, with Qt's error among what it saw.
+        // The transfer's end decides; an abort of our own has decided already.
         Q_UNUSED(p_Error)
     }
 
     void CASCBaseVerifier::HTTP_OnReadyRead()
     {
-        if (!m_File || !m_DownloadEnd || m_DownloadEnd->IsClaimed())
+        if (!m_File || m_DownloadEnd->IsClaimed())
             return;
         quint64 const l_Held = m_File->Size();
         m_DownloadedBytes += l_Held - m_CurrentRequest->ReceivedBytes;
@@ -268,16 +258,16 @@ namespace Kestavorn::CASC
 
     void CASCBaseVerifier::HTTP_DownloadFinished()
     {
-        if (!m_DownloadEnd || m_DownloadEnd->IsClaimed())
-            return;
-        HTTP_OnReadyRead();
-        if (m_TransferEnd.Error == TransferError::LocalFile)
+        m_Transfer->deleteLater();
+        m_Transfer = nullptr;
+        if (m_LastOutcome.NetworkError != 0)
+            HTTP_OnError(static_cast<QNetworkReply::NetworkError>(m_LastOutcome.NetworkError));
+        if (m_LastOutcome.Error == Launcher::TransferError::LocalFile)
         {
-            EndDownload(false, Errors::FileSystem,
-                        QStringLiteral("CASCBaseVerifier::HTTP_OnReadyRead cannot write ") + m_CurrentRequest->LocalPath);
+            EndDownload(false, Errors::FileSystem, QStringLiteral("CASCBaseVerifier::HTTP_OnReadyRead cannot write ") + m_CurrentRequest->LocalPath);
             return;
         }
-        int const l_Code = CASCHttp::CodeOf(m_TransferEnd);
+        int const l_Code = CASCHttp::FailureCodeOf(m_LastOutcome);
         EndDownload(l_Code == 0, Errors::Network, CASCHttp::FailureMessage(l_Code, m_CurrentRequest->Url));
     }
 
@@ -299,13 +289,14 @@ namespace Kestavorn::CASC
         if (!m_Transfer || !m_DownloadEnd || m_DownloadEnd->IsClaimed())
             return;
         m_DownloadEnd->Claim();
-        DropCurrentDownload();
+        DetachTransfer();
         m_CurrentRequest->Aborted = true;
+        DropFile();
     }
 
     void CASCBaseVerifier::ResumeDownload()
     {
-        if (!m_CurrentRequest->Aborted || m_File || !m_DownloadEnd)
+        if (!m_CurrentRequest->Aborted || m_File)
             return;
         m_DownloadedBytes -= m_CurrentRequest->ReceivedBytes;
         m_LastSpeedBytes = m_DownloadedBytes;

@@ -4,6 +4,7 @@
 
 #include "Completion.h"
 #include "HttpTransfer.h"
+#include "TransferFile.h"
 
 #include <QElapsedTimer>
 #include <QNetworkReply>
@@ -14,11 +15,6 @@
 
 class QNetworkAccessManager;
 
-namespace Kestavorn::Launcher
-{
-    class TransferFile;
-}
-
 namespace Kestavorn::CASC
 {
     class CASCApplication;
@@ -26,10 +22,8 @@ namespace Kestavorn::CASC
     /// The check of the build's configuration and CDN index files, on the GUI thread: `Scan`
     /// lists the missing ones, `InstallMissingFiles` asks their sizes one by one, then fetches
     /// them one by one. A run ends exactly once: m_OnFinished (after m_OnDownloadDone when
-    /// something was fetched), or one error report through the application. A file is fetched
-    /// through the transfer core into a file beside it, never through a link, and takes its name
-    /// only after a whole content answer. The three slots are the steps of the current download:
-    /// bytes arrived, its end, and Qt's error (which the end judges).
+    /// something was fetched), or one error report through the application. A file takes its
+    /// name only after a whole 200 answer.
     class CASCBaseVerifier : public QObject
     {
         Q_OBJECT
@@ -64,11 +58,9 @@ namespace Kestavorn::CASC
         void DownloadNextFile();
         void DownloadFile(QString url, QString localPath, std::function<void()> onDone);
         void StartCurrentRequest();
+        void DetachTransfer();
+        void DropFile();
         void EndDownload(bool p_Kept, Errors::Type p_ErrorType, QString const& p_Message);
-        /// Ends the running transfer silently and drops its file.
-        void DropCurrentDownload();
-        bool KeepDownloadedFile();
-        QString PartPath() const { return m_CurrentRequest->LocalPath + QStringLiteral(".download"); }
         void TakeSpeedSample();
 
         CASCApplication* m_Application;
@@ -86,9 +78,9 @@ namespace Kestavorn::CASC
         HTTP_DownloadFileRequest* m_CurrentRequest;
 
         bool m_ScanRefused = false;
-        std::unique_ptr<Launcher::TransferFile> m_File;
+        std::unique_ptr<Launcher::TransferFile> m_File; ///< the ".part" beside the file being fetched
         Launcher::HttpTransfer* m_Transfer = nullptr;
-        Launcher::TransferOutcome m_TransferEnd;
+        Launcher::TransferOutcome m_LastOutcome;
         std::unique_ptr<Launcher::OnceFlag> m_DownloadEnd;
     };
 }

@@ -1,11 +1,9 @@
 #include "CASCHttp.h"
 
 #include "HttpAnswer.h"
-#include "TransferFile.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QPointer>
 
 #include <atomic>
 #include <memory>
@@ -18,45 +16,25 @@ namespace Kestavorn::CASC::CASCHttp
         using Launcher::HttpTransfer;
         using Launcher::TransferError;
         using Launcher::TransferOutcome;
-        using Launcher::TransferRequest;
 
         std::atomic<int> s_SilenceMs{ DefaultSilenceMs };
         std::atomic<qint64> s_FloorBytesPerSecond{ Launcher::TransferLimits().LowSpeedBytesPerSecond };
         std::atomic<int> s_FloorWindowMs{ Launcher::TransferLimits().LowSpeedWindowMs };
 
-        TransferRequest RequestFor(QString const& p_Url)
+        /// Sends the GET through the transfer core. The transfer belongs to p_Context: once the
+        /// context is gone, no outcome runs.
+        void Send(QNetworkAccessManager* p_Manager, Launcher::TransferRequest p_Request, Launcher::TransferSink* p_Sink,
+                  QObject* p_Context, std::function<void(TransferOutcome const&)> p_OnEnd)
         {
-            TransferRequest l_Request;
-            l_Request.Url = QUrl(p_Url);
-            l_Request.Limits = Limits();
-            return l_Request;
-        }
-
-        Outcome OutcomeOf(TransferOutcome const& p_Transfer)
-        {
-            Outcome l_Outcome;
-            l_Outcome.Ok = p_Transfer.Succeeded();
-            l_Outcome.Code = CodeOf(p_Transfer);
-            return l_Outcome;
-        }
-
-        /// Runs p_Request on p_Manager and hands its outcome, with the body, to p_OnEnd.
-        void Run(QNetworkAccessManager* p_Manager, TransferRequest const& p_Request, QObject* p_Context, Handler p_OnEnd)
-        {
-            auto const l_Body = std::make_shared<Launcher::MemorySink>();
-            HttpTransfer* const l_Transfer = NewTransfer(p_Manager, p_Request, l_Body.get(), p_Context);
-            l_Transfer->Start([l_Transfer, l_Body, l_OnEnd = std::move(p_OnEnd)](TransferOutcome const& p_Transfer) {
+            QString const l_Url = p_Request.Url.toString();
+            p_Request.Limits = Limits();
+            auto* const l_Transfer = new HttpTransfer(*p_Manager, std::move(p_Request), p_Sink, p_Context);
+            l_Transfer->Start([l_Transfer, l_Url, l_OnEnd = std::move(p_OnEnd)](TransferOutcome const& p_Outcome) {
+                if (p_Outcome.Error == TransferError::Stalled)
+                    qWarning().noquote() << QStringLiteral("CASCHttp::Send no data for ") + QString::number(SilenceTimeoutMs())
+                                                + QStringLiteral(" ms from ") + HttpAnswer::LoggableUrl(l_Url);
                 l_Transfer->deleteLater();
-                if (p_Transfer.Error == TransferError::Aborted)
-                    return;
-                Outcome l_Outcome = OutcomeOf(p_Transfer);
-                l_Outcome.Size = p_Transfer.ContentLength.value_or(0);
-                if (l_Outcome.Ok)
-                    l_Outcome.Body = std::move(l_Body->Data());
-                else
-                    qWarning().noquote() << QStringLiteral("CASCHttp ") + Launcher::TransferErrorText(p_Transfer.Error)
-                                                + QStringLiteral(": ") + HttpAnswer::LoggableUrl(l_Transfer->Url().toString());
-                l_OnEnd(std::move(l_Outcome));
+                l_OnEnd(p_Outcome);
             });
         }
     }
@@ -86,32 +64,28 @@ namespace Kestavorn::CASC::CASCHttp
         return l_Limits;
     }
 
-    int CodeOf(TransferOutcome const& p_Outcome)
+    int FailureCodeOf(TransferOutcome const& p_Outcome)
     {
         switch (p_Outcome.Error)
         {
         case TransferError::None:
             return 0;
-        case TransferError::Aborted:
-            return QNetworkReply::OperationCanceledError;
-        case TransferError::HttpStatus:
-        case TransferError::Network:
-        case TransferError::LocalFile:
-            if (p_Outcome.NetworkError != 0)
-                return p_Outcome.NetworkError;
-            return p_Outcome.HttpStatus != 0 ? p_Outcome.HttpStatus : int(QNetworkReply::UnknownNetworkError);
         case TransferError::Stalled:
         case TransferError::TimedOut:
         case TransferError::TooSlow:
             return QNetworkReply::TimeoutError;
         case TransferError::CutShort:
             return QNetworkReply::RemoteHostClosedError;
-        case TransferError::Overlong:
-        case TransferError::MisplacedRange:
-        case TransferError::TooLarge:
+        case TransferError::Aborted:
+            return QNetworkReply::OperationCanceledError;
+        case TransferError::HttpStatus:
+            return p_Outcome.NetworkError != 0 ? p_Outcome.NetworkError : p_Outcome.HttpStatus;
+        case TransferError::Network:
+            return p_Outcome.NetworkError != 0 ? p_Outcome.NetworkError : int(QNetworkReply::UnknownNetworkError);
+        default:
+            // A body beyond the cap, other bytes than asked, a file that cannot take them.
             return QNetworkReply::UnknownContentError;
         }
-        return QNetworkReply::UnknownNetworkError;
     }
 
     Handler Split(QString const& p_Url, std::function<void(QString, QByteArray)> p_OnDone, std::function<void(int)> p_OnError)
@@ -136,47 +110,41 @@ namespace Kestavorn::CASC::CASCHttp
 
     void RenewNetworkManager(QNetworkAccessManager*& p_Manager, QObject* p_Parent)
     {
-        ReleaseNetworkManager(p_Manager);
+        delete p_Manager;
         p_Manager = new QNetworkAccessManager(p_Parent);
-    }
-
-    void ReleaseNetworkManager(QNetworkAccessManager*& p_Manager, bool p_Later)
-    {
-        if (!p_Manager)
-            return;
-        // A transfer lets its reply go when it ends; the network access deletes its replies
-        // first when it goes, so none may be left running on it.
-        for (HttpTransfer* const l_Transfer : p_Manager->findChildren<HttpTransfer*>(QString(), Qt::FindDirectChildrenOnly))
-            l_Transfer->Abort();
-        if (p_Later)
-            p_Manager->deleteLater();
-        else
-            delete p_Manager;
-        p_Manager = nullptr;
-    }
-
-    HttpTransfer* NewTransfer(QNetworkAccessManager* p_Manager, TransferRequest const& p_Request, Launcher::TransferSink* p_Sink,
-                              QObject* p_Context)
-    {
-        auto* const l_Transfer = new HttpTransfer(*p_Manager, p_Request, p_Sink, p_Manager);
-        QObject::connect(p_Context, &QObject::destroyed, l_Transfer, [l_Transfer] {
-            l_Transfer->Abort();
-            l_Transfer->deleteLater();
-        });
-        return l_Transfer;
     }
 
     void GetContent(QNetworkAccessManager* p_Manager, QString const& p_Url, QObject* p_Context, Handler p_OnEnd)
     {
-        TransferRequest l_Request = RequestFor(p_Url);
+        auto const l_Body = std::make_shared<Launcher::MemorySink>();
+        Launcher::TransferRequest l_Request;
+        l_Request.Url = QUrl(p_Url);
         l_Request.MaxBodyBytes = MaxContentBytes;
-        Run(p_Manager, l_Request, p_Context, std::move(p_OnEnd));
+        Send(p_Manager, l_Request, l_Body.get(), p_Context,
+             [l_Body, l_OnEnd = std::move(p_OnEnd)](TransferOutcome const& p_Outcome) {
+                 Outcome l_Outcome;
+                 l_Outcome.Code = FailureCodeOf(p_Outcome);
+                 l_Outcome.Ok = l_Outcome.Code == 0;
+                 if (l_Outcome.Ok)
+                     l_Outcome.Body = std::move(l_Body->Data());
+                 l_OnEnd(std::move(l_Outcome));
+             });
     }
 
     void ProbeSize(QNetworkAccessManager* p_Manager, QString const& p_Url, QObject* p_Context, Handler p_OnEnd)
     {
-        TransferRequest l_Request = RequestFor(p_Url);
+        Launcher::TransferRequest l_Request;
+        l_Request.Url = QUrl(p_Url);
         l_Request.HeadersOnly = true;
-        Run(p_Manager, l_Request, p_Context, std::move(p_OnEnd));
+        Send(p_Manager, l_Request, nullptr, p_Context, [l_OnEnd = std::move(p_OnEnd)](TransferOutcome const& p_Outcome) {
+            Outcome l_Outcome;
+            l_Outcome.Code = FailureCodeOf(p_Outcome);
+            // A probe that ends before any header (refused, silent) is reported like an error page.
+            if (l_Outcome.Code == 0 && !p_Outcome.Succeeded())
+                l_Outcome.Code = QNetworkReply::UnknownContentError;
+            l_Outcome.Ok = l_Outcome.Code == 0;
+            l_Outcome.Size = p_Outcome.ContentLength.value_or(0);
+            l_OnEnd(std::move(l_Outcome));
+        });
     }
 }

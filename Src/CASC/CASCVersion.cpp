@@ -12,7 +12,7 @@ namespace Kestavorn::CASC
 
     CASCVersion::~CASCVersion()
     {
-        CASCHttp::ReleaseNetworkManager(m_NetworkManager);
+        delete m_NetworkManager;
     }
 
     void CASCVersion::Init()

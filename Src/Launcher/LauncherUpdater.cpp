@@ -149,9 +149,9 @@ namespace Kestavorn::Launcher
         m_InfoRequest = GetRemoteFileContent(
             l_Url,
             [this](QString, QByteArray* p_Body) {
-                // The record lives until this callback returns; its data tells a body that was
-                // cut for its size from one that never came.
-                bool const l_TooLarge = !p_Body && m_InfoRequest && m_InfoRequest->Data.size() > s_MaxInfoFileBytes;
+                // The record lives until this callback returns; it tells a body that was cut
+                // for its size from one that never came.
+                bool const l_TooLarge = !p_Body && m_InfoRequest && m_InfoRequest->TooLarge;
                 m_InfoRequest = nullptr;
                 OnInfoFile(p_Body, l_TooLarge);
             },

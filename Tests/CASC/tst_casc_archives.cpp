@@ -6,6 +6,7 @@
 #include "CASCBaseVerifier.h"
 #include "CASCHttp.h"
 #include "CASCIndexManager.h"
+#include "DownloadCommit.h"
 #include "CascContentService.h"
 #include "CascFixtures.h"
 #include "FakeHttpServer.h"
@@ -359,6 +360,7 @@ private slots:
         QTest::newRow("shifted range") << Fault::RangeShiftedBy(1) << true << l_FromHost << l_NotRepaired;
         QTest::newRow("range from elsewhere") << Fault::RangeFrom(3) << true << l_FromHost << l_NotRepaired;
         QTest::newRow("error page") << Fault::AnswerStatus(500) << false << int(Errors::Network) << QString();
+        QTest::newRow("stalls mid-body") << Fault::StallAfter(5) << false << int(Errors::Network) << QString();
     }
 
     void MisbehavingHost()
@@ -402,21 +404,12 @@ private slots:
         QTest::addColumn<Fault>("fault");      // met by the download, not by a size probe before it
         QTest::addColumn<QString>("link");     // a path below the install folder made a link out ("": none)
         QTest::addColumn<int>("error");        // the type of the one report
-        QString const l_Staging = QStringLiteral("data/kestavorn/temp.download");
-        QString const l_Engine = QStringLiteral("data/kestavorn");
         QString const l_Indices = QStringLiteral("data/indices");
         int const l_Disk = int(Errors::FileSystem);
         int const l_Net = int(Errors::Network);
-        Fault l_Whole;
-        l_Whole.IgnoreRange = true;
-        QTest::newRow("repair: link at the staging file") << "repair" << Fault() << l_Staging << l_Disk;
-        QTest::newRow("repair: link at its folder") << "repair" << Fault() << l_Engine << l_Disk;
-        QTest::newRow("repair: drip") << "repair" << Fault::StallAfter(20) << QString() << l_Net;
         QTest::newRow("repair: slow") << "repair" << Fault::Throttle(200) << QString() << l_Net;
         QTest::newRow("repair: cut chunked") << "repair" << Fault::ChunkedCutAfter(100) << QString() << l_Net;
-        QTest::newRow("repair: oversized answer") << "repair" << l_Whole << QString() << int(Errors::CorruptedData);
         QTest::newRow("encoding: link at its file") << "encoding" << Fault() << QStringLiteral("$encoding") << l_Disk;
-        QTest::newRow("encoding: link at its folder") << "encoding" << Fault() << l_Engine << l_Disk;
         QTest::newRow("encoding: cut") << "encoding" << Fault::CloseAfter(100) << QString() << l_Net;
         QTest::newRow("encoding: cut chunked") << "encoding" << Fault::ChunkedCutAfter(100) << QString() << l_Net;
         QTest::newRow("encoding: 206 at the wrong offset") << "encoding" << Fault::RangeFrom(3) << QString() << l_Net;
@@ -449,12 +442,12 @@ private slots:
                 return true;
             QString const l_Relative = link == QLatin1String("$encoding")
                                            ? QStringLiteral("data/kestavorn/") + l_Rig.Encoding.Key + QStringLiteral(".download")
-                                       : link == QLatin1String("$index") ? l_IndexFile + QStringLiteral(".download")
+                                       : link == QLatin1String("$index") ? l_IndexFile + Kestavorn::Launcher::DownloadPartSuffix
                                                                          : link;
             QString const l_Path = l_Rig.Root + l_Relative;
             QDir(l_Path).removeRecursively();
             QDir().mkpath(QFileInfo(l_Path).absolutePath());
-            bool const l_AtFile = l_Relative.endsWith(QLatin1String(".download"));
+            bool const l_AtFile = link.startsWith(QLatin1Char('$'));
             return QFile::link(l_AtFile ? l_Outside.filePath(QStringLiteral("keep.bin")) : l_Outside.path(), l_Path);
         };
 
@@ -500,6 +493,52 @@ private slots:
         QCOMPARE(l_Rig.Errors->at(0).at(0).value<Errors::Type>(), Errors::Type(error));
         QCOMPARE(ReadFile(l_Outside.filePath(QStringLiteral("keep.bin"))), l_Kept);
         QCOMPARE(QDir(l_Outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{ QStringLiteral("keep.bin") });
+    }
+
+    void PlantedLinkIsNeverWrittenThrough_data()
+    {
+        QTest::addColumn<QString>("plant"); // below the install folder, a link to the outside
+        QTest::addColumn<bool>("repair");   // the repair's staging download, else the encoding file's
+        QTest::newRow("link at the staging file") << "data/kestavorn/temp.download" << true;
+        QTest::newRow("staging folder is a link") << "data/kestavorn" << true;
+        QTest::newRow("encoding download's folder is a link") << "data/kestavorn" << false;
+    }
+
+    void PlantedLinkIsNeverWrittenThrough()
+    {
+        QFETCH(QString, plant);
+        QFETCH(bool, repair);
+        Rig l_Rig(s_Mixed);
+        QTemporaryDir l_Outside;
+        QVERIFY(WriteFile(l_Outside.filePath(QStringLiteral("temp.download")), "outside"));
+        auto const l_Plant = [&] {
+            QString const l_Planted = l_Rig.Root + plant;
+            QVERIFY(QDir().mkpath(QFileInfo(l_Planted).absolutePath()));
+            QDir(l_Planted).removeRecursively();
+            QVERIFY(QFile::link(plant.endsWith(QLatin1String(".download")) ? l_Outside.filePath(QStringLiteral("temp.download"))
+                                                                            : l_Outside.path(),
+                                l_Planted));
+        };
+        if (repair)
+        {
+            QVERIFY(l_Rig.StartAndInit());
+            l_Rig.Manager->ScanInstall();
+            l_Plant();
+            QVERIFY(l_Rig.Repair());
+            QCOMPARE(l_Rig.FixComplete, 0);
+            QVERIFY(l_Rig.ArchivesAre(l_Rig.Local));
+        }
+        else
+        {
+            l_Plant();
+            QVERIFY(l_Rig.Start());
+            QVERIFY(l_Rig.InitManager());
+            QCOMPARE(l_Rig.InitComplete, 0);
+        }
+        QCOMPARE(l_Rig.Errors->count(), 1);
+        QCOMPARE(l_Rig.Errors->at(0).at(0).value<Errors::Type>(), Errors::FileSystem);
+        QCOMPARE(QDir(l_Outside.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{ "temp.download" });
+        QCOMPARE(ReadFile(l_Outside.filePath(QStringLiteral("temp.download"))), QByteArray("outside"));
     }
 
     void QuickPass()

@@ -69,7 +69,7 @@ namespace Kestavorn::Launcher
         QNetworkRequest l_Request(m_Request.Url);
         if (IsRanged())
             l_Request.setRawHeader("Range", "bytes=" + QByteArray::number(m_Request.RangeStart) + '-'
-                                                + (m_Request.RangeEnd ? QByteArray::number(*m_Request.RangeEnd) : QByteArray()));
+                                                + (m_Request.RangeLast ? QByteArray::number(*m_Request.RangeLast) : QByteArray()));
         m_Outcome.Total = m_Request.KnownTotal;
 
         m_Reply = m_Manager.get(l_Request);
@@ -81,6 +81,7 @@ namespace Kestavorn::Launcher
             if (m_Outcome.NetworkError == 0)
                 m_Outcome.NetworkError = p_Error;
         });
+        connect(m_Reply, &QObject::destroyed, this, &HttpTransfer::OnReplyTakenAway);
 
         m_SinceLastByte.start();
         m_SilenceTimer.start(m_Request.Limits.StallTimeoutMs);
@@ -124,6 +125,8 @@ namespace Kestavorn::Launcher
             m_BodyBytes += static_cast<quint64>(l_Read);
             if (m_Request.MaxBodyBytes >= 0 && m_BodyBytes > static_cast<quint64>(m_Request.MaxBodyBytes))
                 return End(TransferError::TooLarge);
+            if (m_Request.RangeLast && m_BodyBytes > *ClosedRangeLength())
+                return End(TransferError::Overlong);
             if (!m_Sink->Write(m_Buffer.constData(), l_Read))
                 return End(TransferError::LocalFile);
         }
@@ -147,8 +150,7 @@ namespace Kestavorn::Launcher
         bool const l_Ranged = IsRanged();
         if (!HttpAnswer::IsContentStatus(l_Status, l_Ranged))
             return false;
-        // A slice is only ever the bytes asked for: a whole body or another range is refused.
-        if ((l_Status == 206 && !StartsWhereAsked()) || (m_Request.RangeEnd && l_Status != 206))
+        if ((l_Status == 206 && !IsTheRangeAsked()) || (l_Status == 200 && m_Request.RangeLast))
         {
             End(TransferError::MisplacedRange);
             return false;
@@ -160,7 +162,7 @@ namespace Kestavorn::Launcher
         }
         // A server that ignores the range sends the whole body: appended to what the sink
         // holds it would corrupt it.
-        if (l_Status == 200 && l_Ranged && !m_Sink->Restart())
+        if (l_Status == 200 && m_Request.RangeStart > 0 && !m_Sink->Restart())
         {
             End(TransferError::LocalFile);
             return false;
@@ -172,15 +174,23 @@ namespace Kestavorn::Launcher
         return !m_End.IsFinished();
     }
 
-    bool HttpTransfer::StartsWhereAsked() const
-    {
-        std::optional<HttpAnswer::ContentRange> const l_Range = HttpAnswer::ContentRangeOf(m_Reply);
-        return l_Range && l_Range->First == m_Request.RangeStart && (!m_Request.RangeEnd || l_Range->Last == *m_Request.RangeEnd);
-    }
-
     bool HttpTransfer::IsRanged() const
     {
-        return m_Request.RangeStart > 0 || m_Request.RangeEnd || m_Request.AlwaysRange;
+        return m_Request.RangeStart > 0 || m_Request.RangeLast || m_Request.AskRangeFromStart;
+    }
+
+    bool HttpTransfer::IsTheRangeAsked() const
+    {
+        std::optional<HttpAnswer::ContentRange> const l_Range = HttpAnswer::ContentRangeOf(m_Reply);
+        return l_Range && l_Range->First == m_Request.RangeStart
+               && (!m_Request.RangeLast || l_Range->Last == *m_Request.RangeLast);
+    }
+
+    std::optional<quint64> HttpTransfer::ClosedRangeLength() const
+    {
+        if (!m_Request.RangeLast || *m_Request.RangeLast < m_Request.RangeStart)
+            return std::nullopt;
+        return *m_Request.RangeLast - m_Request.RangeStart + 1;
     }
 
     void HttpTransfer::NoteTotal()
@@ -188,9 +198,7 @@ namespace Kestavorn::Launcher
         bool const l_Partial = m_Outcome.HttpStatus == 206;
         std::optional<HttpAnswer::ContentRange> const l_Range =
             l_Partial ? HttpAnswer::ContentRangeOf(m_Reply) : std::nullopt;
-        if (m_Request.RangeEnd)
-            m_Outcome.Total = *m_Request.RangeEnd - m_Request.RangeStart + 1; // what the empty sink must end with
-        else if (l_Range && l_Range->Total)
+        if (l_Range && l_Range->Total)
             m_Outcome.Total = l_Range->Total;
         else if (m_Outcome.ContentLength)
             m_Outcome.Total = (l_Partial ? m_Request.RangeStart : 0) + *m_Outcome.ContentLength;
@@ -215,6 +223,8 @@ namespace Kestavorn::Launcher
             return TransferError::HttpStatus;
         if (m_Reply->error() != QNetworkReply::NoError)
             return TransferError::Network;
+        if (std::optional<quint64> const l_Length = ClosedRangeLength())
+            return m_BodyBytes < *l_Length ? TransferError::CutShort : TransferError::None;
         // Qt ends a body without a length that the server cut short (chunked, or ended by the
         // close) as if it were whole: only the known total tells.
         quint64 const l_Held = m_Sink ? m_Sink->Size() : m_BodyBytes;
@@ -245,6 +255,22 @@ namespace Kestavorn::Launcher
             m_OwnGuard->Stop();
         ReleaseReply();
         m_End.Finish(m_Outcome); // last: the handler may let this transfer go
+    }
+
+    void HttpTransfer::Cancel()
+    {
+        if (m_End.IsFinished())
+            return;
+        m_End.SetHandler(nullptr);
+        m_OnAnswer = nullptr;
+        m_OnBytes = nullptr;
+        End(TransferError::Aborted);
+    }
+
+    void HttpTransfer::OnReplyTakenAway()
+    {
+        // The network manager went with its replies: nobody is left to hear of an end.
+        Cancel();
     }
 
     void HttpTransfer::ReleaseReply()

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QNetworkReply>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
@@ -71,7 +72,7 @@ namespace Kestavorn::Launcher
         TooSlow,        ///< below the low-speed floor
         CutShort,       ///< fewer bytes than the known total, though Qt may have seen a clean end
         Overlong,       ///< more bytes than the known total
-        MisplacedRange, ///< a 206 whose Content-Range does not start at the byte asked for; for a slice, any other answer
+        MisplacedRange, ///< a 206 whose Content-Range does not start at the byte asked for
         TooLarge,       ///< the body is larger than allowed
         LocalFile       ///< the sink could not take the bytes
     };
@@ -83,12 +84,11 @@ namespace Kestavorn::Launcher
         /// Asks for the body from this byte on ("Range: bytes=N-"); the sink must hold the
         /// bytes before it. 0 asks for the whole body.
         quint64 RangeStart = 0;
-        /// Asks for the bytes from RangeStart to this one, both included ("Range: bytes=N-M"),
-        /// into an empty sink: only a 206 of exactly that range is the content, whole with
-        /// RangeEnd - RangeStart + 1 bytes.
-        std::optional<quint64> RangeEnd;
-        /// Sends "Range: bytes=0-" for a whole body too, as the storage engine's requests do.
-        bool AlwaysRange = false;
+        /// Asks for a closed range "bytes=RangeStart-RangeLast": only a 206 of exactly those
+        /// bytes is the content, and the sink holds only them.
+        std::optional<quint64> RangeLast;
+        /// Sends the Range header from byte 0 too ("bytes=0-").
+        bool AskRangeFromStart = false;
         /// Ends as soon as a content answer's headers are there, without its body (a size probe).
         bool HeadersOnly = false;
         /// The body's whole size when an earlier answer told it.
@@ -110,7 +110,7 @@ namespace Kestavorn::Launcher
         /// 0 for none. Stall, time-out, floor and abort are the transfer's own ends and leave it.
         int NetworkError = 0;
         /// The body's whole size as far as known (Content-Range total, Content-Length, or
-        /// the request's KnownTotal); for a slice (RangeEnd), the slice's length.
+        /// the request's KnownTotal).
         std::optional<quint64> Total;
         std::optional<quint64> ContentLength; ///< the answer's Content-Length, when it sent one
 
@@ -125,7 +125,8 @@ namespace Kestavorn::Launcher
     ///
     /// The end handler runs exactly once, on the transfer's thread, for the first end (content,
     /// failure, abort, time-out), after the reply has been let go; the handler may delete the
-    /// transfer. Deleting the transfer before its end aborts the reply and runs no handler.
+    /// transfer, with deleteLater(). Deleting the transfer, or its network manager, before its end
+    /// ends it without running the handler.
     class HttpTransfer : public QObject
     {
         Q_OBJECT
@@ -149,6 +150,9 @@ namespace Kestavorn::Launcher
         void Abort() { Stop(TransferError::Aborted); }
         /// Ends the transfer with p_Reason (nothing happens once it has ended).
         void Stop(TransferError p_Reason);
+        /// Ends the transfer without running any of its handlers: for an owner that no longer
+        /// listens (a pause, a stop). Nothing happens once it has ended.
+        void Cancel();
 
         bool IsFinished() const { return m_End.IsFinished(); }
         QUrl const& Url() const { return m_Request.Url; }
@@ -159,17 +163,19 @@ namespace Kestavorn::Launcher
         void OnReplyFinished();
         void OnSilenceCheck();
         bool CheckAnswer();
-        bool StartsWhereAsked() const;
         bool IsRanged() const;
+        bool IsTheRangeAsked() const;
+        std::optional<quint64> ClosedRangeLength() const;
         void NoteTotal();
         TransferError ErrorOfFinishedReply() const;
         void End(TransferError p_Error);
+        void OnReplyTakenAway();
         void ReleaseReply();
 
         QNetworkAccessManager& m_Manager;
         TransferRequest m_Request;
         TransferSink* m_Sink;
-        QNetworkReply* m_Reply = nullptr;
+        QPointer<QNetworkReply> m_Reply; ///< null once let go, or when its manager took it away
         TransferOutcome m_Outcome;
         bool m_AnswerChecked = false;
         bool m_AnswerAccepted = false;

@@ -247,10 +247,10 @@ private slots:
         QFETCH(bool, succeeds);
         m_Server.SetFault(s_Path, fault);
         TransferRequest l_Request = Request();
-        l_Request.AlwaysRange = true;
+        l_Request.AskRangeFromStart = true;
         l_Request.RangeStart = rangeEnd < 0 ? 0 : 1000;
         if (rangeEnd >= 0)
-            l_Request.RangeEnd = quint64(rangeEnd);
+            l_Request.RangeLast = quint64(rangeEnd);
         MemorySink l_Sink;
         Ends const l_Ends = Run(l_Request, &l_Sink);
         QCOMPARE(l_Ends.Count, 1);
