@@ -65,6 +65,8 @@ namespace Kestavorn::Launcher
 
     void HttpTransfer::Start(EndHandler p_OnEnd)
     {
+        if (m_End.IsFinished() || m_Reply)
+            return;
         m_End.SetHandler(std::move(p_OnEnd));
         QNetworkRequest l_Request(m_Request.Url);
         if (IsRanged())
@@ -114,8 +116,10 @@ namespace Kestavorn::Launcher
         bool const l_Take = CheckAnswer();
         if (m_End.IsFinished())
             return;
+        // Pages of the buffer that no read reaches are never touched: a small answer costs no
+        // more than its size.
         if (m_Buffer.isEmpty())
-            m_Buffer.resize(static_cast<int>(qMin(s_ReadBufferBytes, qMax<qint64>(m_Reply->bytesAvailable(), 16384))));
+            m_Buffer.resize(static_cast<int>(s_ReadBufferBytes));
         quint64 const l_Before = m_BodyBytes;
         qint64 l_Read = 0;
         while ((l_Read = m_Reply->read(m_Buffer.data(), m_Buffer.size())) > 0)

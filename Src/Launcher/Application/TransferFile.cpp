@@ -68,8 +68,10 @@ namespace Kestavorn::Launcher
         /// link would carry everything below it elsewhere.
         int OpenRoot(QString const& p_Root)
         {
-            QDir().mkpath(p_Root);
-            return ::open(QFile::encodeName(p_Root).constData(), s_FolderFlags);
+            // Without its trailing slash: "link/" would be followed.
+            QString const l_Root = QDir::cleanPath(QFileInfo(p_Root).absoluteFilePath());
+            QDir().mkpath(l_Root);
+            return ::open(QFile::encodeName(l_Root).constData(), s_FolderFlags);
         }
 
         /// Opens the file in its folder without following a link and without blocking on a
@@ -161,6 +163,11 @@ namespace Kestavorn::Launcher
             return false;
         m_Size = 0;
         return true;
+    }
+
+    bool TransferFile::SetMode(unsigned p_Mode)
+    {
+        return ::fchmod(m_FileFd, static_cast<mode_t>(p_Mode)) == 0;
     }
 
     bool TransferFile::RenameTo(QString const& p_Name)

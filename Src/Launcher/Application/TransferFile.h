@@ -51,6 +51,8 @@ namespace Kestavorn::Launcher
         bool Restart() override;
         quint64 Size() const override { return m_Size; }
 
+        /// Gives the open file the mode p_Mode (for example 0644).
+        bool SetMode(unsigned p_Mode);
         /// Removes the file from its folder (the name it was opened under, links never followed).
         bool Remove();
         /// Gives the file p_Name in the same folder, in one rename that replaces whatever had
