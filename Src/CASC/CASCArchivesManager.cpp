@@ -167,7 +167,7 @@ namespace Kestavorn::CASC
             Notify(m_OnSizeProgress, 1, 1, 0, quint64(0), p_Size, quint64(0));
             // A temporary name: the cache holds only a whole file whose key is the encoding key.
             QString const l_Partial = l_CachePath + QStringLiteral(".download");
-            StartDownload(p_Url, l_Partial, 0, -1, [this, l_Key, l_CachePath, l_Partial](DownloadEnd p_End, QString p_Message) {
+            auto l_OnEnd = [this, l_Key, l_Partial](DownloadEnd p_End, QString p_Message) {
                 if (p_End != DownloadEnd::Done)
                 {
                     Report(p_End == DownloadEnd::DiskFailed ? Errors::FileSystem : Errors::Network, p_Message);
@@ -175,7 +175,9 @@ namespace Kestavorn::CASC
                 }
                 Notify(m_OnDownloadDone, 1, 1, 100, m_DownloadedBytes, m_TotalBytes, quint64(0));
                 LoadEncodingFile(l_Partial, l_Key, true);
-            });
+            };
+            // The announced size tells a body cut short that Qt would end cleanly.
+            StartDownload(p_Url, l_Partial, 0, -1, std::move(l_OnEnd), p_Size > 0 ? std::optional<quint64>(p_Size) : std::nullopt);
         });
     }
 
@@ -256,7 +258,7 @@ namespace Kestavorn::CASC
     }
 
     void CASCArchivesManager::StartDownload(QString const& p_Url, QString const& p_LocalPath, quint64 p_RangeStart,
-                                            qint64 p_RangeEnd, DownloadHandler p_OnEnd)
+                                            qint64 p_RangeEnd, DownloadHandler p_OnEnd, std::optional<quint64> p_KnownTotal)
     {
         if (m_Stopped.load())
             return;
@@ -266,6 +268,7 @@ namespace Kestavorn::CASC
         m_CurrentRequest->LocalPath = p_LocalPath;
         m_CurrentRequest->RangeStart = p_RangeStart;
         m_CurrentRequest->RangeEnd = p_RangeEnd;
+        m_DownloadTotal = p_KnownTotal;
         m_OnDownloadEnd = std::move(p_OnEnd);
         StartCurrentRequest();
     }
@@ -296,6 +299,8 @@ namespace Kestavorn::CASC
         l_Request.AskRangeFromStart = true;
         if (m_CurrentRequest->RangeEnd >= 0)
             l_Request.RangeLast = static_cast<quint64>(m_CurrentRequest->RangeEnd);
+        else
+            l_Request.KnownTotal = m_DownloadTotal;
         l_Request.Limits = CASCHttp::Limits();
         m_Transfer = new Launcher::HttpTransfer(*m_NetworkManager, l_Request, m_Sink.get(), this);
         m_Transfer->OnBytes([this](quint64) { HTTP_OnReadyRead(); });

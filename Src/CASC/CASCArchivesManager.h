@@ -97,7 +97,8 @@ namespace Kestavorn::CASC
 
         /// Local index files, at most one per bucket, in bucket order.
         QStringList GetIdxFiles() const;
-        /// The entries of one ".idx" file whose storage key the CDN indices know, in file order.
+        /// The entries of one ".idx" file whose storage key the CDN indices know, in file order,
+        /// up to the first record that breaks the key order (not above the one before it).
         std::vector<CASCArchiveFileEntry> ParseIdxFile(QString path) const;
         /// The full verification: lists the damaged entries in m_MissingFiles and in the list file.
         void ScanInstall();
@@ -149,11 +150,34 @@ namespace Kestavorn::CASC
             WriteFailed
         };
 
+        /// One record of a local index file, as the file says it.
+        struct IdxRecord
+        {
+            CASCFast72Key Key;
+            quint16 Archive;
+            quint32 Offset;
+            quint32 Size;
+        };
+        /// The records of one index file before its first fault.
+        struct IdxFileRecords
+        {
+            std::vector<IdxRecord> Records;
+            bool Cut = false;
+        };
+        /// What the scan and the list load take from the local index: the entries that the
+        /// CDN indices know, from the trusted part of each index file, in bucket and file order.
+        struct LocalIndex
+        {
+            std::vector<CASCArchiveFileEntry> Entries;
+            int UntrustedFiles = 0;
+        };
+
         // Init and downloads (CASCArchivesManager.cpp)
         QString EncodingCachePath(QString const& p_Key) const;
         void LoadEncodingFile(QString const& p_Path, QString const& p_Key, bool p_Fresh);
+        /// p_KnownTotal: the whole file's size when an earlier answer told it (open ranges).
         void StartDownload(QString const& p_Url, QString const& p_LocalPath, quint64 p_RangeStart, qint64 p_RangeEnd,
-                           DownloadHandler p_OnEnd);
+                           DownloadHandler p_OnEnd, std::optional<quint64> p_KnownTotal = std::nullopt);
         void StartCurrentRequest();
         void EndDownload(DownloadEnd p_End, QString const& p_Message);
         void DetachReply();
@@ -171,6 +195,17 @@ namespace Kestavorn::CASC
 
         // Local index and scan (CASCArchivesScan.cpp)
         QString ArchivePath(quint16 p_Archive) const;
+        IdxFileRecords ReadIdxRecords(QString const& p_Path) const;
+        /// Every index file, each trusted up to its first fault: a record out of key order, or
+        /// one whose region overlaps another record's in its archive or whose key another file
+        /// holds too. The entries kept therefore never overlap and never repeat a key.
+        LocalIndex ReadLocalIndex() const;
+        /// The repair can write this entry: the local index gives it the room of the CDN's
+        /// blob and its header. Logged when not.
+        static bool CanBeRepaired(CASCArchiveFileEntry const& p_Entry);
+        /// Takes the local index's verdict for the repair's report; entries that the repair can
+        /// never write are left out of p_Entries and counted.
+        void KeepRepairable(std::vector<CASCArchiveFileEntry>& p_Entries, int p_UntrustedFiles);
         /// The scan's checks of one entry read from an open archive of p_FileSize bytes.
         /// p_Bytes and p_Space: buffers the archive's task reuses from one entry to the next.
         bool IsEntryIntact(QFile& p_Archive, quint64 p_FileSize, CASCArchiveFileEntry const& p_Entry, QByteArray& p_Bytes,
@@ -187,7 +222,8 @@ namespace Kestavorn::CASC
         // Repair (CASCArchivesRepair.cpp)
         void FixInstall_DownloadNextFile();
         void WriteRepairedEntry();
-        void SkipCurrentEntry(QString const& p_Why);
+        void SkipCurrentEntry(QString const& p_Why, Errors::Type p_Cause);
+        void EndRepair();
         void StopRepair(Errors::Type p_Type, QString const& p_Message);
         void SaveRepairList();
         Growth ExpandLocalArchive(QFile* archive, quint64 size);
@@ -213,10 +249,16 @@ namespace Kestavorn::CASC
         std::unique_ptr<Launcher::TransferSink> m_Sink; ///< m_File through m_Disk
         Launcher::HttpTransfer* m_Transfer = nullptr;
         Launcher::TransferOutcome m_LastOutcome;
+        std::optional<quint64> m_DownloadTotal;
         std::unique_ptr<Launcher::OnceFlag> m_DownloadEnd;
         DownloadHandler m_OnDownloadEnd;
-        /// Entries of the running repair that could not be repaired.
+        /// Entries of the running repair that could not be repaired, and the gravest cause.
         std::vector<CASCArchiveFileEntry> m_Failed;
+        Errors::Type m_FailedCause = Errors::Network;
+        /// Found by the last scan or list load, told once by the repair's end: damaged entries
+        /// that the repair can never write, and index files not trusted past a fault.
+        int m_Unrepairable = 0;
+        int m_UntrustedIdxFiles = 0;
 
         std::atomic<bool> m_Stopped{ false };
         std::atomic<int> m_ActiveCalls{ 0 };

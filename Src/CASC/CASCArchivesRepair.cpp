@@ -11,6 +11,7 @@
 #include <QBuffer>
 #include <QDataStream>
 #include <QFile>
+#include <QStringList>
 #include <QtEndian>
 #include <QtDebug>
 
@@ -35,6 +36,27 @@ namespace Kestavorn::CASC
                 if (!std::isxdigit(static_cast<unsigned char>(l_Char)))
                     return false;
             return true;
+        }
+
+        /// The kind a report of several causes takes: a local one first (the player can act on
+        /// it), then data that the host got wrong, then the network.
+        Errors::Type GraverCause(Errors::Type p_A, Errors::Type p_B)
+        {
+            auto const l_Rank = [](Errors::Type p_Type) {
+                switch (p_Type)
+                {
+                case Errors::FileSystem:
+                    return 3;
+                case Errors::CorruptedData:
+                    return 2;
+                case Errors::Network:
+                    return 1;
+                case Errors::NoCDN:
+                    break;
+                }
+                return 0;
+            };
+            return l_Rank(p_A) >= l_Rank(p_B) ? p_A : p_B;
         }
 
         struct ActiveCall
@@ -70,12 +92,15 @@ namespace Kestavorn::CASC
             l_List.close();
         }
         m_MissingFiles.clear();
+        m_Unrepairable = 0;
+        m_UntrustedIdxFiles = 0;
         if (l_Keys.empty())
             return;
-        for (QString const& l_Path : GetIdxFiles())
-            for (CASCArchiveFileEntry const& l_Entry : ParseIdxFile(l_Path))
-                if (l_Keys.count(l_Entry.CDNEntry->Key) > 0)
-                    m_MissingFiles.push_back(l_Entry);
+        LocalIndex const l_Index = ReadLocalIndex();
+        for (CASCArchiveFileEntry const& l_Entry : l_Index.Entries)
+            if (l_Keys.count(l_Entry.CDNEntry->Key) > 0)
+                m_MissingFiles.push_back(l_Entry);
+        KeepRepairable(m_MissingFiles, l_Index.UntrustedFiles);
         SortByLocation(m_MissingFiles);
     }
 
@@ -92,6 +117,7 @@ namespace Kestavorn::CASC
         m_CurrentFileIndex = 1;
         m_ProgressCount = static_cast<int>(m_MissingFiles.size());
         m_Failed.clear();
+        m_FailedCause = Errors::Network; // the least grave cause: any skip's own decides
         m_SpeedClock.start();
         m_ListSaveClock.start();
         Notify(m_OnSizeProgress, 1, m_ProgressCount, 0, quint64(0), m_TotalBytes, quint64(0));
@@ -112,54 +138,73 @@ namespace Kestavorn::CASC
     void CASCArchivesManager::StopRepair(Errors::Type p_Type, QString const& p_Message)
     {
         SaveRepairList();
+        m_Unrepairable = 0;
+        m_UntrustedIdxFiles = 0;
         Report(p_Type, p_Message);
     }
 
-    void CASCArchivesManager::SkipCurrentEntry(QString const& p_Why)
+    void CASCArchivesManager::SkipCurrentEntry(QString const& p_Why, Errors::Type p_Cause)
     {
         CASCArchiveFileEntry const& l_Entry = m_MissingFiles[static_cast<std::size_t>(m_CurrentFileIndex - 1)];
         qWarning().noquote() << QStringLiteral("CASCArchivesManager::FixInstall() skipped entry ")
                                     + (l_Entry.CDNEntry ? l_Entry.CDNEntry->Key.ToHexStr() : QString()) + QStringLiteral(": ") + p_Why;
         m_Failed.push_back(l_Entry);
+        m_FailedCause = GraverCause(m_FailedCause, p_Cause);
         m_CurrentFileIndex += 1;
+    }
+
+    void CASCArchivesManager::EndRepair()
+    {
+        int const l_Count = static_cast<int>(m_MissingFiles.size());
+        Notify(m_OnDownloadDone, l_Count, l_Count, 100, m_DownloadedBytes, m_TotalBytes, quint64(0));
+        // The list keeps only the entries that failed.
+        WriteList(m_Failed);
+        m_MissingFiles.clear();
+        // What the scan found beyond repair is told here, once, with what the repair could not do.
+        QStringList l_Faults;
+        int const l_NotRepaired = static_cast<int>(m_Failed.size()) + m_Unrepairable;
+        if (l_NotRepaired > 0)
+            l_Faults << QString::number(l_NotRepaired) + QStringLiteral(" damaged entries could not be repaired");
+        if (m_UntrustedIdxFiles > 0)
+            l_Faults << QString::number(m_UntrustedIdxFiles)
+                            + QStringLiteral(" local index files are not trusted past their first fault");
+        // The local index's faults are the install folder's.
+        Errors::Type const l_Cause =
+            m_Unrepairable > 0 || m_UntrustedIdxFiles > 0 ? GraverCause(m_FailedCause, Errors::FileSystem) : m_FailedCause;
+        m_Unrepairable = 0;
+        m_UntrustedIdxFiles = 0;
+        if (l_Faults.isEmpty())
+        {
+            Notify(m_OnFixComplete);
+            return;
+        }
+        Report(l_Cause, QStringLiteral("CASCArchivesManager::FixInstall() ") + l_Faults.join(QStringLiteral("; ")));
     }
 
     void CASCArchivesManager::FixInstall_DownloadNextFile()
     {
         while (!m_Stopped.load())
         {
-            int const l_Count = static_cast<int>(m_MissingFiles.size());
-            if (m_CurrentFileIndex == l_Count + 1)
+            if (m_CurrentFileIndex == static_cast<int>(m_MissingFiles.size()) + 1)
             {
-                Notify(m_OnDownloadDone, l_Count, l_Count, 100, m_DownloadedBytes, m_TotalBytes, quint64(0));
-                // The list keeps only the entries that failed.
-                WriteList(m_Failed);
-                m_MissingFiles.clear();
-                if (!m_Failed.empty())
-                {
-                    Report(Errors::Network, QStringLiteral("CASCArchivesManager::FixInstall() ") + QString::number(m_Failed.size())
-                                                + QStringLiteral(" damaged entries could not be repaired"));
-                    return;
-                }
-                Notify(m_OnFixComplete);
+                EndRepair();
                 return;
             }
             if (m_ListSaveClock.isValid() && m_ListSaveClock.elapsed() >= s_ListSaveEveryMs)
                 SaveRepairList();
             CASCArchiveFileEntry const l_Entry = m_MissingFiles[static_cast<std::size_t>(m_CurrentFileIndex - 1)];
             CASCIndexEntry const* const l_CDN = l_Entry.CDNEntry;
-            quint64 const l_Size = l_CDN ? l_CDN->Size : 0;
             // The host's blob replaces the entry's body exactly: same length, never 0.
-            if (l_Size == 0 || quint64(l_Entry.Size) != l_Size + s_EntryHeaderBytes)
+            if (!CanBeRepaired(l_Entry))
             {
-                SkipCurrentEntry(QStringLiteral("local size ") + QString::number(l_Entry.Size) + QStringLiteral(", CDN size ")
-                                 + QString::number(l_Size));
+                SkipCurrentEntry(QStringLiteral("its local index gives it another size"), Errors::FileSystem);
                 continue;
             }
+            quint64 const l_Size = l_CDN->Size;
             CASCIndexArchive const* const l_Archive = m_Application->GetIndexManager()->GetIndex(l_CDN->Archive);
             if (!l_Archive)
             {
-                SkipCurrentEntry(QStringLiteral("no CDN archive ") + QString::number(l_CDN->Archive));
+                SkipCurrentEntry(QStringLiteral("no CDN archive ") + QString::number(l_CDN->Archive), Errors::CorruptedData);
                 continue;
             }
             CDNsEntry const* const l_Host = m_Application->HostForSelectedRegionOrReport();
@@ -172,7 +217,7 @@ namespace Kestavorn::CASC
                 m_Application->ContentUrl(*l_Host, l_CDN->IsPatch ? QStringLiteral("patch") : QStringLiteral("data"), l_Archive->Hash);
             if (!l_Url)
             {
-                SkipCurrentEntry(QStringLiteral("refused URL for archive ") + l_Archive->Hash);
+                SkipCurrentEntry(QStringLiteral("refused URL for archive ") + l_Archive->Hash, Errors::CorruptedData);
                 continue;
             }
             quint64 const l_Start = l_CDN->Offset;
@@ -185,7 +230,7 @@ namespace Kestavorn::CASC
                     WriteRepairedEntry();
                     return;
                 case DownloadEnd::Refused:
-                    SkipCurrentEntry(p_Message);
+                    SkipCurrentEntry(p_Message, Errors::CorruptedData);
                     FixInstall_DownloadNextFile();
                     return;
                 case DownloadEnd::NetworkFailed:
@@ -220,7 +265,7 @@ namespace Kestavorn::CASC
         if (static_cast<quint64>(l_Blob.size()) + s_EntryHeaderBytes != l_Entry.Size
             || !IsBlobIntact(l_Blob.constData(), static_cast<quint64>(l_Blob.size()), QByteArray(), l_Entry.CDNEntry->Key, l_Space))
         {
-            SkipCurrentEntry(QStringLiteral("the downloaded blob is not the entry's"));
+            SkipCurrentEntry(QStringLiteral("the downloaded blob is not the entry's"), Errors::CorruptedData);
             FixInstall_DownloadNextFile();
             return;
         }
@@ -257,7 +302,7 @@ namespace Kestavorn::CASC
         l_Archive.close();
         if (!l_Intact)
         {
-            SkipCurrentEntry(QStringLiteral("the written entry does not read back intact"));
+            SkipCurrentEntry(QStringLiteral("the written entry does not read back intact"), Errors::FileSystem);
             FixInstall_DownloadNextFile();
             return;
         }

@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
+#include <optional>
 
 namespace Kestavorn::CASC
 {
@@ -38,6 +40,69 @@ namespace Kestavorn::CASC
             QDataStream l_Stream(&l_Buffer);
             l_Stream.setByteOrder(QDataStream::LittleEndian);
             return BLTEHandler::ExtractEntryMD5(l_Stream, p_Size);
+        }
+
+        /// Where a record sits among the records of all index files.
+        struct RecordRef
+        {
+            std::size_t File;
+            std::size_t Record;
+        };
+
+        /// For each file, the first of its records whose region overlaps another record's in
+        /// the same archive, or whose key another file holds too; the file's record count when
+        /// none does. Both records of a conflict count: which one is stale cannot be told.
+        template <typename Record>
+        std::vector<std::size_t> FirstConflicts(std::vector<std::vector<Record> const*> const& p_Files)
+        {
+            std::vector<std::size_t> l_First;
+            std::vector<RecordRef> l_Refs;
+            for (std::size_t l_File = 0; l_File < p_Files.size(); ++l_File)
+            {
+                l_First.push_back(p_Files[l_File]->size());
+                for (std::size_t l_Record = 0; l_Record < p_Files[l_File]->size(); ++l_Record)
+                    l_Refs.push_back({ l_File, l_Record });
+            }
+            auto const l_At = [&p_Files](RecordRef const& p_Ref) -> Record const& { return (*p_Files[p_Ref.File])[p_Ref.Record]; };
+            auto const l_Mark = [&l_First](RecordRef const& p_Ref) { l_First[p_Ref.File] = std::min(l_First[p_Ref.File], p_Ref.Record); };
+
+            // Regions in archive order: a record that starts before the farthest end reached in
+            // its archive overlaps the record that reaches it.
+            std::sort(l_Refs.begin(), l_Refs.end(), [&l_At](RecordRef const& p_A, RecordRef const& p_B) {
+                return std::make_pair(l_At(p_A).Archive, l_At(p_A).Offset) < std::make_pair(l_At(p_B).Archive, l_At(p_B).Offset);
+            });
+            std::optional<RecordRef> l_Farthest;
+            quint64 l_FarthestEnd = 0;
+            for (RecordRef const& l_Ref : l_Refs)
+            {
+                Record const& l_Record = l_At(l_Ref);
+                if (l_Record.Size == 0)
+                    continue;
+                if (l_Farthest && l_At(*l_Farthest).Archive == l_Record.Archive && l_Record.Offset < l_FarthestEnd)
+                {
+                    l_Mark(l_Ref);
+                    l_Mark(*l_Farthest);
+                }
+                quint64 const l_End = quint64(l_Record.Offset) + l_Record.Size;
+                if (!l_Farthest || l_At(*l_Farthest).Archive != l_Record.Archive || l_End > l_FarthestEnd)
+                {
+                    l_Farthest = l_Ref;
+                    l_FarthestEnd = l_End;
+                }
+            }
+
+            // Within a file the key order is checked already: equal neighbours come from two files.
+            auto const l_KeyBefore = [&l_At](RecordRef const& p_A, RecordRef const& p_B) {
+                return std::memcmp(l_At(p_A).Key.Bytes, l_At(p_B).Key.Bytes, sizeof(CASCFast72Key::Bytes)) < 0;
+            };
+            std::sort(l_Refs.begin(), l_Refs.end(), l_KeyBefore);
+            for (std::size_t l_Index = 1; l_Index < l_Refs.size(); ++l_Index)
+                if (l_At(l_Refs[l_Index - 1]).Key == l_At(l_Refs[l_Index]).Key)
+                {
+                    l_Mark(l_Refs[l_Index - 1]);
+                    l_Mark(l_Refs[l_Index]);
+                }
+            return l_First;
         }
 
         /// Counts a call that blocks its thread, for IsBusy.
@@ -88,48 +153,93 @@ namespace Kestavorn::CASC
         return l_Files;
     }
 
-    std::vector<CASCArchiveFileEntry> CASCArchivesManager::ParseIdxFile(QString path) const
+    CASCArchivesManager::IdxFileRecords CASCArchivesManager::ReadIdxRecords(QString const& p_Path) const
     {
-        std::vector<CASCArchiveFileEntry> l_Entries;
-        QFile l_File(path);
+        IdxFileRecords l_Read;
+        QFile l_File(p_Path);
         if (!l_File.open(QIODevice::ReadOnly))
-            return l_Entries;
+            return l_Read;
         QByteArray const l_Bytes = l_File.readAll();
         l_File.close();
         quint64 const l_Size = static_cast<quint64>(l_Bytes.size());
         auto const* const l_Data = reinterpret_cast<quint8 const*>(l_Bytes.constData());
         if (l_Size < 8)
-            return l_Entries;
+            return l_Read;
         quint64 const l_HeaderSize = qFromLittleEndian<quint32>(l_Data);
         quint64 const l_EntriesStart = (l_HeaderSize + 23) & ~quint64(15);
         if (8 + l_HeaderSize > l_Size || l_EntriesStart + 8 > l_Size)
         {
-            qWarning().noquote() << QStringLiteral("CASCArchivesManager::ParseIdxFile() header beyond the file ") + path;
-            return l_Entries;
+            qWarning().noquote() << QStringLiteral("CASCArchivesManager::ParseIdxFile() header beyond the file ") + p_Path;
+            return l_Read;
         }
         quint64 const l_EntriesSize = qFromLittleEndian<quint32>(l_Data + l_EntriesStart);
         quint64 const l_Room = l_Size - (l_EntriesStart + 8);
         if (l_EntriesSize > l_Room)
-            qWarning().noquote() << QStringLiteral("CASCArchivesManager::ParseIdxFile() entries beyond the file ") + path;
+            qWarning().noquote() << QStringLiteral("CASCArchivesManager::ParseIdxFile() entries beyond the file ") + p_Path;
         quint64 const l_Count = std::min(l_EntriesSize, l_Room) / s_IdxRecordBytes;
-        CASCIndexManager const* const l_Indices = m_Application->GetIndexManager();
-        l_Entries.reserve(static_cast<std::size_t>(l_Count));
+        l_Read.Records.reserve(static_cast<std::size_t>(l_Count));
         for (quint64 l_Index = 0; l_Index < l_Count; ++l_Index)
         {
             quint8 const* const l_Record = l_Data + l_EntriesStart + 8 + l_Index * s_IdxRecordBytes;
-            CASCIndexEntry const* const l_CDN = l_Indices->GetEntry(CASCFast72Key(l_Record));
-            if (!l_CDN)
-                continue;
+            // The client keeps its records sorted by key, each key once; what follows a record
+            // out of that order is what an older index left behind, whose locations are stale.
+            if (l_Index > 0 && std::memcmp(l_Record, l_Read.Records.back().Key.Bytes, sizeof(CASCFast72Key::Bytes)) <= 0)
+            {
+                qWarning().noquote() << QStringLiteral("CASCArchivesManager::ParseIdxFile() ") + p_Path + QStringLiteral(" record ")
+                                            + QString::number(l_Index)
+                                            + QStringLiteral(" breaks the key order: the records from there are not trusted");
+                l_Read.Cut = true;
+                break;
+            }
             quint32 const l_High = l_Record[9];
             quint32 const l_Low = qFromBigEndian<quint32>(l_Record + 10);
-            CASCArchiveFileEntry l_Entry{};
-            l_Entry.CDNEntry = l_CDN;
-            l_Entry.Archive = static_cast<quint16>(l_High * 4 + (l_Low >> 30));
-            l_Entry.Offset = l_Low & 0x3FFFFFFFu;
-            l_Entry.Size = qFromLittleEndian<quint32>(l_Record + 14);
-            l_Entries.push_back(l_Entry);
+            l_Read.Records.push_back({ CASCFast72Key(l_Record), static_cast<quint16>(l_High * 4 + (l_Low >> 30)), l_Low & 0x3FFFFFFFu,
+                                       qFromLittleEndian<quint32>(l_Record + 14) });
         }
+        return l_Read;
+    }
+
+    std::vector<CASCArchiveFileEntry> CASCArchivesManager::ParseIdxFile(QString path) const
+    {
+        std::vector<CASCArchiveFileEntry> l_Entries;
+        CASCIndexManager const* const l_Indices = m_Application->GetIndexManager();
+        for (IdxRecord const& l_Record : ReadIdxRecords(path).Records)
+            if (CASCIndexEntry const* const l_CDN = l_Indices->GetEntry(l_Record.Key))
+                l_Entries.push_back({ l_CDN, l_Record.Archive, l_Record.Offset, l_Record.Size });
         return l_Entries;
+    }
+
+    CASCArchivesManager::LocalIndex CASCArchivesManager::ReadLocalIndex() const
+    {
+        QStringList const l_Paths = GetIdxFiles();
+        std::vector<IdxFileRecords> l_Files;
+        for (QString const& l_Path : l_Paths)
+            l_Files.push_back(ReadIdxRecords(l_Path));
+        std::vector<std::vector<IdxRecord> const*> l_Records;
+        for (IdxFileRecords const& l_File : l_Files)
+            l_Records.push_back(&l_File.Records);
+        std::vector<std::size_t> const l_Conflicts = FirstConflicts(l_Records);
+
+        LocalIndex l_Index;
+        CASCIndexManager const* const l_Indices = m_Application->GetIndexManager();
+        for (std::size_t l_File = 0; l_File < l_Files.size(); ++l_File)
+        {
+            std::vector<IdxRecord>& l_Kept = l_Files[l_File].Records;
+            if (l_Conflicts[l_File] < l_Kept.size())
+            {
+                qWarning().noquote() << QStringLiteral("CASCArchivesManager::ReadLocalIndex() ") + l_Paths[int(l_File)]
+                                            + QStringLiteral(" record ") + QString::number(l_Conflicts[l_File])
+                                            + QStringLiteral(" overlaps another entry or repeats a key of another index file: "
+                                                             "the records from there are not trusted");
+                l_Kept.resize(l_Conflicts[l_File]);
+                l_Files[l_File].Cut = true;
+            }
+            l_Index.UntrustedFiles += l_Files[l_File].Cut ? 1 : 0;
+            for (IdxRecord const& l_Record : l_Kept)
+                if (CASCIndexEntry const* const l_CDN = l_Indices->GetEntry(l_Record.Key))
+                    l_Index.Entries.push_back({ l_CDN, l_Record.Archive, l_Record.Offset, l_Record.Size });
+        }
+        return l_Index;
     }
 
     bool CASCArchivesManager::IsBlobIntact(char const* p_Blob, quint64 p_Size, QByteArray const& p_HeaderKey, CASCFast72Key const& p_Key,
@@ -159,16 +269,24 @@ namespace Kestavorn::CASC
                                             BLTEWorkspace& p_Space) const
     {
         quint64 const l_Offset = p_Entry.Offset;
-        quint64 const l_EntrySize = p_Entry.Size;
         quint64 const l_BlobSize = p_Entry.CDNEntry->Size;
-        // The local index, the CDN index and (below) the entry's header agree on the size, and
-        // the entry lies whole inside its archive: then header and blob are read in one go.
-        if (l_EntrySize < s_EntryHeaderBytes || l_EntrySize - s_EntryHeaderBytes != l_BlobSize || l_Offset + l_EntrySize > p_FileSize
-            || l_BlobSize == 0 || l_BlobSize > BLTEHandler::DefaultMaxDecodedSize || !p_Archive.seek(static_cast<qint64>(l_Offset)))
+        if (l_Offset + s_EntryHeaderBytes > p_FileSize || l_BlobSize == 0 || l_BlobSize > BLTEHandler::DefaultMaxDecodedSize
+            || !p_Archive.seek(static_cast<qint64>(l_Offset)))
             return false;
+        p_Bytes.resize(static_cast<int>(s_EntryHeaderBytes));
+        if (p_Archive.read(p_Bytes.data(), s_EntryHeaderBytes) != s_EntryHeaderBytes)
+            return false;
+        // The entry's header says its size, which the CDN index judges; the local index's size
+        // is the client's own record and lists nothing by itself.
+        quint64 const l_EntrySize = qFromLittleEndian<quint32>(p_Bytes.constData() + 16);
+        if (l_EntrySize != l_BlobSize + s_EntryHeaderBytes || l_Offset + l_EntrySize > p_FileSize)
+            return false;
+        if (p_Entry.Size != l_EntrySize)
+            qWarning().noquote() << QStringLiteral("CASCArchivesManager::ScanInstall() local index size ") + QString::number(p_Entry.Size)
+                                        + QStringLiteral(" of ") + p_Entry.CDNEntry->Key.ToHexStr()
+                                        + QStringLiteral(" differs from its header's ") + QString::number(l_EntrySize);
         p_Bytes.resize(static_cast<int>(l_EntrySize));
-        if (p_Archive.read(p_Bytes.data(), static_cast<qint64>(l_EntrySize)) != static_cast<qint64>(l_EntrySize)
-            || qFromLittleEndian<quint32>(p_Bytes.constData() + 16) != l_EntrySize)
+        if (p_Archive.read(p_Bytes.data() + s_EntryHeaderBytes, static_cast<qint64>(l_BlobSize)) != static_cast<qint64>(l_BlobSize))
             return false;
         QByteArray l_HeaderKey = p_Bytes.left(16);
         std::reverse(l_HeaderKey.begin(), l_HeaderKey.end());
@@ -202,6 +320,26 @@ namespace Kestavorn::CASC
         return l_Damaged;
     }
 
+    bool CASCArchivesManager::CanBeRepaired(CASCArchiveFileEntry const& p_Entry)
+    {
+        quint64 const l_BlobSize = p_Entry.CDNEntry ? p_Entry.CDNEntry->Size : 0;
+        if (l_BlobSize > 0 && p_Entry.Size == l_BlobSize + s_EntryHeaderBytes)
+            return true;
+        qWarning().noquote() << QStringLiteral("CASCArchivesManager damaged entry ")
+                                    + (p_Entry.CDNEntry ? p_Entry.CDNEntry->Key.ToHexStr() : QString())
+                                    + QStringLiteral(" cannot be repaired: local index size ") + QString::number(p_Entry.Size)
+                                    + QStringLiteral(", CDN size ") + QString::number(l_BlobSize);
+        return false;
+    }
+
+    void CASCArchivesManager::KeepRepairable(std::vector<CASCArchiveFileEntry>& p_Entries, int p_UntrustedFiles)
+    {
+        auto const l_Unrepairable = std::stable_partition(p_Entries.begin(), p_Entries.end(), &CanBeRepaired);
+        m_Unrepairable = static_cast<int>(p_Entries.end() - l_Unrepairable);
+        p_Entries.erase(l_Unrepairable, p_Entries.end());
+        m_UntrustedIdxFiles = p_UntrustedFiles;
+    }
+
     bool CASCArchivesManager::WriteList(std::vector<CASCArchiveFileEntry> const& p_Entries) const
     {
         if (m_Stopped.load() || m_ToDownloadListPath.isEmpty())
@@ -228,12 +366,12 @@ namespace Kestavorn::CASC
         m_MissingFiles.clear();
         std::map<quint16, std::vector<CASCArchiveFileEntry>> l_Groups;
         quint32 l_Total = 0;
-        for (QString const& l_Path : GetIdxFiles())
-            for (CASCArchiveFileEntry const& l_Entry : ParseIdxFile(l_Path))
-            {
-                l_Groups[l_Entry.Archive].push_back(l_Entry);
-                ++l_Total;
-            }
+        LocalIndex const l_Index = ReadLocalIndex();
+        for (CASCArchiveFileEntry const& l_Entry : l_Index.Entries)
+        {
+            l_Groups[l_Entry.Archive].push_back(l_Entry);
+            ++l_Total;
+        }
 
         auto const l_State = std::make_shared<ScanState>();
         l_State->Results.resize(l_Groups.size());
@@ -274,6 +412,7 @@ namespace Kestavorn::CASC
             return;
         for (std::vector<CASCArchiveFileEntry> const& l_Damaged : l_State->Results)
             m_MissingFiles.insert(m_MissingFiles.end(), l_Damaged.begin(), l_Damaged.end());
+        KeepRepairable(m_MissingFiles, l_Index.UntrustedFiles);
         WriteList(m_MissingFiles);
         SortByLocation(m_MissingFiles);
     }

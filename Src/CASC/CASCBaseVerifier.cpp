@@ -94,6 +94,7 @@ namespace Kestavorn::CASC
             return;
         }
         m_SizeReplies = 0;
+        m_Sizes.clear();
         m_TotalBytes = 0;
         m_DownloadedBytes = 0;
         GetNextFileSize();
@@ -106,6 +107,7 @@ namespace Kestavorn::CASC
         {
             GetRemoteFileSize(m_MissingFiles[m_SizeReplies].Url, [this](QString, quint64 p_Size) {
                 m_TotalBytes += p_Size;
+                m_Sizes.push_back(p_Size);
                 m_SizeReplies += 1;
                 GetNextFileSize();
             });
@@ -181,6 +183,10 @@ namespace Kestavorn::CASC
         Launcher::TransferRequest l_Request;
         l_Request.Url = QUrl(m_CurrentRequest->Url);
         l_Request.Limits = CASCHttp::Limits();
+        // The size the host announced tells a body cut short that Qt would end cleanly.
+        std::size_t const l_File = m_CurrentFileIndex - 1;
+        if (l_File < m_Sizes.size() && m_Sizes[l_File] > 0)
+            l_Request.KnownTotal = m_Sizes[l_File];
         m_Transfer = new Launcher::HttpTransfer(*m_NetworkManager, l_Request, m_File.get(), this);
         m_Transfer->OnBytes([this](quint64) { HTTP_OnReadyRead(); });
         m_Transfer->Start([this](Launcher::TransferOutcome const& p_Outcome) {

@@ -67,6 +67,8 @@ namespace Kestavorn::CASC
         QNetworkAccessManager* m_NetworkManager = nullptr;
         std::vector<CASCBaseVerifierMissingFile> m_MissingFiles;
         quint32 m_SizeReplies = 0;
+        /// The sizes the hosts announced, in the order of m_MissingFiles (0: none).
+        std::vector<quint64> m_Sizes;
         quint32 m_CurrentFileIndex = 0;
         quint64 m_TotalBytes = 0;
         quint64 m_DownloadedBytes = 0;

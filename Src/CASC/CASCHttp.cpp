@@ -100,6 +100,10 @@ namespace Kestavorn::CASC::CASCHttp
 
     QString FailureMessage(int p_Code, QString const& p_Url)
     {
+        if (p_Code == QNetworkReply::RemoteHostClosedError)
+            return QStringLiteral("Error RemoteHostClosedError for file : ") + HttpAnswer::LoggableUrl(p_Url);
+        if (p_Code == QNetworkReply::UnknownContentError)
+            return QStringLiteral("Error UnknownContentError for file : ") + HttpAnswer::LoggableUrl(p_Url);
         return QStringLiteral("QtHttp error ") + QString::number(p_Code) + QStringLiteral(" when retrieving file ")
                + HttpAnswer::LoggableUrl(p_Url);
     }

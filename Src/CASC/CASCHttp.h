@@ -57,6 +57,7 @@ namespace Kestavorn::CASC::CASCHttp
     /// bytes than asked read as QNetworkReply::UnknownContentError, a body cut short as
     /// RemoteHostClosedError, silence and slowness as TimeoutError.
     int FailureCodeOf(Launcher::TransferOutcome const& p_Outcome);
-    /// "QtHttp error CODE when retrieving file URL"
+    /// "Error RemoteHostClosedError for file : URL" (code 2), "Error UnknownContentError for
+    /// file : URL" (code 299), else "QtHttp error CODE when retrieving file URL".
     QString FailureMessage(int p_Code, QString const& p_Url);
 }

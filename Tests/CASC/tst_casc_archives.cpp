@@ -3,8 +3,10 @@
 // behaves and with one that does not, the disk failures through the manager's seam, and its stop.
 #include "CASCApplication.h"
 #include "CASCArchivesManager.h"
+#include "CASCBaseVerifier.h"
 #include "CASCHttp.h"
 #include "CASCIndexManager.h"
+#include "DownloadCommit.h"
 #include "CascContentService.h"
 #include "CascFixtures.h"
 #include "FakeHttpServer.h"
@@ -28,6 +30,7 @@ using Kestavorn::TestKit::Fault;
 Q_DECLARE_METATYPE(Kestavorn::CASC::Errors::Type)
 Q_DECLARE_METATYPE(Kestavorn::TestKit::Fault)
 Q_DECLARE_METATYPE(std::vector<int>)
+Q_DECLARE_METATYPE(std::function<Kestavorn::CascKit::LocalStorage(Kestavorn::CascKit::LocalStorage)>)
 
 namespace
 {
@@ -153,14 +156,38 @@ namespace
         QByteArray& l_Archive = p_Storage.Archives[l_Entry.Archive];
         l_Archive = l_Archive.left(static_cast<int>(l_Entry.Offset)) + l_ReversedKey
                     + WithLittleEndian32(QByteArray(4, '\0'), 0, l_Entry.Size()) + QByteArray(10, '\0') + l_Entry.Blob.Bytes;
-        QByteArray& l_Idx = p_Storage.IdxFiles[l_Entry.IdxName];
-        l_Idx.replace(l_Entry.IdxRecord, 9, l_Entry.Blob.Key.left(9));
-        l_Idx = WithLittleEndian32(l_Idx, l_Entry.IdxRecord + 14, l_Entry.Size());
+        RebuildIdxFiles(p_Storage);
         return p_Storage;
     }
 
     Damage const s_Mixed{ { { 1, 40 }, { 5, 100 }, { 9, 3 } }, { { 11, 50 } }, {}, {} };
     std::vector<int> const s_MixedDamaged{ 1, 5, 9, 11 };
+
+    /// The index file whose keys end lowest gets, after its own records, a copy of a record of
+    /// another file whose key sorts after them, placed past the end of its archive: the order
+    /// holds and nothing overlaps, but two files hold one key.
+    LocalStorage WithKeyInTwoFiles(LocalStorage p_Storage)
+    {
+        auto const l_LastKey = [](QByteArray const& p_Idx) { return p_Idx.mid(p_Idx.size() - LocalStorage::IdxRecordSize, 9); };
+        auto l_Lowest = p_Storage.IdxFiles.begin();
+        for (auto l_File = p_Storage.IdxFiles.begin(); l_File != p_Storage.IdxFiles.end(); ++l_File)
+            if (l_LastKey(l_File->second) < l_LastKey(l_Lowest->second))
+                l_Lowest = l_File;
+        for (LocalEntry const& l_Entry : p_Storage.Entries)
+        {
+            if (l_Entry.IdxName == l_Lowest->first || l_Entry.Blob.Key.left(9) <= l_LastKey(l_Lowest->second))
+                continue;
+            QByteArray l_Copy = p_Storage.IdxFiles[l_Entry.IdxName].mid(l_Entry.IdxRecord, LocalStorage::IdxRecordSize);
+            quint64 const l_Location = (quint64(l_Entry.Archive) << 30) | quint32(p_Storage.Archives[l_Entry.Archive].size() + 64);
+            l_Copy[9] = static_cast<char>(l_Location >> 32);
+            QByteArray& l_Idx = l_Lowest->second;
+            l_Idx += WithBigEndian32(l_Copy, 10, static_cast<quint32>(l_Location));
+            l_Idx = WithLittleEndian32(l_Idx, LocalStorage::IdxEntriesStart - 8,
+                                       static_cast<quint32>(l_Idx.size() - LocalStorage::IdxEntriesStart));
+            return p_Storage;
+        }
+        return p_Storage;
+    }
 }
 
 class TestCascArchives : public QObject
@@ -319,22 +346,30 @@ private slots:
     {
         QTest::addColumn<Fault>("fault");
         QTest::addColumn<bool>("chainGoesOn"); // refused answers skip the entry; a broken transfer stops
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("message"); // the start of the report; empty: not compared
         Fault l_Corrupt;
         l_Corrupt.CorruptBytes = true;
-        QTest::newRow("ignores Range") << [] { Fault l_Fault; l_Fault.IgnoreRange = true; return l_Fault; }() << true;
-        QTest::newRow("closes mid-body") << Fault::CloseAfter(20) << false;
-        QTest::newRow("serves a wrong key") << l_Corrupt << true;
-        QTest::newRow("shifted range") << Fault::RangeShiftedBy(1) << true;
-        QTest::newRow("range from elsewhere") << Fault::RangeFrom(3) << true;
-        QTest::newRow("error page") << Fault::AnswerStatus(500) << false;
-        QTest::newRow("stalls mid-body") << Fault::StallAfter(5) << false;
-        QTest::newRow("slow") << Fault::Throttle(20) << false;
+        QString const l_NotRepaired = QStringLiteral("CASCArchivesManager::FixInstall() 4 damaged entries could not be repaired");
+        int const l_FromHost = int(Errors::CorruptedData);
+        QTest::newRow("ignores Range") << [] { Fault l_Fault; l_Fault.IgnoreRange = true; return l_Fault; }() << true << l_FromHost
+                                       << l_NotRepaired;
+        QTest::newRow("closes mid-body") << Fault::CloseAfter(20) << false << int(Errors::Network)
+                                         << QStringLiteral("Error RemoteHostClosedError for file : http://127.0.0.1:");
+        QTest::newRow("serves a wrong key") << l_Corrupt << true << l_FromHost << l_NotRepaired;
+        QTest::newRow("shifted range") << Fault::RangeShiftedBy(1) << true << l_FromHost << l_NotRepaired;
+        QTest::newRow("range from elsewhere") << Fault::RangeFrom(3) << true << l_FromHost << l_NotRepaired;
+        QTest::newRow("error page") << Fault::AnswerStatus(500) << false << int(Errors::Network) << QString();
+        QTest::newRow("stalls mid-body") << Fault::StallAfter(5) << false << int(Errors::Network) << QString();
+        QTest::newRow("slow") << Fault::Throttle(20) << false << int(Errors::Network) << QString();
     }
 
     void MisbehavingHost()
     {
         QFETCH(Fault, fault);
         QFETCH(bool, chainGoesOn);
+        QFETCH(int, error);
+        QFETCH(QString, message);
         Rig l_Rig(s_Mixed);
         QVERIFY(l_Rig.StartAndInit());
         l_Rig.Manager->ScanInstall();
@@ -351,6 +386,8 @@ private slots:
         QVERIFY(l_Repaired);
         QCOMPARE(l_Rig.FixComplete, 0);
         QCOMPARE(l_Rig.Errors->count(), 1);
+        QCOMPARE(l_Rig.Errors->at(0).at(0).value<Errors::Type>(), Errors::Type(error));
+        QVERIFY2(l_Rig.Errors->at(0).at(1).toString().startsWith(message), qPrintable(l_Rig.Errors->at(0).at(1).toString()));
         QVERIFY(l_Rig.ArchivesAre(l_Rig.Local)); // nothing written, intact or not
         QCOMPARE(l_Rig.ListedKeys(), l_Rig.KeysOf(s_MixedDamaged));
         std::set<QString> l_Asked;
@@ -366,6 +403,103 @@ private slots:
         QVERIFY(l_Rig.Repair());
         QCOMPARE(l_Rig.FixComplete, 1);
         QVERIFY(l_Rig.ArchivesAre(l_Rig.Intact));
+    }
+
+    void TransferFaults_data()
+    {
+        QTest::addColumn<QString>("download"); // "repair", "encoding" or "verifier"
+        QTest::addColumn<Fault>("fault");      // met by the download, not by a size probe before it
+        QTest::addColumn<QString>("link");     // a path below the install folder made a link out ("": none)
+        QTest::addColumn<int>("error");        // the type of the one report
+        QString const l_Indices = QStringLiteral("data/indices");
+        int const l_Disk = int(Errors::FileSystem);
+        int const l_Net = int(Errors::Network);
+        QTest::newRow("repair: slow") << "repair" << Fault::Throttle(200) << QString() << l_Net;
+        QTest::newRow("repair: cut chunked") << "repair" << Fault::ChunkedCutAfter(100) << QString() << l_Net;
+        QTest::newRow("encoding: link at its file") << "encoding" << Fault() << QStringLiteral("$encoding") << l_Disk;
+        QTest::newRow("encoding: cut") << "encoding" << Fault::CloseAfter(100) << QString() << l_Net;
+        QTest::newRow("encoding: cut chunked") << "encoding" << Fault::ChunkedCutAfter(100) << QString() << l_Net;
+        QTest::newRow("encoding: 206 at the wrong offset") << "encoding" << Fault::RangeFrom(3) << QString() << l_Net;
+        QTest::newRow("encoding: stall") << "encoding" << Fault::StallAfter(100) << QString() << l_Net;
+        QTest::newRow("verifier: link at its file") << "verifier" << Fault() << QStringLiteral("$index") << l_Disk;
+        QTest::newRow("verifier: link at its folder") << "verifier" << Fault() << l_Indices << l_Disk;
+        QTest::newRow("verifier: drip") << "verifier" << Fault::StallAfter(50) << QString() << l_Net;
+        QTest::newRow("verifier: cut chunked") << "verifier" << Fault::ChunkedCutAfter(50) << QString() << l_Net;
+    }
+
+    void TransferFaults()
+    {
+        QFETCH(QString, download);
+        QFETCH(Fault, fault);
+        QFETCH(QString, link);
+        QFETCH(int, error);
+        if (QByteArray(QTest::currentDataTag()).contains("slow"))
+            CASCHttp::SetLowSpeedLimit(1000, 300);
+        auto const l_Restore = qScopeGuard([] { CASCHttp::SetLowSpeedLimit(1024, 60000); });
+        Rig l_Rig(s_Mixed);
+        QTemporaryDir l_Outside;
+        QByteArray const l_Kept = "outside, keep me";
+        QVERIFY(WriteFile(l_Outside.filePath(QStringLiteral("keep.bin")), l_Kept));
+        QString const l_IndexFile = QStringLiteral("data/indices/") + l_Rig.CdnName + QStringLiteral(".index");
+        QString const l_IndexUrl = PathOf(QStringLiteral("data"), l_Rig.CdnName) + QStringLiteral(".index");
+        QString const l_EncodingUrl = PathOf(QStringLiteral("data"), l_Rig.Encoding.Key);
+        // The link: at a file, to the outside file; at a folder, to the outside folder.
+        auto const l_Plant = [&] {
+            if (link.isEmpty())
+                return true;
+            QString const l_Relative = link == QLatin1String("$encoding")
+                                           ? QStringLiteral("data/kestavorn/") + l_Rig.Encoding.Key + QStringLiteral(".download")
+                                       : link == QLatin1String("$index") ? l_IndexFile + Kestavorn::Launcher::DownloadPartSuffix
+                                                                         : link;
+            QString const l_Path = l_Rig.Root + l_Relative;
+            QDir(l_Path).removeRecursively();
+            QDir().mkpath(QFileInfo(l_Path).absolutePath());
+            bool const l_AtFile = link.startsWith(QLatin1Char('$'));
+            return QFile::link(l_AtFile ? l_Outside.filePath(QStringLiteral("keep.bin")) : l_Outside.path(), l_Path);
+        };
+
+        int l_Completions = 0;
+        if (download == QLatin1String("repair"))
+        {
+            QVERIFY(l_Rig.StartAndInit());
+            l_Rig.Manager->ScanInstall();
+            QVERIFY(l_Plant());
+            l_Rig.Server.SetFault(PathOf(QStringLiteral("data"), l_Rig.CdnName), fault);
+            QVERIFY(l_Rig.Repair());
+            QVERIFY(l_Rig.ArchivesAre(l_Rig.Local)); // nothing written, intact or not
+            l_Completions = l_Rig.FixComplete;
+        }
+        else if (download == QLatin1String("encoding"))
+        {
+            QVERIFY(l_Rig.Start());
+            QVERIFY(l_Plant());
+            l_Rig.Server.QueueFault(l_EncodingUrl, Fault(), 1); // the size probe
+            l_Rig.Server.QueueFault(l_EncodingUrl, fault, -1);
+            QVERIFY(l_Rig.InitManager());
+            QVERIFY(!QFileInfo::exists(l_Rig.EncodingCache()));
+            l_Completions = l_Rig.InitComplete;
+        }
+        else
+        {
+            QVERIFY(l_Rig.Start());
+            QVERIFY(QFile::remove(l_Rig.Root + l_IndexFile));
+            l_Rig.Server.SetFile(l_IndexUrl, IndexFile(l_Rig.CdnIndex));
+            l_Rig.Server.QueueFault(l_IndexUrl, Fault(), 1); // the size probe
+            l_Rig.Server.QueueFault(l_IndexUrl, fault, -1);
+            CASCBaseVerifier* const l_Verifier = l_Rig.App->GetBaseVerifier();
+            l_Verifier->m_OnFinished = [&l_Completions] { ++l_Completions; };
+            l_Verifier->Scan();
+            QVERIFY(l_Plant()); // after the check: the download meets it
+            l_Verifier->InstallMissingFiles();
+            QVERIFY(QTest::qWaitFor([&] { return l_Completions + l_Rig.Errors->count() > 0; }, 20000));
+            QVERIFY(!QFileInfo(l_Rig.Root + l_IndexFile).isFile());
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(l_Completions, 0);
+        QCOMPARE(l_Rig.Errors->count(), 1);
+        QCOMPARE(l_Rig.Errors->at(0).at(0).value<Errors::Type>(), Errors::Type(error));
+        QCOMPARE(ReadFile(l_Outside.filePath(QStringLiteral("keep.bin"))), l_Kept);
+        QCOMPARE(QDir(l_Outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{ QStringLiteral("keep.bin") });
     }
 
     void PlantedLinkIsNeverWrittenThrough_data()
@@ -447,6 +581,7 @@ private slots:
         QTest::newRow("entry write fails") << "write" << 1 << std::vector<int>{ 1, 11 };
         QTest::newRow("full disk while growing") << "full" << 2 << std::vector<int>{ 11 };
         QTest::newRow("growth refused") << "refused" << 1 << std::vector<int>{ 3, 6 };
+        QTest::newRow("written entries read back wrong") << "garbled" << 2 << std::vector<int>{ 1, 11 };
     }
 
     void DiskFailure()
@@ -476,6 +611,13 @@ private slots:
                     return false;
                 return p_Device.write(p_Data, p_Size) == p_Size;
             };
+        else if (seam == QLatin1String("garbled"))
+            l_Disk.Write = [](QFileDevice& p_Device, char const* p_Data, qint64 p_Size) {
+                QByteArray l_Data(p_Data, static_cast<int>(p_Size));
+                if (p_Device.fileName().contains(QLatin1String("/data/data/")) && p_Size > 100)
+                    l_Data = FlipByte(l_Data, 100);
+                return p_Device.write(l_Data) == p_Size;
+            };
         else
             l_Disk.FreeBytes = [](QString const&) { return std::optional<quint64>(4096); };
         l_Rig.Manager->SetDiskAccess(l_Disk);
@@ -492,6 +634,9 @@ private slots:
             QCOMPARE(l_Rig.Errors->at(0).at(1).toString(), QStringLiteral("No enought free space on disk"));
             QVERIFY(l_Rig.ArchivesOnDisk() == l_Before);
         }
+        if (seam == QLatin1String("garbled"))
+            QCOMPARE(l_Rig.Errors->at(0).at(1).toString(),
+                     QStringLiteral("CASCArchivesManager::FixInstall() 2 damaged entries could not be repaired"));
         QCOMPARE(l_Rig.RequestsFor(PathOf(QStringLiteral("data"), l_Rig.CdnName)), downloads);
         // What failed or was not reached stays listed, for the next pass.
         QCOMPARE(l_Rig.ListedKeys(), l_Rig.KeysOf(listed));
@@ -557,8 +702,8 @@ private slots:
     void EntrySizeBounds()
     {
         QFETCH(quint32, size);
-        // The index and the entry's header both say the size; the entry is listed, never read
-        // beyond its archive, and its repair is refused without a request.
+        // The index and the entry's header both say the size: the entry is damaged, never read
+        // beyond its archive, and, as the repair cannot write it, not listed but reported.
         Rig l_Rig(Damage{}, [size](LocalStorage p_Storage) {
             LocalEntry const& l_Entry = p_Storage.Entries[10];
             p_Storage = WithIdxSize(std::move(p_Storage), 10, size);
@@ -568,12 +713,124 @@ private slots:
         });
         QVERIFY(l_Rig.StartAndInit());
         l_Rig.Manager->ScanInstall();
-        QCOMPARE(l_Rig.MissingKeys(), l_Rig.KeysOf({ 10 }));
+        QVERIFY(l_Rig.MissingKeys().empty());
+        QVERIFY(l_Rig.ListedKeys().empty());
         QVERIFY(l_Rig.Repair());
         QCOMPARE(l_Rig.Errors->count(), 1);
+        QCOMPARE(l_Rig.Errors->at(0).at(0).value<Errors::Type>(), Errors::FileSystem);
         QCOMPARE(l_Rig.Server.Requests().size(), 0);
         QVERIFY(l_Rig.ArchivesAre(l_Rig.Local));
-        QCOMPARE(l_Rig.ListedKeys(), l_Rig.KeysOf({ 10 }));
+        QVERIFY(l_Rig.ListedKeys().empty());
+    }
+
+    void IndexSizeAlone_data()
+    {
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("intact entry") << false;
+        QTest::newRow("damaged entry") << true;
+    }
+
+    void IndexSizeAlone()
+    {
+        QFETCH(bool, damaged);
+        // Only the local index gives entry 4 another size than its header and the CDN do. Intact,
+        // it is not listed; damaged, the repair could never write it: not listed either, reported.
+        Rig l_Rig(damaged ? Damage{ { { 4, 60 } }, {}, {}, {} } : Damage{}, [](LocalStorage p_Storage) {
+            quint32 const l_Size = p_Storage.Entries[4].Size();
+            return WithIdxSize(std::move(p_Storage), 4, l_Size - 16); // smaller: no overlap with entry 5
+        });
+        QVERIFY(l_Rig.StartAndInit());
+        l_Rig.Manager->ScanInstall();
+        QVERIFY(l_Rig.MissingKeys().empty());
+        QVERIFY(l_Rig.ListedKeys().empty());
+        QVERIFY(l_Rig.Repair());
+        QCOMPARE(l_Rig.Server.Requests().size(), 0);
+        QCOMPARE(l_Rig.FixComplete, damaged ? 0 : 1);
+        if (damaged)
+        {
+            QCOMPARE(l_Rig.Errors->at(0).at(0).value<Errors::Type>(), Errors::FileSystem);
+            QCOMPARE(l_Rig.Errors->at(0).at(1).toString(),
+                     QStringLiteral("CASCArchivesManager::FixInstall() 1 damaged entries could not be repaired"));
+        }
+        // A list that still names it from an older scan loads nothing the repair cannot write.
+        QVERIFY(WriteFile(l_Rig.ListPath(), l_Rig.KeyOf(4).toLatin1() + '\n'));
+        l_Rig.Manager->LoadMissingFilesList();
+        QVERIFY(l_Rig.MissingKeys().empty());
+    }
+
+    void UntrustedIndex_data()
+    {
+        using Shape = std::function<LocalStorage(LocalStorage)>;
+        QTest::addColumn<Shape>("shape");
+        QTest::addColumn<bool>("mixedDamage");
+        QTest::addColumn<std::vector<int>>("moved"); // entry moved one byte into the next one
+        QTest::addColumn<int>("untrusted");          // index files; -1: all of them
+        QTest::newRow("claims one record more") << Shape([](LocalStorage p_S) { return WithStaleIdxRecords(std::move(p_S), { 0 }, 1); })
+                                                << true << std::vector<int>() << -1;
+        QTest::newRow("count field at its maximum")
+            << Shape([](LocalStorage p_S) { return WithStaleIdxRecords(std::move(p_S), { -1, 0, 1 }, -1); }) << true << std::vector<int>()
+            << -1;
+        QTest::newRow("stale records repeat keys")
+            << Shape([](LocalStorage p_S) { return WithStaleIdxRecords(std::move(p_S), { -2, -1 }, 2); }) << true << std::vector<int>()
+            << -1;
+        QTest::newRow("a key in two index files") << Shape(&WithKeyInTwoFiles) << false << std::vector<int>() << 2;
+        QTest::newRow("an entry overlapping its neighbour") << Shape() << false << std::vector<int>{ 2, 3 } << -2;
+    }
+
+    void UntrustedIndex()
+    {
+        QFETCH(std::function<LocalStorage(LocalStorage)>, shape);
+        QFETCH(bool, mixedDamage);
+        QFETCH(std::vector<int>, moved);
+        QFETCH(int, untrusted);
+        Damage l_Damage = mixedDamage ? s_Mixed : Damage{};
+        if (!moved.empty())
+        {
+            // Entry moved[0]'s record points one byte into entry moved[1], in the same archive.
+            LocalStorage const l_Plain = BuildLocalStorage(7, StandardLayout);
+            LocalEntry const& l_Onto = l_Plain.Entries[std::size_t(moved[1])];
+            QCOMPARE(l_Plain.Entries[std::size_t(moved[0])].Archive, l_Onto.Archive);
+            l_Damage.Moved.push_back({ moved[0], l_Onto.Offset + 1 });
+        }
+        Rig l_Rig(l_Damage, shape);
+        QVERIFY(l_Rig.StartAndInit());
+        l_Rig.Manager->ScanInstall();
+        QCOMPARE(l_Rig.MissingKeys(), l_Rig.KeysOf(mixedDamage ? s_MixedDamaged : std::vector<int>()));
+
+        QVERIFY(l_Rig.Repair());
+        // Every byte of the storage is the intact one: the damage repaired, nothing written
+        // where a stale or doubtful record points.
+        QVERIFY(l_Rig.ArchivesAre(l_Rig.Intact));
+        QCOMPARE(l_Rig.FixComplete, 0);
+        QCOMPARE(l_Rig.Errors->count(), 1);
+        QCOMPARE(l_Rig.Errors->at(0).at(0).value<Errors::Type>(), Errors::FileSystem);
+        QString const l_Report = l_Rig.Errors->at(0).at(1).toString();
+        if (untrusted == -1)
+            QCOMPARE(l_Report, QStringLiteral("CASCArchivesManager::FixInstall() %1 local index files are not trusted past their first fault")
+                                   .arg(l_Rig.Local.IdxFiles.size()));
+        else if (untrusted > 0)
+            QCOMPARE(l_Report, QStringLiteral("CASCArchivesManager::FixInstall() %1 local index files are not trusted past their first fault")
+                                   .arg(untrusted));
+        else
+            QVERIFY2(l_Report.contains(QLatin1String("local index files are not trusted past their first fault")), qPrintable(l_Report));
+        QVERIFY(l_Rig.ListedKeys().empty());
+
+        // The quick pass reads the index the same way.
+        QByteArray l_Every;
+        for (std::size_t l_Entry = 0; l_Entry < l_Rig.Intact.Entries.size(); ++l_Entry)
+            l_Every += l_Rig.KeyOf(int(l_Entry)).toLatin1() + '\n';
+        QVERIFY(WriteFile(l_Rig.ListPath(), l_Every));
+        l_Rig.Manager->LoadMissingFilesList();
+        for (int const l_Entry : moved)
+            QVERIFY(l_Rig.MissingKeys().count(l_Rig.KeyOf(l_Entry)) == 0);
+        for (CASCArchiveFileEntry const& l_Entry : l_Rig.Manager->GetMissingFiles())
+        {
+            auto const l_Intact = std::find_if(l_Rig.Intact.Entries.begin(), l_Rig.Intact.Entries.end(), [&l_Entry](LocalEntry const& p_E) {
+                return p_E.Blob.Key.left(9) == QByteArray(reinterpret_cast<char const*>(l_Entry.CDNEntry->Key.Bytes), 9);
+            });
+            QVERIFY(l_Intact != l_Rig.Intact.Entries.end());
+            QCOMPARE(l_Entry.Offset, l_Intact->Offset); // never a stale location
+        }
     }
 
     void StopDuringScan()

@@ -245,17 +245,27 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<Fault>("fault");
         QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("message"); // the text before the URL; empty: not compared
         Fault const l_None;
-        QTest::newRow("no host") << int(Region::US) << QString() << l_None << int(Errors::NoCDN);
-        QTest::newRow("cdns 404") << int(Region::EU) << QStringLiteral("/wow/cdns") << Fault::AnswerStatus(404) << int(Errors::Network);
-        QTest::newRow("versions 500") << int(Region::EU) << QStringLiteral("/wow/versions") << Fault::AnswerStatus(500) << int(Errors::Network);
-        QTest::newRow("cdn config 404") << int(Region::EU) << QStringLiteral("cdn") << Fault::AnswerStatus(404) << int(Errors::Network);
-        QTest::newRow("build config cut") << int(Region::EU) << QStringLiteral("build") << Fault::CloseAfter(5) << int(Errors::Network);
-        QTest::newRow("build config silent") << int(Region::EU) << QStringLiteral("build") << Fault::Silence() << int(Errors::Network);
-        QTest::newRow("cdn config stalls") << int(Region::EU) << QStringLiteral("cdn") << Fault::StallAfter(3) << int(Errors::Network);
+        QString const l_Closed = QStringLiteral("Error RemoteHostClosedError for file : ");
+        QTest::newRow("no host") << int(Region::US) << QString() << l_None << int(Errors::NoCDN) << QString();
+        QTest::newRow("cdns 404") << int(Region::EU) << QStringLiteral("/wow/cdns") << Fault::AnswerStatus(404) << int(Errors::Network)
+                                  << QStringLiteral("QtHttp error 203 when retrieving file ");
+        QTest::newRow("versions 500") << int(Region::EU) << QStringLiteral("/wow/versions") << Fault::AnswerStatus(500) << int(Errors::Network)
+                                      << QString();
+        QTest::newRow("cdn config 404") << int(Region::EU) << QStringLiteral("cdn") << Fault::AnswerStatus(404) << int(Errors::Network)
+                                        << QString();
+        QTest::newRow("build config cut") << int(Region::EU) << QStringLiteral("build") << Fault::CloseAfter(5) << int(Errors::Network)
+                                          << l_Closed;
+        QTest::newRow("build config silent") << int(Region::EU) << QStringLiteral("build") << Fault::Silence() << int(Errors::Network)
+                                             << QString();
+        QTest::newRow("cdn config stalls") << int(Region::EU) << QStringLiteral("cdn") << Fault::StallAfter(3) << int(Errors::Network)
+                                           << QString();
         Fault l_Large = Fault::AnswerStatus(200, QByteArray(CASCHttp::MaxContentBytes + 1, 'a'));
-        QTest::newRow("versions too large") << int(Region::EU) << QStringLiteral("/wow/versions") << l_Large << int(Errors::Network);
-        QTest::newRow("build config empty body") << int(Region::EU) << QStringLiteral("build") << Fault::AnswerStatus(204, "") << int(Errors::Network);
+        QTest::newRow("versions too large") << int(Region::EU) << QStringLiteral("/wow/versions") << l_Large << int(Errors::Network)
+                                            << QStringLiteral("Error UnknownContentError for file : ");
+        QTest::newRow("build config empty body") << int(Region::EU) << QStringLiteral("build") << Fault::AnswerStatus(204, "")
+                                                 << int(Errors::Network) << QString();
     }
 
     void InitEndsInOneError()
@@ -264,6 +274,7 @@ private slots:
         QFETCH(QString, path);
         QFETCH(Fault, fault);
         QFETCH(int, error);
+        QFETCH(QString, message);
         ContentHost l_Host(1);
         if (path == QLatin1String("cdn"))
             path = ContentHost::PathOf(QStringLiteral("config"), l_Host.CDNConfig);
@@ -275,6 +286,8 @@ private slots:
         QVERIFY(l_Engine.InitOnce(static_cast<Region::Type>(region)));
         QCOMPARE(l_Engine.Errors.count(), 1);
         QCOMPARE(l_Engine.Errors.first().at(0).value<Errors::Type>(), static_cast<Errors::Type>(error));
+        if (!message.isEmpty())
+            QCOMPARE(l_Engine.Errors.first().at(1).toString(), message + QStringLiteral("http://127.0.0.1:%1").arg(l_Host.Server.Port()) + path);
     }
 
     void RegionWithoutVersionsRowIsNotFetched()
@@ -349,16 +362,17 @@ private slots:
     void CheckRefusesErrorPages_data()
     {
         QTest::addColumn<Fault>("fault");
-        QTest::addColumn<int>("times");
-        QTest::newRow("404 on the size probe") << Fault::AnswerStatus(404) << -1;
-        QTest::newRow("404 on the download") << Fault::AnswerStatus(404) << -1;
-        QTest::newRow("cut download") << Fault::CloseAfter(10) << -1;
-        QTest::newRow("silent download") << Fault::StallAfter(10) << -1;
+        QTest::addColumn<QString>("message"); // the text before the URL
+        QTest::newRow("404 on the size probe") << Fault::AnswerStatus(404) << QStringLiteral("QtHttp error 404 when retrieving file ");
+        QTest::newRow("404 on the download") << Fault::AnswerStatus(404) << QStringLiteral("QtHttp error 203 when retrieving file ");
+        QTest::newRow("cut download") << Fault::CloseAfter(10) << QStringLiteral("Error RemoteHostClosedError for file : ");
+        QTest::newRow("silent download") << Fault::StallAfter(10) << QStringLiteral("QtHttp error 4 when retrieving file ");
     }
 
     void CheckRefusesErrorPages()
     {
         QFETCH(Fault, fault);
+        QFETCH(QString, message);
         ContentHost l_Host(1);
         Engine l_Engine(l_Host.Server);
         QVERIFY(l_Engine.InitOnce(Region::EU));
@@ -380,6 +394,7 @@ private slots:
         l_Verifier->InstallMissingFiles();
         QTRY_COMPARE_WITH_TIMEOUT(l_Engine.Errors.count(), 1, 20000);
         QCOMPARE(l_Engine.Errors.first().at(0).value<Errors::Type>(), Errors::Network);
+        QCOMPARE(l_Engine.Errors.first().at(1).toString(), message + QStringLiteral("http://127.0.0.1:%1").arg(l_Host.Server.Port()) + l_Url);
         QVERIFY(l_Engine.Settled());
         QCOMPARE(l_Finished, 0);
         QCOMPARE(l_Engine.Errors.count(), 1);

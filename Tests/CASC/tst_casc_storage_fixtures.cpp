@@ -170,6 +170,8 @@ private slots:
             int const l_EntriesSize = static_cast<int>(LittleEndian32At(l_Idx, l_EntryBlock));
             QCOMPARE(l_EntriesSize % 18, 0);
             QCOMPARE(l_Idx.size(), l_EntryBlock + 8 + l_EntriesSize);
+            for (int l_Record = 1; l_Record < l_EntriesSize / 18; ++l_Record)
+                QVERIFY(l_Idx.mid(l_EntryBlock + 8 + (l_Record - 1) * 18, 9) < l_Idx.mid(l_EntryBlock + 8 + l_Record * 18, 9));
             l_Records += l_EntriesSize / 18;
         }
         QCOMPARE(l_Records, int(archiveOf.size()));

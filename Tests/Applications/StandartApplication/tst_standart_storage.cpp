@@ -7,6 +7,7 @@
 
 #include <QtTest>
 
+#include <functional>
 #include <set>
 
 using namespace Kestavorn::Launcher;
@@ -46,9 +47,9 @@ class StorageStepTest : public QObject, protected UpdateFixture
     }
 
     /// The installed game and its damaged local storage, with the storage step enabled.
-    void PrepareInstall(Kit::Damage const& p_Damage)
+    void PrepareInstall(Kit::Damage const& p_Damage, std::function<Kit::LocalStorage(Kit::LocalStorage)> const& p_Shape = {})
     {
-        m_Build = std::make_unique<Kit::ContentBuild>(p_Damage);
+        m_Build = std::make_unique<Kit::ContentBuild>(p_Damage, p_Shape);
         m_Build->Serve(*m_Cdn);
         m_Build->WriteInstall(m_Install, p_Damage);
         QVERIFY(WriteGame(m_Install, m_Files));
@@ -162,6 +163,29 @@ private slots:
         QCOMPARE(l_Setting.View, quint32(Main));
         QVERIFY(!l_Setting.Status.IsPlayDisabled);
         QVERIFY2(!FakeHost().DownloadLocked, "the step never holds the download lock");
+    }
+
+    /// Index files that claim one record more than they hold, stale records behind: the
+    /// verification repairs the real damage, writes nothing where the stale records point, and
+    /// the player hears of the untrusted files once, as a local fault.
+    void UntrustedIndexIsToldOnce()
+    {
+        PrepareInstall(s_Damage, [](Kit::LocalStorage p_Storage) { return Kit::WithStaleIdxRecords(std::move(p_Storage), { 0 }, 1); });
+        TestEdition l_Edition(s_Key);
+        TaskRunner l_Runner(l_Edition);
+        QVERIFY(StartEdition(l_Edition, l_Runner));
+        QVERIFY(RunUntilStepEnds(l_Edition, l_Runner));
+        QCOMPARE(FakeHost().MessagesSnapshot(), QStringList());
+        m_InfoLines.clear();
+        l_Edition.Repair();
+        QVERIFY(RunUntilStepEnds(l_Edition, l_Runner));
+
+        QCOMPARE(FakeHost().MessagesSnapshot(),
+                 QStringList{ QStringLiteral("Error 1 CASCArchivesManager::FixInstall() %1 local index files are not trusted past their first fault")
+                                  .arg(m_Build->Local.IdxFiles.size()) });
+        QVERIFY(ArchivesIntact());
+        QCOMPARE(CdnArchiveRequests(), int(s_Damaged.size()));
+        QVERIFY(!l_Edition.UISettingSnapshot().Status.IsBusy);
     }
 
     /// Without the setting the pass ends with the streamed files, and the content host hears

@@ -19,6 +19,11 @@ namespace Kestavorn::CascKit
             return l_Bytes;
         }
 
+        quint32 BigEndian32At(QByteArray const& p_Bytes, int p_Offset)
+        {
+            return qFromBigEndian<quint32>(p_Bytes.constData() + p_Offset);
+        }
+
         QByteArray Compressed(QByteArray const& p_Data)
         {
             uLongf l_Size = compressBound(static_cast<uLong>(p_Data.size()));
@@ -284,10 +289,25 @@ namespace Kestavorn::CascKit
             QByteArray l_ReversedKey = l_Entry.Blob.Key;
             std::reverse(l_ReversedKey.begin(), l_ReversedKey.end());
             l_Archive += l_ReversedKey + LittleEndian32(l_Entry.Size()) + QByteArray(10, '\0') + l_Entry.Blob.Bytes;
+            l_Storage.Entries.push_back(std::move(l_Entry));
+        }
+        RebuildIdxFiles(l_Storage);
+        return l_Storage;
+    }
 
-            int const l_Bucket = static_cast<quint8>(l_Entry.Blob.Key.at(0)) & 0x0F;
-            l_Entry.IdxName = QStringLiteral("%1%2.idx").arg(l_Bucket, 2, 16, QLatin1Char('0')).arg(1, 8, 16, QLatin1Char('0'));
-            QByteArray& l_Idx = l_Storage.IdxFiles[l_Entry.IdxName];
+    void RebuildIdxFiles(LocalStorage& p_Storage)
+    {
+        p_Storage.IdxFiles.clear();
+        std::vector<LocalEntry*> l_ByKey;
+        for (LocalEntry& l_Entry : p_Storage.Entries)
+            l_ByKey.push_back(&l_Entry);
+        std::stable_sort(l_ByKey.begin(), l_ByKey.end(),
+                         [](LocalEntry const* p_A, LocalEntry const* p_B) { return p_A->Blob.Key.left(9) < p_B->Blob.Key.left(9); });
+        for (LocalEntry* const l_Entry : l_ByKey)
+        {
+            int const l_Bucket = static_cast<quint8>(l_Entry->Blob.Key.at(0)) & 0x0F;
+            l_Entry->IdxName = QStringLiteral("%1%2.idx").arg(l_Bucket, 2, 16, QLatin1Char('0')).arg(1, 8, 16, QLatin1Char('0'));
+            QByteArray& l_Idx = p_Storage.IdxFiles[l_Entry->IdxName];
             if (l_Idx.isEmpty())
             {
                 // Header size 16, unchecked hash, a header block of version and bucket, padding to
@@ -295,15 +315,38 @@ namespace Kestavorn::CascKit
                 QByteArray const l_Header = LittleEndian16(7) + QByteArray(1, static_cast<char>(l_Bucket));
                 l_Idx = LittleEndian32(16) + LittleEndian32(0) + l_Header.leftJustified(16 + 8, '\0') + QByteArray(8, '\0');
             }
-            l_Entry.IdxRecord = l_Idx.size();
-            quint64 const l_Location = (static_cast<quint64>(l_Entry.Archive) << 30) | l_Entry.Offset;
-            l_Idx += l_Entry.Blob.Key.left(9) + static_cast<char>(l_Location >> 32) + BigEndian32(static_cast<quint32>(l_Location))
-                     + LittleEndian32(l_Entry.Size());
+            l_Entry->IdxRecord = l_Idx.size();
+            quint64 const l_Location = (static_cast<quint64>(l_Entry->Archive) << 30) | l_Entry->Offset;
+            l_Idx += l_Entry->Blob.Key.left(9) + static_cast<char>(l_Location >> 32) + BigEndian32(static_cast<quint32>(l_Location))
+                     + LittleEndian32(l_Entry->Size());
             l_Idx = WithLittleEndian32(l_Idx, LocalStorage::IdxEntriesStart - 8,
                                        static_cast<quint32>(l_Idx.size() - LocalStorage::IdxEntriesStart));
-            l_Storage.Entries.push_back(std::move(l_Entry));
         }
-        return l_Storage;
+    }
+
+    LocalStorage WithStaleIdxRecords(LocalStorage p_Storage, std::vector<int> const& p_Copied, int p_Claimed)
+    {
+        for (auto& [l_Name, l_Idx] : p_Storage.IdxFiles)
+        {
+            int const l_Records = (l_Idx.size() - LocalStorage::IdxEntriesStart) / LocalStorage::IdxRecordSize;
+            QByteArray l_Stale;
+            for (int const l_Copied : p_Copied)
+            {
+                int const l_Record = l_Copied < 0 ? l_Records + l_Copied : l_Copied;
+                if (l_Record < 0 || l_Record >= l_Records)
+                    continue;
+                QByteArray l_Copy = l_Idx.mid(LocalStorage::IdxEntriesStart + l_Record * LocalStorage::IdxRecordSize,
+                                              LocalStorage::IdxRecordSize);
+                quint64 const l_Location = (quint64(static_cast<quint8>(l_Copy.at(9))) << 32 | BigEndian32At(l_Copy, 10)) + 1;
+                l_Copy[9] = static_cast<char>(l_Location >> 32);
+                l_Stale += WithBigEndian32(l_Copy, 10, static_cast<quint32>(l_Location));
+            }
+            quint32 const l_Claimed = p_Claimed < 0 ? 0xFFFFFFFFu
+                                                    : static_cast<quint32>((l_Records + p_Claimed) * LocalStorage::IdxRecordSize);
+            // A torn record after the stale ones, as a file cut mid-write leaves.
+            l_Idx = WithLittleEndian32(l_Idx + l_Stale + QByteArray(7, '\x5a'), LocalStorage::IdxEntriesStart - 8, l_Claimed);
+        }
+        return p_Storage;
     }
 
     LocalStorage WithEntryByteFlipped(LocalStorage p_Storage, int p_Entry, int p_Offset)

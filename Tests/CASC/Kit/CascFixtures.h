@@ -147,6 +147,9 @@ namespace Kestavorn::CascKit
     /// 10 bits of archive number), appended in order. Blobs are chunked: the scan refuses the other
     /// form. An entry's index file is its bucket, the low 4 bits of its key's first byte.
     LocalStorage BuildLocalStorage(quint32 p_Seed, std::vector<int> const& p_ArchiveOf);
+    /// The ".idx" files made again from the entries: one per bucket, its records sorted by key,
+    /// as the game client keeps them.
+    void RebuildIdxFiles(LocalStorage& p_Storage);
 
     /// Damage.
     QByteArray FlipByte(QByteArray p_Bytes, int p_Offset);
@@ -160,6 +163,11 @@ namespace Kestavorn::CascKit
     LocalStorage WithEntryTruncated(LocalStorage p_Storage, int p_Entry, int p_Keep);
     /// The size field of the entry's index record set to p_Size.
     LocalStorage WithIdxSize(LocalStorage p_Storage, int p_Entry, quint32 p_Size);
+    /// What an older version of each index file leaves behind its records: copies of the
+    /// records p_Copied (negative: counted from the end; those a file lacks are skipped) with
+    /// offsets one byte further, then a torn record. The entry-count field claims p_Claimed
+    /// records more than the file's own (-1: the field at its maximum).
+    LocalStorage WithStaleIdxRecords(LocalStorage p_Storage, std::vector<int> const& p_Copied, int p_Claimed);
     /// Page p_Page of the content table keeps its first p_Keep bytes, the rest of the file moving
     /// up; the page index is kept and the file wrapped again.
     EncodingFile WithPageCut(EncodingFile p_File, int p_Page, int p_Keep);

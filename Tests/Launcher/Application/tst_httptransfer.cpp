@@ -225,6 +225,43 @@ private slots:
         QCOMPARE(ReadFile(l_Target), s_Content);
     }
 
+    void SliceIsExactlyTheBytesAsked_data()
+    {
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<int>("rangeEnd"); // -1: a whole body asked as "bytes=0-"
+        QTest::addColumn<bool>("succeeds");
+        Fault l_Ignored;
+        l_Ignored.IgnoreRange = true;
+        QTest::newRow("the slice") << Fault() << 5999 << true;
+        QTest::newRow("whole body from byte 0") << Fault() << -1 << true;
+        QTest::newRow("slice answered whole") << l_Ignored << 5999 << false;
+        QTest::newRow("slice shifted") << Fault::RangeShiftedBy(10) << 5999 << false;
+        QTest::newRow("slice from elsewhere") << Fault::RangeFrom(0) << 5999 << false;
+        QTest::newRow("slice cut") << Fault::CloseAfter(100) << 5999 << false;
+    }
+
+    void SliceIsExactlyTheBytesAsked()
+    {
+        QFETCH(Fault, fault);
+        QFETCH(int, rangeEnd);
+        QFETCH(bool, succeeds);
+        m_Server.SetFault(s_Path, fault);
+        TransferRequest l_Request = Request();
+        l_Request.AskRangeFromStart = true;
+        l_Request.RangeStart = rangeEnd < 0 ? 0 : 1000;
+        if (rangeEnd >= 0)
+            l_Request.RangeLast = quint64(rangeEnd);
+        MemorySink l_Sink;
+        Ends const l_Ends = Run(l_Request, &l_Sink);
+        QCOMPARE(l_Ends.Count, 1);
+        QCOMPARE(m_Server.Requests().first().Header("range"), rangeEnd < 0 ? QByteArray("bytes=0-") : QByteArray("bytes=1000-5999"));
+        QVERIFY2(l_Ends.Last.Succeeded() == succeeds, qPrintable(TransferErrorText(l_Ends.Last.Error)));
+        if (succeeds)
+            QCOMPARE(l_Sink.Data(), rangeEnd < 0 ? s_Content : s_Content.mid(1000, 5000));
+        else if (QByteArray(QTest::currentDataTag()) != "slice cut")
+            QCOMPARE(l_Ends.Last.Error, TransferError::MisplacedRange);
+    }
+
     void SizeProbeEndsAtTheHeaders_data()
     {
         QTest::addColumn<Fault>("fault");
