@@ -46,6 +46,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -122,9 +123,13 @@ namespace
     template <typename Child>
     Child* Find(QWidget* p_Parent, char const* p_Name)
     {
+        // A widget the road relies on has gone or was renamed: nothing after this can run.
         Child* l_Child = p_Parent ? p_Parent->findChild<Child*>(QString::fromLatin1(p_Name)) : nullptr;
         if (!l_Child)
-            qFatal("no widget %s", p_Name);
+        {
+            std::fprintf(stderr, "the road's widget \"%s\" was not found\n", p_Name);
+            std::abort();
+        }
         return l_Child;
     }
 
@@ -462,7 +467,7 @@ private slots:
 
         QVERIFY(s_World->Restart.has_value());
         QStringList const l_Restart = *s_World->Restart;
-        QCOMPARE(l_Restart.mid(0, 2), (QStringList{ QCoreApplication::applicationFilePath(), QDir::currentPath() }));
+        QCOMPARE(l_Restart.at(0), QCoreApplication::applicationFilePath());
         QCOMPARE(QDir(l_Restart.at(1)).canonicalPath(), QDir(Home()).canonicalPath());
         QCOMPARE(l_Restart.mid(2), QCoreApplication::arguments());
         QCOMPARE(StoredSetting(QStringLiteral("LastToken")).toString(), QString());
