@@ -6,6 +6,10 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <csignal>
+
+#include <sys/prctl.h>
+
 namespace Kestavorn::TestKit
 {
     /// An account as the demo service announces it on its "ACCOUNT" lines.
@@ -19,7 +23,7 @@ namespace Kestavorn::TestKit
     /// The demo service program (Tests/FakeService) as a child process on 127.0.0.1, on a port
     /// the system picks. Its port and accounts are read from what it prints, as the run command
     /// reads them. Start blocks and needs no running event loop; the service is killed when
-    /// this object goes.
+    /// this object goes, and ends with the test program even when that one crashes.
     class DemoServiceProcess
     {
     public:
@@ -70,7 +74,14 @@ namespace Kestavorn::TestKit
         }
 
     private:
-        QProcess m_Process;
+        /// The service runs until killed: a test program that dies must not leave it behind.
+        class ServiceProcess : public QProcess
+        {
+        protected:
+            void setupChildProcess() override { ::prctl(PR_SET_PDEATHSIG, SIGTERM); }
+        };
+
+        ServiceProcess m_Process;
         QString m_Output;
         QString m_Port;
     };

@@ -67,7 +67,7 @@ namespace
     /// Generous bounds for a loaded two-core machine under the sanitizers; the demo edition's
     /// download alone takes some 12 s.
     constexpr int s_StepMs = 60000;
-    constexpr int s_DownloadMs = 240000;
+    constexpr int s_DownloadMs = 180000;
 
     bool IsAfterSignOut()
     {
@@ -445,6 +445,8 @@ private slots:
         QVERIFY(FileContent(l_Path) != l_Intact);
 
         DrawnRecords l_Repair(l_View);
+        // The options button's menu would run a loop of its own: its entry is triggered as a
+        // click on it would.
         QAction* l_Entry = MenuEntry(l_View->GetOptionsMenu(), QStringLiteral("Verify and repair"));
         QVERIFY(l_Entry);
         l_Entry->trigger();
