@@ -1,18 +1,19 @@
 // The whole road of a player, on the real launcher: this program is the launcher (its main
 // runs the launcher's own RunLauncher, with every shipped edition plug-in of the stage's Apps/
 // and its Locales/) against the demo service program on 127.0.0.1. A start-up function of the
-// application object starts the demo service and then, from the running event loop, the
-// QtTest steps that drive the real windows by their widgets, as a player would: the loading
-// window, a refused password, the demo account, the main window, an install of the Warlords
-// of Draenor edition with its progress, pause and resume, Play, a repair, and sign-out.
+// application object starts, from the running event loop, the QtTest steps that drive the
+// real windows by their widgets, as a player would: the loading window, a refused password,
+// the demo account, the main window, an install of the Warlords of Draenor edition with its
+// progress, pause and resume, Play, a repair, and sign-out.
 //
-// Sign-out starts a new launcher process. The starter that the main window uses runs this
-// same program again, as a child with the same working folder, instance key and service: the
-// new process is a launcher from its own main, whose steps check that its first real window
-// is the sign-in window. Running it for real, rather than building the sign-in window here,
-// also proves that the old launcher let go of the single-instance guard and of the token.
+// Sign-out starts a new launcher process, detached, and ends this one. The starter that the
+// main window uses starts this same program, as the real one would, with the same working
+// folder and instance key: the new process is a launcher from its own main, whose steps check
+// that its first real window is the sign-in window. Running it for real, rather than building
+// the sign-in window here, also proves that the old launcher, ending meanwhile, let go of the
+// single-instance guard and of the token. Its steps' report is read once it has ended; the
+// demo service, a plain child of main, serves both launchers.
 
-#include "DemoServiceProcess.h"
 #include "Global.h"
 #include "Log.h"
 #include "MainWindow.h"
@@ -29,6 +30,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
@@ -36,10 +38,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -51,7 +56,10 @@
 #include <memory>
 #include <optional>
 
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Kestavorn::Launcher;
@@ -74,18 +82,22 @@ namespace
         return qEnvironmentVariableIsSet(s_AfterSignOut);
     }
 
-    /// What the road's steps share with main and with the start-up function. Lives from the
-    /// application object's construction to its destruction.
-    struct RoadWorld
+    struct DemoAccount
     {
-        Kestavorn::TestKit::DemoServiceProcess Service;
-        QString ServiceError;
-        /// The launcher that sign-out started, and what it was asked to start.
-        QProcess NextLauncher;
-        std::optional<QStringList> Restart; ///< program, working folder, then the arguments
+        QString Email;
+        QString Password;
     };
 
-    std::unique_ptr<RoadWorld> s_World;
+    /// What main and the steps share.
+    struct RoadState
+    {
+        DemoAccount Account; ///< the demo account without an authenticator
+        /// What the new launcher was started as: program, working folder, then the arguments.
+        std::optional<QStringList> Restart;
+        qint64 NextLauncher = 0; ///< its process id, once started
+    };
+
+    RoadState s_Road;
     int s_StepsResult = -1; ///< QtTest's result; -1 while the steps have not run
 
     QString Home()
@@ -264,19 +276,13 @@ public slots:
 private slots:
     void initTestCase()
     {
-        QVERIFY2(s_World && s_World->ServiceError.isEmpty(), qPrintable(s_World ? s_World->ServiceError : QString()));
         m_Log.Keep();
         // Nothing of the road may leave for a real browser, file manager or folder dialog.
         for (char const* l_Scheme : { "http", "https", "file" })
             QDesktopServices::setUrlHandler(QString::fromLatin1(l_Scheme), this, "RecordLink");
         QVERIFY(QDir().mkpath(GamesFolder()));
         SettingsPanes::ReplaceFolderChooser([](QWidget*, QString const&) { return GamesFolder(); });
-        QList<Kestavorn::TestKit::AnnouncedAccount> const l_Accounts = s_World->Service.Accounts();
-        for (auto const& l_Account : l_Accounts)
-        {
-            if (l_Account.AuthenticatorCode.isEmpty())
-                m_Account = l_Account;
-        }
+        m_Account = s_Road.Account;
         QVERIFY(!m_Account.Email.isEmpty());
     }
 
@@ -458,44 +464,35 @@ private slots:
         QVERIFY(ShownBox(MainWindow::Instance) == nullptr);
     }
 
-    /// Sign-out forgets the token and starts a new launcher in place of this one, which opens
-    /// the sign-in window (its own steps, below, check it).
-    void SignOutReturnsToTheSignInWindow()
+    /// Sign-out forgets the token and starts a new launcher in place of this one. What the new
+    /// one shows is checked once both have ended (main, below).
+    void SignOutStartsANewLauncher()
     {
         MainWindow* l_Window = MainWindow::Instance;
         QAction* l_SignOut = MenuEntry(l_Window->GetOptionsMenu(), QStringLiteral("Sign out"));
         QVERIFY(l_SignOut);
         l_SignOut->trigger();
 
-        QVERIFY(s_World->Restart.has_value());
-        QStringList const l_Restart = *s_World->Restart;
+        QVERIFY(s_Road.Restart.has_value());
+        QStringList const l_Restart = *s_Road.Restart;
         QCOMPARE(l_Restart.at(0), QCoreApplication::applicationFilePath());
         QCOMPARE(QDir(l_Restart.at(1)).canonicalPath(), QDir(Home()).canonicalPath());
         QCOMPARE(l_Restart.mid(2), QCoreApplication::arguments());
+        QVERIFY(s_Road.NextLauncher > 0);
         QCOMPARE(StoredSetting(QStringLiteral("LastToken")).toString(), QString());
         QCOMPARE(StoredSetting(QStringLiteral("RemindAuth")).toBool(), true);
-
-        // The old launcher is on its way out (its event loop was told to end); the new one
-        // runs on its own. No event loop may be entered now: it would end at once.
-        QProcess& l_Next = s_World->NextLauncher;
-        QTRY_VERIFY_WITH_TIMEOUT(l_Next.state() == QProcess::NotRunning, 2 * s_StepMs);
-        QString const l_Output = QString::fromUtf8(l_Next.readAll());
-        QVERIFY2(l_Next.exitStatus() == QProcess::NormalExit && l_Next.exitCode() == 0, qPrintable(l_Output));
-        QVERIFY2(l_Output.contains(QStringLiteral("PASS   : AfterSignOutTest::SignInWindowOpens()")), qPrintable(l_Output));
     }
 
 private:
+    /// The real starter's way, detached, with the mark that makes the new process run the
+    /// steps of a launcher after sign-out.
     static bool StartNextLauncher(QString const& p_Program, QStringList const& p_Arguments, QString const& p_Folder)
     {
-        s_World->Restart = QStringList{ p_Program, p_Folder } + p_Arguments;
-        QProcessEnvironment l_Environment = QProcessEnvironment::systemEnvironment();
-        l_Environment.insert(QString::fromLatin1(s_AfterSignOut), QStringLiteral("1"));
-        QProcess& l_Next = s_World->NextLauncher;
-        l_Next.setProcessEnvironment(l_Environment);
-        l_Next.setWorkingDirectory(p_Folder);
-        l_Next.setProcessChannelMode(QProcess::MergedChannels);
-        l_Next.start(p_Program, p_Arguments);
-        return l_Next.waitForStarted(s_StepMs);
+        s_Road.Restart = QStringList{ p_Program, p_Folder } + p_Arguments;
+        qputenv(s_AfterSignOut, "1");
+        bool const l_Started = QProcess::startDetached(p_Program, p_Arguments, p_Folder, &s_Road.NextLauncher);
+        qunsetenv(s_AfterSignOut);
+        return l_Started;
     }
 
     static void SignIn(LogonWindow* p_Window, QString const& p_Email, QString const& p_Password)
@@ -537,7 +534,7 @@ private:
     }
 
     LauncherLog m_Log;
-    Kestavorn::TestKit::AnnouncedAccount m_Account;
+    DemoAccount m_Account;
     QList<QUrl> m_Links;
     bool m_Broken = false;
 };
@@ -548,6 +545,9 @@ class AfterSignOutTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { m_Log.Keep(); }
+    void cleanupTestCase() { m_Log.GiveBack(); }
+
     /// Its loading window finds no valid token and gives way to the sign-in window, which
     /// remembers the e-mail and the "Stay signed in" choice but no password.
     void SignInWindowOpens()
@@ -562,37 +562,126 @@ private slots:
         QCOMPARE(Find<QLineEdit>(l_Logon, "PasswordEdit")->text(), QString());
         QVERIFY(Find<QCheckBox>(l_Logon, "RemindCheckBox")->isChecked());
     }
+
+private:
+    LauncherLog m_Log;
 };
 
 namespace
 {
+    QString NextLauncherReport()
+    {
+        return HomePath(QStringLiteral("NextLauncher.txt"));
+    }
+
     /// Runs the steps from the launcher's event loop, then ends the launcher with their result.
     void RunSteps()
     {
-        QStringList const l_Arguments = IsAfterSignOut() ? QStringList{ QCoreApplication::applicationFilePath() }
-                                                         : QCoreApplication::arguments();
         if (IsAfterSignOut())
         {
             AfterSignOutTest l_Steps;
-            s_StepsResult = QTest::qExec(&l_Steps, l_Arguments);
+            s_StepsResult = QTest::qExec(&l_Steps, { QCoreApplication::applicationFilePath(), QStringLiteral("-o"),
+                                                     NextLauncherReport() + QStringLiteral(",txt") });
         }
         else
         {
             LauncherRoadTest l_Steps;
-            s_StepsResult = QTest::qExec(&l_Steps, l_Arguments);
+            s_StepsResult = QTest::qExec(&l_Steps, QCoreApplication::arguments());
         }
         QCoreApplication::exit(s_StepsResult);
     }
 
-    /// Points every address of the launcher at the demo service, as the run command does.
-    void UseDemoService(RoadWorld& p_World)
+    /// Called while the launcher builds its application object.
+    void StartRoad()
     {
-        if (!p_World.Service.Start(QStringLiteral(KESTAVORN_FAKE_SERVICE),
-                                   { QStringLiteral("--root"), QStringLiteral(KESTAVORN_DEMO_ROOT) }))
+        QTimer::singleShot(0, &RunSteps);
+    }
+}
+Q_COREAPP_STARTUP_FUNCTION(StartRoad)
+
+namespace
+{
+    /// Waits at most p_TimeoutMs for p_Ready, looking every few milliseconds. For main, where
+    /// no event loop runs.
+    template <typename Condition>
+    bool WaitFor(Condition p_Ready, int p_TimeoutMs)
+    {
+        QDeadlineTimer const l_Deadline(p_TimeoutMs);
+        while (!p_Ready())
         {
-            p_World.ServiceError = QStringLiteral("the demo service did not start");
-            return;
+            if (l_Deadline.hasExpired())
+                return false;
+            QThread::msleep(20);
         }
+        return true;
+    }
+
+    /// The demo service program, a child of main from before the first launcher to after the
+    /// second. It ends with this process, even when that one dies.
+    class DemoService
+    {
+    public:
+        ~DemoService()
+        {
+            if (m_Pid <= 0)
+                return;
+            ::kill(m_Pid, SIGTERM);
+            ::waitpid(m_Pid, nullptr, 0);
+        }
+
+        /// Starts it with its output in p_Output; answers once it has said its port.
+        bool Start(QString const& p_Output)
+        {
+            QByteArray const l_Output = QFile::encodeName(p_Output);
+            QByteArray l_Program(KESTAVORN_FAKE_SERVICE);
+            QByteArray l_Root(KESTAVORN_DEMO_ROOT);
+            char l_Port[] = "--port", l_Any[] = "0", l_RootOption[] = "--root";
+            char* const l_Arguments[] = { l_Program.data(), l_Port, l_Any, l_RootOption, l_Root.data(), nullptr };
+            int const l_File = ::open(l_Output.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (l_File < 0)
+                return false;
+            pid_t const l_Parent = ::getpid();
+            m_Pid = ::fork();
+            if (m_Pid == 0)
+            {
+                ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+                if (::getppid() != l_Parent)
+                    ::_exit(1);
+                ::dup2(l_File, STDOUT_FILENO);
+                ::execv(l_Program.constData(), l_Arguments);
+                ::_exit(127);
+            }
+            ::close(l_File);
+            QRegularExpression const l_PortLine(QStringLiteral("^PORT (\\d+)$"), QRegularExpression::MultilineOption);
+            bool const l_Said = m_Pid > 0 && WaitFor([&] {
+                m_Said = QString::fromUtf8(FileContent(p_Output));
+                return l_PortLine.match(m_Said).hasMatch() || ::waitpid(m_Pid, nullptr, WNOHANG) != 0;
+            }, 30000);
+            return l_Said && l_PortLine.match(m_Said).hasMatch();
+        }
+
+        QString Url(QString const& p_Path) const
+        {
+            QRegularExpression const l_PortLine(QStringLiteral("^PORT (\\d+)$"), QRegularExpression::MultilineOption);
+            return QStringLiteral("http://127.0.0.1:") + l_PortLine.match(m_Said).captured(1) + p_Path;
+        }
+
+        /// The first account it announces that needs no authenticator code.
+        DemoAccount PlainAccount() const
+        {
+            QRegularExpression const l_Line(QStringLiteral("^ACCOUNT (\\S+) (\\S+)$"), QRegularExpression::MultilineOption);
+            QRegularExpressionMatch const l_Match = l_Line.match(m_Said);
+            return { l_Match.captured(1), l_Match.captured(2) };
+        }
+
+    private:
+        pid_t m_Pid = 0;
+        QString m_Said;
+    };
+
+    /// Points every address of the launcher at the demo service, as the run command does.
+    void UseDemoService(DemoService const& p_Service)
+    {
         struct Address
         {
             char const* Name;
@@ -602,62 +691,87 @@ namespace
                                            Address{ "KESTAVORN_WEB_URL", "/web" }, Address{ "KESTAVORN_FORUMS_URL", "/forums" },
                                            Address{ "KESTAVORN_PICTURE_URL", "/pictures" },
                                            Address{ "KESTAVORN_DOWNLOAD_URL", "/download" } })
-            qputenv(l_Address.Name, p_World.Service.Url(QString::fromLatin1(l_Address.Path)).toUtf8());
+            qputenv(l_Address.Name, p_Service.Url(QString::fromLatin1(l_Address.Path)).toUtf8());
     }
 
-    /// Ends what the road started: the stand-in games, the next launcher, the service.
-    void EndRoadWorld()
+    bool HasEnded(qint64 p_Pid)
     {
-        EndStandInGames();
-        if (s_World && s_World->NextLauncher.state() != QProcess::NotRunning)
+        // Detached, it is not this process's child: once ended it is gone, or a zombie until
+        // whoever adopted it reaps it.
+        QByteArray const l_Stat = FileContent(QStringLiteral("/proc/%1/stat").arg(p_Pid));
+        return l_Stat.isEmpty() || l_Stat.mid(l_Stat.lastIndexOf(')') + 2, 1) == "Z";
+    }
+
+    /// After both launchers: the new one's steps passed, and neither brought the token back.
+    bool NextLauncherShowedSignIn()
+    {
+        if (s_Road.NextLauncher <= 0)
+            return false;
+        if (!WaitFor([] { return HasEnded(s_Road.NextLauncher); }, 3 * s_StepMs))
         {
-            s_World->NextLauncher.kill();
-            s_World->NextLauncher.waitForFinished(10000);
+            std::fprintf(stderr, "FAIL: the launcher that sign-out started did not end\n");
+            ::kill(static_cast<pid_t>(s_Road.NextLauncher), SIGKILL);
+            return false;
         }
-        s_World.reset();
+        QString const l_Report = QString::fromUtf8(FileContent(NextLauncherReport()));
+        std::printf("The launcher that sign-out started:\n%s", qUtf8Printable(l_Report));
+        bool const l_Passed = l_Report.contains(QStringLiteral("PASS   : AfterSignOutTest::SignInWindowOpens()"))
+                              && l_Report.contains(QStringLiteral(" 0 failed,"));
+        if (!l_Passed)
+            std::printf("FAIL: the launcher that sign-out started did not show the sign-in window "
+                        "(its report, if it made one, is above)\n");
+        bool const l_TokenForgotten = StoredSetting(QStringLiteral("LastToken")).toString().isEmpty();
+        if (!l_TokenForgotten)
+            std::printf("FAIL: the remembered token came back after sign-out\n");
+        return l_Passed && l_TokenForgotten;
     }
 
-    /// Called while the launcher builds its application object, before its start-up reads
-    /// any address.
-    void StartRoad()
+    int RunFirstLauncher(int p_Argc, char** p_Argv)
     {
-        s_World = std::make_unique<RoadWorld>();
-        qAddPostRoutine(EndRoadWorld);
-        if (!IsAfterSignOut())
-            UseDemoService(*s_World);
-        QTimer::singleShot(0, &RunSteps);
-    }
-}
-Q_COREAPP_STARTUP_FUNCTION(StartRoad)
-
-int main(int p_Argc, char** p_Argv)
-{
-    // The working folder and the single-instance key are read before the application object
-    // exists. The launcher that sign-out starts inherits both.
-    std::optional<QTemporaryDir> l_Home;
-    if (!IsAfterSignOut())
-    {
-        l_Home.emplace();
+        // The working folder and the single-instance key are read before the application
+        // object exists. The launcher that sign-out starts inherits both.
+        QTemporaryDir l_Home;
         QString const l_Stage = qEnvironmentVariable("KESTAVORN_STAGE_DIR");
-        QDir const l_Folder(l_Home->path());
+        QDir const l_Folder(l_Home.path());
         if (l_Stage.isEmpty() || !QFile::link(l_Stage + QStringLiteral("/Apps"), l_Folder.filePath(QStringLiteral("Apps")))
             || !QFile::link(l_Stage + QStringLiteral("/Locales"), l_Folder.filePath(QStringLiteral("Locales"))))
         {
             std::fprintf(stderr, "run by ctest: KESTAVORN_STAGE_DIR names the staged launcher\n");
             return 1;
         }
-        qputenv("KESTAVORN_HOME", l_Home->path().toUtf8());
+        qputenv("KESTAVORN_HOME", l_Home.path().toUtf8());
         qputenv("KESTAVORN_MODULE_CACHE", l_Folder.filePath(QStringLiteral("ModuleCache")).toUtf8());
         qputenv("KESTAVORN_INSTANCE_KEY", QStringLiteral("KestavornRoadTest-%1").arg(::getpid()).toUtf8());
-    }
 
-    int const l_Launcher = RunLauncher(p_Argc, p_Argv);
-    if (s_StepsResult == -1)
-    {
-        std::fprintf(stderr, "the launcher ended (code %d) before the road's steps ran\n", l_Launcher);
-        return 1;
+        DemoService l_Service;
+        if (!l_Service.Start(l_Folder.filePath(QStringLiteral("DemoService.txt"))))
+        {
+            std::fprintf(stderr, "the demo service did not start\n");
+            return 1;
+        }
+        UseDemoService(l_Service);
+        s_Road.Account = l_Service.PlainAccount();
+
+        int const l_Launcher = RunLauncher(p_Argc, p_Argv);
+        // A new launcher of a failed road would only wait for windows that never come.
+        if (s_StepsResult != 0 && s_Road.NextLauncher > 0)
+            ::kill(static_cast<pid_t>(s_Road.NextLauncher), SIGKILL);
+        bool const l_NextShowedSignIn = s_StepsResult == 0 && NextLauncherShowedSignIn();
+        EndStandInGames();
+        if (s_StepsResult == -1)
+            std::fprintf(stderr, "the launcher ended (code %d) before the road's steps ran\n", l_Launcher);
+        if (s_StepsResult != 0)
+            return 1;
+        return l_NextShowedSignIn && l_Launcher == 0 ? 0 : 1;
     }
-    return s_StepsResult != 0 ? s_StepsResult : l_Launcher;
+}
+
+int main(int p_Argc, char** p_Argv)
+{
+    if (!IsAfterSignOut())
+        return RunFirstLauncher(p_Argc, p_Argv);
+    int const l_Launcher = RunLauncher(p_Argc, p_Argv);
+    return s_StepsResult != 0 ? 1 : l_Launcher;
 }
 
 #include "tst_launcherroad.moc"
