@@ -53,7 +53,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstdio>
-#include <memory>
 #include <optional>
 
 #include <fcntl.h>
@@ -223,7 +222,8 @@ namespace
         static void PrintTail()
         {
             QStringList const l_Lines = Text().split(QLatin1Char('\n'));
-            std::fprintf(stderr, "--- end of Launcher.log:\n%s\n---\n", qUtf8Printable(l_Lines.mid(l_Lines.size() - 40).join(QLatin1Char('\n'))));
+            QString const l_Tail = l_Lines.mid(l_Lines.size() - 40).join(QLatin1Char('\n'));
+            std::fprintf(stderr, "--- end of Launcher.log:\n%s\n---\n", qUtf8Printable(l_Tail));
         }
 
     private:
@@ -481,6 +481,8 @@ private slots:
         QVERIFY(s_Road.NextLauncher > 0);
         QCOMPARE(StoredSetting(QStringLiteral("LastToken")).toString(), QString());
         QCOMPARE(StoredSetting(QStringLiteral("RemindAuth")).toBool(), true);
+        // Nothing on the way opened a web page the player did not ask for.
+        QCOMPARE(m_Links, QList<QUrl>());
     }
 
 private:
