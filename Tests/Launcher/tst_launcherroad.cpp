@@ -372,7 +372,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(ShownView<AppInstallOrLocateView>() != nullptr, s_StepMs);
         QTest::mouseClick(Find<QPushButton>(ShownView<AppInstallOrLocateView>(), "ActionButton"), Qt::LeftButton);
         AnswerQuestion(QStringLiteral("Does the selected folder contain a complete game?"), false);
+        if (QTest::currentTestFailed())
+            return;
         AnswerQuestion(QStringLiteral("Do you want to download the whole game?"), false);
+        if (QTest::currentTestFailed())
+            return;
 
         QTRY_VERIFY_WITH_TIMEOUT(ShownView<AppMainView>() != nullptr, s_StepMs);
         AppMainView* l_View = ShownView<AppMainView>();
@@ -398,7 +402,7 @@ private slots:
         for (auto const& l_Status : l_AfterResume.Records)
         {
             if (l_Status.State == Downloading)
-                QVERIFY2(l_Status.DownloadedBytes >= l_PausedAt, "the download started again from the beginning");
+                QVERIFY2(l_Status.DownloadedBytes >= l_PausedAt, "the progress fell back after the resume");
         }
         QVERIFY(Find<QPushButton>(l_View, "ActionButton")->isEnabled());
         QCOMPARE(QFileInfo(GamesFolder() + QLatin1Char('/') + s_LargeFile).size(), qint64(48 * 1024 * 1024));
@@ -457,6 +461,8 @@ private slots:
         QVERIFY(l_Entry);
         l_Entry->trigger();
         AnswerQuestion(QStringLiteral("Do you want to run a full scan of the game?"), true);
+        if (QTest::currentTestFailed())
+            return;
         QTRY_VERIFY_WITH_TIMEOUT(l_Repair.Saw(Analysing), s_StepMs);
         QTRY_VERIFY_WITH_TIMEOUT(!l_View->LastRecord().Status.IsBusy, s_DownloadMs);
         QCOMPARE(FileContent(l_Path), l_Intact);
@@ -526,7 +532,8 @@ private:
         return nullptr;
     }
 
-    /// Waits for the main window's question p_Text and answers it.
+    /// Waits for the main window's question p_Text and answers it. A failure here is the
+    /// caller's: it checks QTest::currentTestFailed().
     static void AnswerQuestion(QString const& p_Text, bool p_Yes)
     {
         MainWindow* l_Window = MainWindow::Instance;
