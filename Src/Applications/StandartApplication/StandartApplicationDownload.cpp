@@ -232,13 +232,14 @@ namespace Kestavorn::Launcher
 
     void StandartApplication::StartDownloads(QString const& p_InfoText)
     {
-        quint64 const l_Finished = m_FinishedBytes;
+        // The byte counter keeps its value (the size probes set it when a list starts): after
+        // a pause it holds the bytes of the entry's ".part" file too, which the transfer goes
+        // on from, and the bar must not fall back to the finished files until a byte comes.
         UpdateUISetting([&](ApplicationUISetting& p_Setting) {
             p_Setting.Status.State = Downloading;
             p_Setting.Status.InfoText = p_InfoText;
             p_Setting.Status.IsBusy = true;
-            p_Setting.Status.DownloadedBytes = l_Finished;
-            p_Setting.Status.Percent = PercentOf(l_Finished, p_Setting.Status.TotalBytes);
+            p_Setting.Status.Percent = PercentOf(p_Setting.Status.DownloadedBytes, p_Setting.Status.TotalBytes);
         });
         StartEntryDownload();
     }

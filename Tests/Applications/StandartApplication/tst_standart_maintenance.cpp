@@ -106,6 +106,7 @@ private slots:
         TaskRunner l_Runner(l_Edition);
         QVERIFY(StartEdition(l_Edition, l_Runner));
         QVERIFY(RunUntilDownloading(l_Runner, s_Plain));
+        QVERIFY(l_Runner.RunUntil([&] { return l_Edition.UISettingSnapshot().Status.DownloadedBytes >= s_Step; }));
 
         Pause(l_Edition, by);
         QCOMPARE(l_Edition.UISettingSnapshot().Status.State, quint32(DownloadPaused));
@@ -120,7 +121,13 @@ private slots:
         QCOMPARE(l_Edition.UISettingSnapshot().Status.State, quint32(DownloadPaused));
 
         m_Service->ContentHost.ClearFaults();
+        // The host is slow to answer: until its first byte, the progress shown goes on from
+        // the paused bytes, not from the start of the file.
+        m_Service->ContentHost.SetFault(ServerPath(s_Plain), Fault::Delay(500), 1);
+        quint64 const l_PausedBytes = l_Edition.UISettingSnapshot().Status.DownloadedBytes;
         l_Edition.ResumeDownload();
+        QVERIFY(l_Runner.RunUntil([&] { return l_Edition.UISettingSnapshot().Status.State == Downloading; }));
+        QVERIFY(l_Edition.UISettingSnapshot().Status.DownloadedBytes >= l_PausedBytes);
         QVERIFY(RunUntilPassEnds(l_Edition, l_Runner, 1));
         VerifyFixed(l_Edition, s_Plain);
         QList<RecordedRequest> const l_All = m_Service->RequestsOf(ServerPath(s_Plain));
