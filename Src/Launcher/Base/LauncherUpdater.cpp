@@ -7,14 +7,13 @@
 #include "HttpAnswer.h"
 #include "InstallPath.h"
 #include "LauncherUpdateCheck.h"
+#include "FolderTree.h"
 #include "Platform.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QMutexLocker>
 #include <QThread>
 #include <QUrl>
@@ -129,13 +128,7 @@ namespace Kestavorn::Launcher
 
     void LauncherUpdater::RemoveStagingFolder() const
     {
-        // A staging folder swapped for a link is only unlinked: emptied, it would take the
-        // files of the folder it leads to.
-        QString const l_Folder = StagingFolder();
-        if (QFileInfo(l_Folder).isSymLink())
-            QFile::remove(l_Folder);
-        else
-            QDir(l_Folder).removeRecursively();
+        Platform::RemoveFolderTree(StagingFolder());
     }
 
     void LauncherUpdater::Init()

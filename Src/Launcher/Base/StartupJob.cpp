@@ -4,6 +4,7 @@
 #include "CallSettings.h"
 #include "Global.h"
 #include "LauncherSetting.h"
+#include "FolderTree.h"
 #include "Platform.h"
 #include "TaskPump.h"
 
@@ -142,7 +143,7 @@ namespace Kestavorn::Launcher
             }
         }
 
-        QDir(QDir(p_Context.WorkingFolder).filePath(QStringLiteral("updating"))).removeRecursively();
+        Platform::RemoveFolderTree(QDir(p_Context.WorkingFolder).filePath(QStringLiteral("updating")));
         QThread::msleep(p_Context.PauseMs);
         if (IsStopping(p_Context))
             return;

@@ -248,6 +248,20 @@ private slots:
                                       + QLatin1String(outcome == LauncherUpdateOutcome::UpdateReady ? "true" : "false")));
     }
 
+    /// The staging folder left over is dropped; when it is a link, the link alone goes and the
+    /// folder it leads to keeps its files.
+    void StagingFolderLinkIsOnlyUnlinked()
+    {
+        WriteFile(QStringLiteral("Apps/libPlay_WoD.so"), "plug-in");
+        QVERIFY(QFile::link(QDir::current().filePath(QStringLiteral("Apps")), QStringLiteral("updating")));
+
+        RunToEnd(Context(true));
+
+        QCOMPARE(m_Events, QStringList{ QStringLiteral("progress 10") } + RoadTo(QStringLiteral("logon")));
+        QVERIFY(!QFileInfo(QStringLiteral("updating")).isSymLink());
+        QVERIFY(QFileInfo::exists(QStringLiteral("Apps/libPlay_WoD.so")));
+    }
+
     void WaitEndsWithTheLauncher_data()
     {
         QTest::addColumn<bool>("destroyUpdater");

@@ -145,6 +145,25 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(Read(QStringLiteral("restarted.txt")), QByteArray("old\n"), 20000);
     }
 
+    /// A staging folder that is a link into the working folder serves the update, then only the
+    /// link goes: the folder it leads to keeps its other files.
+    void StagingFolderLinkIsOnlyUnlinked()
+    {
+        Write(QStringLiteral("KestavornLauncher"), LauncherScript("old"), true);
+        Write(QStringLiteral("stash/KestavornLauncher"), LauncherScript("new"));
+        Write(QStringLiteral("stash/keep.txt"), "kept");
+        QVERIFY(QFile::link(Path(QStringLiteral("stash")), Path(QStringLiteral("updating"))));
+        Write(QStringLiteral("UpdateManifest.txt"), "KestavornLauncher|updating/KestavornLauncher|EXE\n");
+        QProcess* const l_Updater = StartUpdater();
+        QVERIFY(l_Updater->waitForFinished(30000));
+        QCOMPARE(l_Updater->exitCode(), 0);
+
+        QCOMPARE(Read(QStringLiteral("KestavornLauncher")), LauncherScript("new"));
+        QVERIFY(!QFileInfo(Path(QStringLiteral("updating"))).isSymLink());
+        QCOMPARE(Read(QStringLiteral("stash/keep.txt")), QByteArray("kept"));
+        QTRY_COMPARE_WITH_TIMEOUT(Read(QStringLiteral("restarted.txt")), QByteArray("new\n"), 20000);
+    }
+
     /// Nothing is replaced while the launcher still holds its single-instance guard.
     void WaitsForTheLauncherToEnd()
     {

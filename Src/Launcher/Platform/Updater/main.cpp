@@ -9,6 +9,7 @@
 // before anything is moved, and the launcher is started as it is.
 
 #include "FileMode.h"
+#include "FolderTree.h"
 #include "InstallPath.h"
 #include "Platform.h"
 #include "SingleInstanceGuard.h"
@@ -162,7 +163,7 @@ namespace
             if (!PutInPlace(l_File))
                 return false;
         }
-        QDir(QDir::current().filePath(s_StagingPrefix)).removeRecursively();
+        Kestavorn::Platform::RemoveFolderTree(QDir::current().filePath(s_StagingPrefix));
         return true;
     }
 
