@@ -418,6 +418,13 @@ namespace Kestavorn::Launcher
         m_Request->RestartPending = false;
         std::function<void()> const l_Restart = std::move(m_Request->RestartFunction);
         m_Request->RestartFunction = [] {};
+        // Abort() raises the flag before its call reaches this thread: a restart that came due
+        // in between would send a request for a download that is ending.
+        if (m_Request->AbortRequested)
+        {
+            EndDownload(FailureType::Aborted);
+            return;
+        }
         l_Restart();
     }
 

@@ -537,6 +537,29 @@ private slots:
             QVERIFY(ReadFile(PartPath()) == s_Content.left(partBytesAfter));
     }
 
+    /// Abort() raises the flag at once and ends the download on its thread a moment later: a
+    /// restart that comes due in between must not send a request for a download that is ending.
+    void RestartDueAfterTheAbortFlagSendsNothing()
+    {
+        DownloadTuning l_Tuning = FastTuning();
+        l_Tuning.RestartBackoffMs = 300;
+        ApplicationAsyncHttpDownloader::SetTuning(l_Tuning);
+        m_Server.SetFault(s_Path, Fault::CloseAfter(50000).ForRange(""));
+
+        HTTP_DownloadFileRequest* const l_Request = Download(ContentUrl());
+        QTRY_COMPARE(QFileInfo(PartPath()).size(), qint64(50000));
+        // The flag alone: the state between Abort()'s first step and its call on the download
+        // thread, held here for as long as the restart takes to come due.
+        l_Request->AbortRequested = true;
+        WaitForEnd();
+
+        QCOMPARE(m_Watcher->Completes, 1);
+        QCOMPARE(m_Watcher->FailureSeen, Failure::Aborted);
+        QCOMPARE(m_Watcher->Restarts, 0);
+        QVERIFY(!RangesAsked().contains("bytes=50000-"));
+        QVERIFY(ReadFile(PartPath()) == s_Content.left(50000));
+    }
+
     void AbortAfterTheEndReturnsAtOnce()
     {
         DownloadTuning l_Tuning = FastTuning();
