@@ -159,12 +159,21 @@ private:
         return m_App->DownloadFile(p_Url, PartPath(), p_Resume);
     }
 
-    /// Runs until the first Complete, then a little longer so a second one would be seen
-    /// and the finished downloader is deleted.
+    /// Runs until the first Complete, then until a second one would have been seen.
     void WaitForEnd()
     {
         QVERIFY(m_Runner->RunUntil([this] { return m_Watcher->Completes > 0; }, 15000));
-        m_Runner->RunFor(100);
+        DrainFinishedDownloads();
+    }
+
+    /// The finished downloaders' deferred deletion joins their threads: after it, every event
+    /// those threads posted (a second Complete among them) is queued before the marker.
+    void DrainFinishedDownloads()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        bool l_Drained = false;
+        QMetaObject::invokeMethod(m_App.get(), [&l_Drained] { l_Drained = true; }, Qt::QueuedConnection);
+        QVERIFY(m_Runner->RunUntil([&l_Drained] { return l_Drained; }));
     }
 
     QByteArrayList RangesAsked() const
@@ -485,7 +494,7 @@ private slots:
 
         Download(ContentUrl());
         QVERIFY(m_Runner->RunUntil([this] { return m_Watcher->Completes == 2; }, 30000));
-        m_Runner->RunFor(100);
+        DrainFinishedDownloads();
 
         QVERIFY(l_NestedDone);
         QVERIFY(l_ReadAfterLoop);
