@@ -16,8 +16,9 @@ namespace
     QString const s_Key = QStringLiteral("wow_test");
     QString const s_Plain = QStringLiteral("Data/plain.dat");
     QByteArray const s_Damaged = "damaged by the test\n";
-    /// Every answer for a crawling file stops after this many bytes; the downloader asks for
-    /// the rest a moment later.
+    /// A crawling file's answer sends this many bytes, then nothing, its connection kept open:
+    /// the download stays in its one transfer, whose request the host has recorded, until the
+    /// test acts.
     constexpr qint64 s_Step = 16 * 1024;
 
     enum class PauseBy
@@ -41,7 +42,7 @@ class StandartMaintenanceTest : public QObject, protected UpdateFixture
 
     void MakeCrawl(QString const& p_Path)
     {
-        m_Service->ContentHost.SetFault(ServerPath(p_Path), Fault::CloseAfter(s_Step));
+        m_Service->ContentHost.SetFault(ServerPath(p_Path), Fault::StallAfter(s_Step));
     }
 
     /// The installed game, p_Path damaged, known to the settings as installed.
@@ -59,6 +60,13 @@ class StandartMaintenanceTest : public QObject, protected UpdateFixture
     bool RunUntilDownloading(TaskRunner& p_Runner, QString const& p_Path)
     {
         return p_Runner.RunUntil([&] { return SizeOf(PartOf(p_Path)) >= s_Step; }, 30000);
+    }
+
+    /// Runs until the download that p_Ends watches has delivered its end and the edition is at
+    /// rest: nothing of the ended pass can send a request after that.
+    bool RunUntilDownloadEnded(TaskRunner& p_Runner, QSignalSpy const& p_Ends)
+    {
+        return p_Runner.RunUntil([&] { return p_Ends.count() > 0; }, 30000) && p_Runner.RunUntilSettled();
     }
 
     void VerifyFixed(TestEdition const& p_Edition, QString const& p_Path)
@@ -107,14 +115,15 @@ private slots:
         QVERIFY(StartEdition(l_Edition, l_Runner));
         QVERIFY(RunUntilDownloading(l_Runner, s_Plain));
         QVERIFY(l_Runner.RunUntil([&] { return l_Edition.UISettingSnapshot().Status.DownloadedBytes >= s_Step; }));
-
-        Pause(l_Edition, by);
-        QCOMPARE(l_Edition.UISettingSnapshot().Status.State, quint32(DownloadPaused));
+        QSignalSpy const l_Ends(&l_Edition, &Application::OnHTTPDownloadProgressComplete);
         qint64 const l_Part = SizeOf(PartOf(s_Plain));
         int const l_Requests = m_Service->RequestsOf(ServerPath(s_Plain)).size();
 
+        Pause(l_Edition, by);
+        QCOMPARE(l_Edition.UISettingSnapshot().Status.State, quint32(DownloadPaused));
+
         // Nothing of the paused pass goes on: no further request, no byte, no lock.
-        l_Runner.RunFor(400);
+        QVERIFY(RunUntilDownloadEnded(l_Runner, l_Ends));
         QCOMPARE(m_Service->RequestsOf(ServerPath(s_Plain)).size(), l_Requests);
         QCOMPARE(SizeOf(PartOf(s_Plain)), l_Part);
         QVERIFY(!FakeHost().DownloadLocked);
@@ -218,10 +227,11 @@ private slots:
         l_Edition.Repair();
         QVERIFY(RunUntilDownloading(l_Runner, l_Full));
         QCOMPARE(FakeHost().Settings.value(s_Key + QStringLiteral(".FullVerifyPending")), QVariant(true));
-        l_Edition.AbortRepair();
+        QSignalSpy const l_Ends(&l_Edition, &Application::OnHTTPDownloadProgressComplete);
         int const l_Requests = m_Service->RequestsOf(ServerPath(l_Full)).size();
+        l_Edition.AbortRepair();
         QVERIFY(RunUntilPassEnds(l_Edition, l_Runner, 2));
-        l_Runner.RunFor(400);
+        QVERIFY(RunUntilDownloadEnded(l_Runner, l_Ends));
 
         QCOMPARE(m_Service->RequestsOf(ServerPath(l_Full)).size(), l_Requests);
         QCOMPARE(m_Service->RequestedFiles(s_Key, m_Files), QStringList{ l_Full });
@@ -276,10 +286,14 @@ private slots:
             QVERIFY(RunUntilPassEnds(l_Edition, l_Runner, 1));
         }
         int const l_Requests = m_Service->RequestsOf(ServerPath(s_Plain)).size();
+        QSignalSpy const l_Ends(&l_Edition, &Application::OnHTTPDownloadProgressComplete);
 
         QVERIFY(l_Edition.Uninstall(deleteData));
         QVERIFY2(!FakeHost().DownloadLocked, "the download lock is released");
-        l_Runner.RunFor(400);
+        if (duringDownload)
+            QVERIFY(RunUntilDownloadEnded(l_Runner, l_Ends));
+        else
+            QVERIFY(l_Runner.RunUntilSettled());
 
         QCOMPARE(m_Service->RequestsOf(ServerPath(s_Plain)).size(), l_Requests);
         QCOMPARE(l_Edition.UISettingSnapshot().View, quint32(InstallOrLocate));
