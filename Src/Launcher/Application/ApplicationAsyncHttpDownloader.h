@@ -105,8 +105,10 @@ namespace Kestavorn::Launcher
     };
 
     /// Downloads one file on a thread of its own, with resume from the bytes on disk, bounded
-    /// restarts after lost connections, refused ranges and stalls, and a bounded read buffer.
-    /// Created by Application::DownloadFile only.
+    /// restarts after lost connections, refused ranges and stalls, and a low-speed floor over
+    /// the whole download. Created by Application::DownloadFile only. Each transfer is an
+    /// HttpTransfer into the file, opened through no link below the download's root; this class
+    /// decides what follows a transfer's end (restart, fresh restart, end) and reports it.
     ///
     /// A file is reported whole only when it is: a 206 is appended only when its Content-Range
     /// starts at the byte asked for (any other start empties the file and asks for all of it
@@ -155,6 +157,8 @@ namespace Kestavorn::Launcher
         void AsyncOnHTTPDownloadRestarted(Kestavorn::Launcher::HTTP_DownloadFileRequest* p_Request);
 
     public slots:
+        // The steps of a transfer, called on the download thread by its callbacks: the error Qt
+        // reported, bytes written, the answer's headers, progress, and the transfer's end.
         void HTTP_OnError(QNetworkReply::NetworkError p_Error);
         void HTTP_OnReadyRead();
         void HTTP_MedaDataChanged();

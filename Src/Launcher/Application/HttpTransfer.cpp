@@ -69,10 +69,13 @@ namespace Kestavorn::Launcher
 
     void HttpTransfer::Start(EndHandler p_OnEnd)
     {
+        if (m_End.IsFinished() || m_Reply)
+            return;
         m_End.SetHandler(std::move(p_OnEnd));
         QNetworkRequest l_Request(m_Request.Url);
-        if (m_Request.RangeStart > 0)
-            l_Request.setRawHeader("Range", "bytes=" + QByteArray::number(m_Request.RangeStart) + '-');
+        if (IsRanged())
+            l_Request.setRawHeader("Range", "bytes=" + QByteArray::number(m_Request.RangeStart) + '-'
+                                                + (m_Request.RangeLast ? QByteArray::number(*m_Request.RangeLast) : QByteArray()));
         m_Outcome.Total = m_Request.KnownTotal;
 
         m_Reply = m_Manager.get(l_Request);
@@ -84,6 +87,7 @@ namespace Kestavorn::Launcher
             if (m_Outcome.NetworkError == 0)
                 m_Outcome.NetworkError = p_Error;
         });
+        connect(m_Reply, &QObject::destroyed, this, &HttpTransfer::OnReplyTakenAway);
 
         m_SinceLastByte.start();
         m_SilenceTimer.start(m_Request.Limits.StallTimeoutMs);
@@ -119,6 +123,7 @@ namespace Kestavorn::Launcher
         if (m_Buffer.isEmpty())
             m_Buffer.resize(s_SliceBytes);
         quint64 const l_Before = m_BodyBytes;
+        std::optional<quint64> const l_RangeLength = ClosedRangeLength();
         // Ends when the reply holds nothing more, not at a read that finds it empty: that
         // read would make Qt wake its network thread once more for every chunk.
         while (m_Reply->bytesAvailable() > 0)
@@ -131,6 +136,8 @@ namespace Kestavorn::Launcher
             m_BodyBytes += static_cast<quint64>(l_Read);
             if (m_Request.MaxBodyBytes >= 0 && m_BodyBytes > static_cast<quint64>(m_Request.MaxBodyBytes))
                 return End(TransferError::TooLarge);
+            if (l_RangeLength && m_BodyBytes > *l_RangeLength)
+                return End(TransferError::Overlong);
             if (!m_Sink->Write(m_Buffer.constData(), l_Read))
                 return End(TransferError::LocalFile);
         }
@@ -151,10 +158,10 @@ namespace Kestavorn::Launcher
         m_AnswerChecked = true;
         m_Outcome.HttpStatus = l_Status;
         m_Outcome.ContentLength = HttpAnswer::AnnouncedLengthOf(m_Reply);
-        bool const l_Ranged = m_Request.RangeStart > 0;
+        bool const l_Ranged = IsRanged();
         if (!HttpAnswer::IsContentStatus(l_Status, l_Ranged))
             return false;
-        if (l_Status == 206 && !StartsWhereAsked())
+        if ((l_Status == 206 && !IsTheRangeAsked()) || (l_Status == 200 && m_Request.RangeLast))
         {
             End(TransferError::MisplacedRange);
             return false;
@@ -166,7 +173,7 @@ namespace Kestavorn::Launcher
         }
         // A server that ignores the range sends the whole body: appended to what the sink
         // holds it would corrupt it.
-        if (l_Status == 200 && l_Ranged && !m_Sink->Restart())
+        if (l_Status == 200 && m_Request.RangeStart > 0 && !m_Sink->Restart())
         {
             End(TransferError::LocalFile);
             return false;
@@ -178,10 +185,23 @@ namespace Kestavorn::Launcher
         return !m_End.IsFinished();
     }
 
-    bool HttpTransfer::StartsWhereAsked() const
+    bool HttpTransfer::IsRanged() const
+    {
+        return m_Request.RangeStart > 0 || m_Request.RangeLast || m_Request.AskRangeFromStart;
+    }
+
+    bool HttpTransfer::IsTheRangeAsked() const
     {
         std::optional<HttpAnswer::ContentRange> const l_Range = HttpAnswer::ContentRangeOf(m_Reply);
-        return l_Range && l_Range->First == m_Request.RangeStart;
+        return l_Range && l_Range->First == m_Request.RangeStart
+               && (!m_Request.RangeLast || l_Range->Last == *m_Request.RangeLast);
+    }
+
+    std::optional<quint64> HttpTransfer::ClosedRangeLength() const
+    {
+        if (!m_Request.RangeLast || *m_Request.RangeLast < m_Request.RangeStart)
+            return std::nullopt;
+        return *m_Request.RangeLast - m_Request.RangeStart + 1;
     }
 
     void HttpTransfer::NoteTotal()
@@ -214,6 +234,8 @@ namespace Kestavorn::Launcher
             return TransferError::HttpStatus;
         if (m_Reply->error() != QNetworkReply::NoError)
             return TransferError::Network;
+        if (std::optional<quint64> const l_Length = ClosedRangeLength())
+            return m_BodyBytes < *l_Length ? TransferError::CutShort : TransferError::None;
         // Qt ends a body without a length that the server cut short (chunked, or ended by the
         // close) as if it were whole: only the known total tells.
         quint64 const l_Held = m_Sink ? m_Sink->Size() : m_BodyBytes;
@@ -244,6 +266,22 @@ namespace Kestavorn::Launcher
             m_OwnGuard->Stop();
         ReleaseReply();
         m_End.Finish(m_Outcome); // last: the handler may let this transfer go
+    }
+
+    void HttpTransfer::Cancel()
+    {
+        if (m_End.IsFinished())
+            return;
+        m_End.SetHandler(nullptr);
+        m_OnAnswer = nullptr;
+        m_OnBytes = nullptr;
+        End(TransferError::Aborted);
+    }
+
+    void HttpTransfer::OnReplyTakenAway()
+    {
+        // The network manager went with its replies: nobody is left to hear of an end.
+        Cancel();
     }
 
     void HttpTransfer::ReleaseReply()

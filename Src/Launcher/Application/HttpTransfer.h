@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QNetworkReply>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
@@ -83,6 +84,11 @@ namespace Kestavorn::Launcher
         /// Asks for the body from this byte on ("Range: bytes=N-"); the sink must hold the
         /// bytes before it. 0 asks for the whole body.
         quint64 RangeStart = 0;
+        /// Asks for a closed range "bytes=RangeStart-RangeLast": only a 206 of exactly those
+        /// bytes is the content, and the sink holds only them.
+        std::optional<quint64> RangeLast;
+        /// Sends the Range header from byte 0 too ("bytes=0-").
+        bool AskRangeFromStart = false;
         /// Ends as soon as a content answer's headers are there, without its body (a size probe).
         bool HeadersOnly = false;
         /// The body's whole size when an earlier answer told it.
@@ -119,7 +125,8 @@ namespace Kestavorn::Launcher
     ///
     /// The end handler runs exactly once, on the transfer's thread, for the first end (content,
     /// failure, abort, time-out), after the reply has been let go; the handler may delete the
-    /// transfer. Deleting the transfer before its end aborts the reply and runs no handler.
+    /// transfer, with deleteLater(). Deleting the transfer, or its network manager, before its end
+    /// ends it without running the handler.
     class HttpTransfer : public QObject
     {
         Q_OBJECT
@@ -143,6 +150,9 @@ namespace Kestavorn::Launcher
         void Abort() { Stop(TransferError::Aborted); }
         /// Ends the transfer with p_Reason (nothing happens once it has ended).
         void Stop(TransferError p_Reason);
+        /// Ends the transfer without running any of its handlers: for an owner that no longer
+        /// listens (a pause, a stop). Nothing happens once it has ended.
+        void Cancel();
 
         bool IsFinished() const { return m_End.IsFinished(); }
         QUrl const& Url() const { return m_Request.Url; }
@@ -153,16 +163,19 @@ namespace Kestavorn::Launcher
         void OnReplyFinished();
         void OnSilenceCheck();
         bool CheckAnswer();
-        bool StartsWhereAsked() const;
+        bool IsRanged() const;
+        bool IsTheRangeAsked() const;
+        std::optional<quint64> ClosedRangeLength() const;
         void NoteTotal();
         TransferError ErrorOfFinishedReply() const;
         void End(TransferError p_Error);
+        void OnReplyTakenAway();
         void ReleaseReply();
 
         QNetworkAccessManager& m_Manager;
         TransferRequest m_Request;
         TransferSink* m_Sink;
-        QNetworkReply* m_Reply = nullptr;
+        QPointer<QNetworkReply> m_Reply; ///< null once let go, or when its manager took it away
         TransferOutcome m_Outcome;
         bool m_AnswerChecked = false;
         bool m_AnswerAccepted = false;

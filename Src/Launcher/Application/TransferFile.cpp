@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -67,8 +68,10 @@ namespace Kestavorn::Launcher
         /// link would carry everything below it elsewhere.
         int OpenRoot(QString const& p_Root)
         {
-            QDir().mkpath(p_Root);
-            return ::open(QFile::encodeName(p_Root).constData(), s_FolderFlags);
+            // Without its trailing slash: "link/" would be followed.
+            QString const l_Root = QDir::cleanPath(QFileInfo(p_Root).absoluteFilePath());
+            QDir().mkpath(l_Root);
+            return ::open(QFile::encodeName(l_Root).constData(), s_FolderFlags);
         }
 
         /// Opens the file in its folder without following a link and without blocking on a
@@ -136,27 +139,21 @@ namespace Kestavorn::Launcher
         : m_FolderFd(p_FolderFd), m_FileFd(p_FileFd), m_Path(std::move(p_Path)), m_Name(std::move(p_Name)),
           m_Size(p_Size)
     {
+        m_Device.open(m_FileFd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle);
     }
 
     TransferFile::~TransferFile()
     {
+        m_Device.close();
         CloseFd(m_FileFd);
         CloseFd(m_FolderFd);
     }
 
     bool TransferFile::Write(char const* p_Data, qint64 p_Size)
     {
-        while (p_Size > 0)
-        {
-            ssize_t const l_Written = ::write(m_FileFd, p_Data, static_cast<size_t>(p_Size));
-            if (l_Written < 0 && errno == EINTR)
-                continue;
-            if (l_Written <= 0)
-                return false;
-            p_Data += l_Written;
-            p_Size -= l_Written;
-            m_Size += static_cast<quint64>(l_Written);
-        }
+        if (m_Device.write(p_Data, p_Size) != p_Size)
+            return false;
+        m_Size += static_cast<quint64>(p_Size);
         return true;
     }
 
@@ -165,6 +162,21 @@ namespace Kestavorn::Launcher
         if (::ftruncate(m_FileFd, 0) != 0)
             return false;
         m_Size = 0;
+        return true;
+    }
+
+    bool TransferFile::SetMode(unsigned p_Mode)
+    {
+        return ::fchmod(m_FileFd, static_cast<mode_t>(p_Mode)) == 0;
+    }
+
+    bool TransferFile::RenameTo(QString const& p_Name)
+    {
+        QByteArray const l_Name = QFile::encodeName(p_Name);
+        if (l_Name.isEmpty() || l_Name.contains('/') || ::renameat(m_FolderFd, m_Name.constData(), m_FolderFd, l_Name.constData()) != 0)
+            return false;
+        m_Name = l_Name;
+        m_Path = QFileInfo(m_Path).dir().filePath(p_Name);
         return true;
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFile>
 #include <QString>
 
 #include <memory>
@@ -50,15 +51,24 @@ namespace Kestavorn::Launcher
         bool Restart() override;
         quint64 Size() const override { return m_Size; }
 
+        /// Gives the open file the mode p_Mode (for example 0644).
+        bool SetMode(unsigned p_Mode);
         /// Removes the file from its folder (the name it was opened under, links never followed).
         bool Remove();
+        /// Gives the file p_Name in the same folder, in one rename that replaces whatever had
+        /// that name (a link itself, never what it leads to).
+        bool RenameTo(QString const& p_Name);
         QString const& Path() const { return m_Path; }
+        /// The open file, for writers that must go through a QFileDevice; bytes written there
+        /// are counted only by them.
+        QFileDevice& Device() { return m_Device; }
 
     private:
         TransferFile(int p_FolderFd, int p_FileFd, QString p_Path, QByteArray p_Name, quint64 p_Size);
 
         int m_FolderFd = -1;
         int m_FileFd = -1;
+        QFile m_Device; ///< on m_FileFd, unbuffered
         QString m_Path;
         QByteArray m_Name; ///< in the folder, in the file system's encoding
         quint64 m_Size = 0;

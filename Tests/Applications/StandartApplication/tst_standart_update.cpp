@@ -350,13 +350,15 @@ private slots:
         if (linkedPart)
             QVERIFY(QFile::link(l_Outside, InstallFile(l_Plain + QStringLiteral(".part"))));
         m_Service->ContentHost.SetFault(UpdateService::FilePath(s_Key, FileOf(m_Files, l_Plain)), fault);
+        // Small windows only against the dripping host, where they are the one way out.
         DownloadTuning const l_Before = ApplicationAsyncHttpDownloader::Tuning();
         DownloadTuning l_Tuning = l_Before;
         l_Tuning.StallTimeoutMs = 100;
         l_Tuning.RestartBackoffMs = 10;
         l_Tuning.LowSpeedBytesPerSecond = 64 * 1024;
         l_Tuning.LowSpeedWindowMs = 500;
-        ApplicationAsyncHttpDownloader::SetTuning(l_Tuning);
+        if (!succeeds)
+            ApplicationAsyncHttpDownloader::SetTuning(l_Tuning);
 
         TestEdition l_Edition;
         TaskRunner l_Runner(l_Edition);

@@ -424,6 +424,7 @@ private slots:
         // 1000 bytes from the offset asked, then silence, at every request: each restart
         // brings the file a little further, so only the floor over the whole download ends it.
         QTest::newRow("host that drips") << "" << true << Fault::StallAfter(1000) << Failure::TooSlow;
+        QTest::newRow("slow host") << "" << true << Fault::Throttle(2000) << Failure::TooSlow;
     }
 
     void HostileTargetsAndHostsEndOnce()

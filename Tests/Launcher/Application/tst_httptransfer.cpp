@@ -298,6 +298,7 @@ private slots:
         QTest::newRow("link at a folder") << QStringLiteral("Data") << QStringLiteral("Data/content.bin.part");
         QTest::newRow("link at a deeper folder") << QStringLiteral("Data/Sub") << QStringLiteral("Data/Sub/x.part");
         QTest::newRow("the root is a link") << QString() << QStringLiteral("Data/content.bin.part");
+        QTest::newRow("the root is a link, named with a slash") << QStringLiteral("/") << QStringLiteral("Data/content.bin.part");
         QTest::newRow("FIFO in the way") << QStringLiteral("fifo:Data/content.bin.part")
                                          << QStringLiteral("Data/content.bin.part");
         QTest::newRow("folder in the way") << QStringLiteral("dir:Data/content.bin.part")
@@ -314,7 +315,7 @@ private slots:
         QString const l_OutsideFile = l_Outside + QStringLiteral("/victim");
         QVERIFY(WriteFile(l_OutsideFile, s_Outside));
         QVERIFY(QDir().mkpath(Root() + QStringLiteral("/Data")));
-        if (plant.isEmpty())
+        if (plant.isEmpty() || plant == QLatin1String("/"))
         {
             QVERIFY(QDir(Root()).removeRecursively());
             QVERIFY(QFile::link(l_Outside, Root()));
@@ -332,7 +333,8 @@ private slots:
 
         QString l_Reason;
         std::unique_ptr<TransferFile> const l_File =
-            TransferFile::Open(Root(), Root() + QLatin1Char('/') + target, TransferFile::Mode::Empty, &l_Reason);
+            TransferFile::Open(plant == QLatin1String("/") ? Root() + plant : Root(), Root() + QLatin1Char('/') + target,
+                               TransferFile::Mode::Empty, &l_Reason);
         QVERIFY(!l_File);
         QVERIFY(!l_Reason.isEmpty());
         QCOMPARE(ReadFile(l_OutsideFile), s_Outside);
