@@ -1,11 +1,13 @@
 #!/bin/sh
 # Downloads a 1 GiB file over loopback from the local fake service with the launcher's
 # downloader (as an edition does: resumable), with curl and with a minimal C client built here
-# (bench/minimal_get.c: socket, GET, read into a buffer, write to a file). The three alternate,
-# RUNS rounds, each in a rotated order, the target deleted before each run. Every run is timed
-# as a whole process by bench/measure.c: wall time, CPU time (user + sys), peak resident
-# memory. Prints the medians of each client and, as its last line, the downloader's throughput
-# against curl's, its CPU time against the minimal client's and its peak memory in MiB:
+# (bench/minimal_get.c: socket, GET, read into a buffer, write to a file). A fourth run, the
+# minimal client writing to /dev/null, shows how fast the server itself sends: no client can be
+# faster. The four alternate over RUNS rounds, each round in a rotated order, the target
+# deleted before each run. Every run is timed as a whole process by bench/measure.c: wall time,
+# CPU time (user + sys), peak resident memory. Prints the medians of each and, as its last
+# line, the downloader's throughput against curl's, its CPU time against the minimal client's
+# and its peak memory in MiB:
 #
 #   download: throughput_vs_curl=X cpu_vs_minimal=Y peak_rss_mib=Z
 #
@@ -86,18 +88,22 @@ run() {
         downloader) set -- "$BENCH" --url "$URL" --out "$TARGET" --resume ;;
         curl) set -- curl -s -f -o "$TARGET" "$URL" ;;
         minimal) set -- "$MINIMAL" "$URL" "$TARGET" ;;
+        server) set -- "$MINIMAL" "$URL" /dev/null ;;
     esac
     if ! "$MEASURE" "$WORK_DIR/run.figures" "$@" > "$WORK_DIR/run.out"; then
         echo "$client failed:" >&2
         cat "$WORK_DIR/run.out" >&2
         exit 1
     fi
-    cmp -s "$SOURCE" "$TARGET" || { echo "$client: the downloaded file differs from the source" >&2; exit 1; }
+    if [ "$client" != server ] && ! cmp -s "$SOURCE" "$TARGET"; then
+        echo "$client: the downloaded file differs from the source" >&2
+        exit 1
+    fi
     tr ' ' '\n' < "$WORK_DIR/run.figures" | awk -F= -v client="$client" '
         { v[$1] = $2 } END { printf "%s %s %s %s\n", client, v["wall"], v["cpu"], v["rss_kib"] }' >> "$FIGURES"
 }
 
-CLIENTS="downloader curl minimal"
+CLIENTS="downloader curl minimal server"
 round=1
 while [ "$round" -le "$RUNS" ]; do
     echo "round $round of $RUNS: $CLIENTS"
@@ -115,7 +121,7 @@ median() {
 }
 
 echo "medians of $RUNS runs, $SIZE bytes, whole process:"
-for client in downloader curl minimal; do
+for client in downloader curl minimal server; do
     wall=$(median "$client" 2)
     cpu=$(median "$client" 3)
     rss=$(median "$client" 4)
