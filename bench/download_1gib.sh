@@ -6,8 +6,9 @@
 # faster. The four alternate over RUNS rounds, each round in a rotated order, the target
 # deleted before each run. Every run is timed as a whole process by bench/measure.c: wall time,
 # CPU time (user + sys), peak resident memory. Prints the medians of each and, as its last
-# line, the downloader's throughput against curl's, its CPU time against the minimal client's
-# and its peak memory in MiB:
+# line, the downloader's throughput against curl's and its CPU time against the minimal
+# client's (medians of the ratios within each round, so that a load that comes and goes on the
+# machine weighs on both sides of a ratio alike) and its median peak memory in MiB:
 #
 #   download: throughput_vs_curl=X cpu_vs_minimal=Y peak_rss_mib=Z
 #
@@ -80,7 +81,7 @@ FIGURES="$WORK_DIR/figures"
 : > "$FIGURES"
 
 # run CLIENT: one measured download into a target that does not exist yet; appends
-# "CLIENT wall cpu rss_kib" to FIGURES, or stops the bench when the file is not the source.
+# "CLIENT wall cpu rss_kib round" to FIGURES, or stops the bench when the file is not the source.
 run() {
     client=$1
     rm -f "$TARGET"
@@ -99,8 +100,8 @@ run() {
         echo "$client: the downloaded file differs from the source" >&2
         exit 1
     fi
-    tr ' ' '\n' < "$WORK_DIR/run.figures" | awk -F= -v client="$client" '
-        { v[$1] = $2 } END { printf "%s %s %s %s\n", client, v["wall"], v["cpu"], v["rss_kib"] }' >> "$FIGURES"
+    tr ' ' '\n' < "$WORK_DIR/run.figures" | awk -F= -v client="$client" -v round="$round" '
+        { v[$1] = $2 } END { printf "%s %s %s %s %s\n", client, v["wall"], v["cpu"], v["rss_kib"], round }' >> "$FIGURES"
 }
 
 CLIENTS="downloader curl minimal server"
@@ -114,10 +115,22 @@ while [ "$round" -le "$RUNS" ]; do
     round=$((round + 1))
 done
 
+# middle: the median of the numbers on the input, one a line.
+middle() {
+    sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
 # median CLIENT COLUMN (2 wall, 3 cpu, 4 rss_kib)
 median() {
-    awk -v client="$1" -v column="$2" '$1 == client { print $column }' "$FIGURES" | sort -g | awk '
-        { v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+    awk -v client="$1" -v column="$2" '$1 == client { print $column }' "$FIGURES" | middle
+}
+
+# ratio NUMERATOR_CLIENT DENOMINATOR_CLIENT COLUMN: the median over the rounds of
+# NUMERATOR's figure divided by DENOMINATOR's of the same round.
+ratio() {
+    awk -v a="$1" -v b="$2" -v column="$3" '
+        $1 == a { x[$5] = $column } $1 == b { y[$5] = $column }
+        END { for (r in x) if (r in y && y[r] > 0) print x[r] / y[r] }' "$FIGURES" | middle
 }
 
 echo "medians of $RUNS runs, $SIZE bytes, whole process:"
@@ -128,6 +141,5 @@ for client in downloader curl minimal server; do
     awk -v c="$client" -v w="$wall" -v u="$cpu" -v r="$rss" -v s="$SIZE" 'BEGIN {
         printf "  %-10s time %.3f s (%.0f MB/s)  cpu %.3f s  peak rss %.1f MiB\n", c, w, s / w / 1e6, u, r / 1024 }'
 done
-awk -v dw="$(median downloader 2)" -v cw="$(median curl 2)" -v du="$(median downloader 3)" \
-    -v mu="$(median minimal 3)" -v dr="$(median downloader 4)" 'BEGIN {
-    printf "download: throughput_vs_curl=%.2f cpu_vs_minimal=%.2f peak_rss_mib=%.1f\n", cw / dw, du / mu, dr / 1024 }'
+awk -v t="$(ratio curl downloader 2)" -v c="$(ratio downloader minimal 3)" -v dr="$(median downloader 4)" 'BEGIN {
+    printf "download: throughput_vs_curl=%.2f cpu_vs_minimal=%.2f peak_rss_mib=%.1f\n", t, c, dr / 1024 }'
