@@ -1,23 +1,40 @@
 #!/bin/sh
-# Downloads a 1 GiB file from the local fake service with curl and with the launcher's
-# downloader, and prints both throughputs and the downloader's peak memory.
+# Downloads a 1 GiB file over loopback from the local fake service with the launcher's
+# downloader (as an edition does: resumable), with curl and with a minimal C client built here
+# (bench/minimal_get.c: socket, GET, read into a buffer, write to a file). A fourth run, the
+# minimal client writing to /dev/null, shows how fast the server itself sends: no client can be
+# faster. The four alternate over RUNS rounds, each round in a rotated order, the target
+# deleted before each run. Every run is timed as a whole process by bench/measure.c: wall time,
+# CPU time (user + sys), peak resident memory. Prints the medians of each and, as its last
+# line, the downloader's throughput against curl's and its CPU time against the minimal
+# client's (medians of the ratios within each round, so that a load that comes and goes on the
+# machine weighs on both sides of a ratio alike) and its median peak memory in MiB:
 #
-#   bench/download_1gib.sh [BUILD_DIR]      (default: build)
+#   download: throughput_vs_curl=X cpu_vs_minimal=Y peak_rss_mib=Z
 #
-# Environment: SIZE (bytes, default 1 GiB), CONTENT=random|sparse (default random),
-# WORK_DIR (default: a new temporary folder, removed at the end).
+#   bench/download_1gib.sh [BUILD_DIR]      (default: build; figures need a Release build)
+#
+# Environment: RUNS (rounds, default 5, at least 5), SIZE (bytes, default 1 GiB),
+# CONTENT=random|sparse (default random), WORK_DIR (default: a new temporary folder, removed at
+# the end), CC (default cc).
 set -eu
 
 BUILD_DIR=${1:-build}
+RUNS=${RUNS:-5}
 SIZE=${SIZE:-1073741824}
 CONTENT=${CONTENT:-random}
+CC=${CC:-cc}
+HERE=$(cd "$(dirname "$0")" && pwd)
 SERVICE="$BUILD_DIR/tools/kestavorn_fake_service"
 BENCH="$BUILD_DIR/bench/kestavorn_bench_download"
 
+[ "$RUNS" -ge 5 ] || { echo "RUNS must be at least 5" >&2; exit 2; }
 for program in "$SERVICE" "$BENCH"; do
     [ -x "$program" ] || { echo "missing $program: build the targets kestavorn_fake_service and kestavorn_bench_download" >&2; exit 2; }
 done
-command -v curl >/dev/null || { echo "curl is needed" >&2; exit 2; }
+for tool in curl "$CC" cmp awk sort; do
+    command -v "$tool" >/dev/null || { echo "$tool is needed" >&2; exit 2; }
+done
 
 OWN_WORK_DIR=0
 if [ -z "${WORK_DIR:-}" ]; then
@@ -27,9 +44,16 @@ fi
 SERVICE_PID=
 cleanup() {
     [ -n "$SERVICE_PID" ] && kill "$SERVICE_PID" 2>/dev/null || true
+    rm -f "$WORK_DIR/target.bin"
     [ "$OWN_WORK_DIR" = 1 ] && rm -rf "$WORK_DIR"
+    return 0
 }
 trap cleanup EXIT INT TERM
+
+MINIMAL="$WORK_DIR/minimal_get"
+MEASURE="$WORK_DIR/measure"
+"$CC" -O2 -Wall -Wextra -o "$MINIMAL" "$HERE/minimal_get.c"
+"$CC" -O2 -Wall -Wextra -o "$MEASURE" "$HERE/measure.c"
 
 mkdir -p "$WORK_DIR/root"
 SOURCE="$WORK_DIR/root/big.bin"
@@ -40,7 +64,7 @@ if [ "$CONTENT" = sparse ]; then
 else
     head -c "$SIZE" /dev/urandom > "$SOURCE"
 fi
-cat "$SOURCE" > /dev/null # page cache warm for both runs
+cat "$SOURCE" > /dev/null # page cache warm for every run
 
 "$SERVICE" --port 0 --root "$WORK_DIR/root" > "$WORK_DIR/service.out" 2>/dev/null &
 SERVICE_PID=$!
@@ -52,17 +76,70 @@ for _ in $(seq 1 100); do
 done
 [ -n "$PORT" ] || { echo "the fake service did not start" >&2; exit 1; }
 URL="http://127.0.0.1:$PORT/big.bin"
+TARGET="$WORK_DIR/target.bin"
+FIGURES="$WORK_DIR/figures"
+: > "$FIGURES"
 
-CURL_OUT=$(curl -s -o "$WORK_DIR/curl.bin" -w '%{size_download} %{time_total}' "$URL")
-rm -f "$WORK_DIR/curl.bin"
+# run CLIENT: one measured download into a target that does not exist yet; appends
+# "CLIENT wall cpu rss_kib round" to FIGURES, or stops the bench when the file is not the source.
+run() {
+    client=$1
+    rm -f "$TARGET"
+    case $client in
+        downloader) set -- "$BENCH" --url "$URL" --out "$TARGET" --resume ;;
+        curl) set -- curl -s -f -o "$TARGET" "$URL" ;;
+        minimal) set -- "$MINIMAL" "$URL" "$TARGET" ;;
+        server) set -- "$MINIMAL" "$URL" /dev/null ;;
+    esac
+    if ! "$MEASURE" "$WORK_DIR/run.figures" "$@" > "$WORK_DIR/run.out"; then
+        echo "$client failed:" >&2
+        cat "$WORK_DIR/run.out" >&2
+        exit 1
+    fi
+    if [ "$client" != server ] && ! cmp -s "$SOURCE" "$TARGET"; then
+        echo "$client: the downloaded file differs from the source" >&2
+        exit 1
+    fi
+    tr ' ' '\n' < "$WORK_DIR/run.figures" | awk -F= -v client="$client" -v round="$round" '
+        { v[$1] = $2 } END { printf "%s %s %s %s %s\n", client, v["wall"], v["cpu"], v["rss_kib"], round }' >> "$FIGURES"
+}
 
-BENCH_OUT=$("$BENCH" --url "$URL" --out "$WORK_DIR/launcher.bin.part")
-if cmp -s "$SOURCE" "$WORK_DIR/launcher.bin.part"; then SAME=yes; else SAME=NO; fi
-rm -f "$WORK_DIR/launcher.bin.part"
+CLIENTS="downloader curl minimal server"
+round=1
+while [ "$round" -le "$RUNS" ]; do
+    echo "round $round of $RUNS: $CLIENTS"
+    for client in $CLIENTS; do
+        run "$client"
+    done
+    CLIENTS="$(echo "$CLIENTS" | cut -d' ' -f2-) $(echo "$CLIENTS" | cut -d' ' -f1)"
+    round=$((round + 1))
+done
 
-echo "$CURL_OUT" | awk '{ printf "curl:       %d bytes in %.3f s = %.1f MB/s\n", $1, $2, $1 / $2 / 1e6 }'
-echo "$BENCH_OUT" | tr ' ' '\n' | awk -F= '{ v[$1] = $2 } END {
-    printf "downloader: %d bytes in %.3f s = %.1f MB/s, peak memory (VmHWM) %.1f MiB, %d progress events, ok=%d\n",
-           v["bytes"], v["seconds"], v["mb_per_s"], v["peak_rss_kib"] / 1024, v["progress_events"], v["ok"] }'
-echo "downloaded file identical to the source: $SAME"
-[ "$SAME" = yes ]
+# middle: the median of the numbers on the input, one a line.
+middle() {
+    sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+# median CLIENT COLUMN (2 wall, 3 cpu, 4 rss_kib)
+median() {
+    awk -v client="$1" -v column="$2" '$1 == client { print $column }' "$FIGURES" | middle
+}
+
+# ratio NUMERATOR_CLIENT DENOMINATOR_CLIENT COLUMN: the median over the rounds of
+# NUMERATOR's figure divided by DENOMINATOR's of the same round.
+ratio() {
+    awk -v a="$1" -v b="$2" -v column="$3" '
+        $1 == a { x[$5] = $column } $1 == b { y[$5] = $column }
+        END { for (r in x) if (r in y && y[r] > 0) print x[r] / y[r] }' "$FIGURES" | middle
+}
+
+echo "medians of $RUNS runs, $SIZE bytes, whole process:"
+for client in downloader curl minimal server; do
+    wall=$(median "$client" 2)
+    cpu=$(median "$client" 3)
+    rss=$(median "$client" 4)
+    awk -v c="$client" -v w="$wall" -v u="$cpu" -v r="$rss" -v s="$SIZE" 'BEGIN {
+        printf "  %-10s time %.3f s (%.0f MB/s)  cpu %.3f s  peak rss %.1f MiB\n", c, w, s / w / 1e6, u, r / 1024 }'
+done
+awk -v t="$(ratio curl downloader 2)" -v c="$(ratio downloader minimal 3)" -v dr="$(median downloader 4)" 'BEGIN {
+    printf "download: throughput_vs_curl=%.2f cpu_vs_minimal=%.2f peak_rss_mib=%.1f\n", t, c, dr / 1024 }'

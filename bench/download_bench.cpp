@@ -1,9 +1,11 @@
 // Downloads one URL with Application::DownloadFile, the way an edition does, and prints the
 // throughput and the process's peak resident memory. Run by download_1gib.sh.
 //
-//   kestavorn_bench_download --url URL --out PATH
+//   kestavorn_bench_download --url URL --out PATH [--resume]
 //
-// Output: one line of "key=value" pairs, for the script to read.
+// --resume downloads as an edition does: the file is kept across restarts and a restart asks
+// for the rest with a Range request. Output: one line of "key=value" pairs, for the script to
+// read; its first field is ok=0|1.
 
 #include "ApplicationAsyncHttpDownloader.h"
 #include "FakeApplication.h"
@@ -56,11 +58,13 @@ int main(int argc, char* argv[])
     QCommandLineParser l_Parser;
     QCommandLineOption const l_UrlOption(QStringLiteral("url"), QStringLiteral("URL to download."), QStringLiteral("URL"));
     QCommandLineOption const l_OutOption(QStringLiteral("out"), QStringLiteral("Target file."), QStringLiteral("PATH"));
-    l_Parser.addOptions({ l_UrlOption, l_OutOption });
+    QCommandLineOption const l_ResumeOption(QStringLiteral("resume"),
+                                            QStringLiteral("Keep the file across restarts and resume it with ranges."));
+    l_Parser.addOptions({ l_UrlOption, l_OutOption, l_ResumeOption });
     l_Parser.process(l_App);
     if (!l_Parser.isSet(l_UrlOption) || !l_Parser.isSet(l_OutOption))
     {
-        QTextStream(stderr) << "usage: kestavorn_bench_download --url URL --out PATH\n";
+        QTextStream(stderr) << "usage: kestavorn_bench_download --url URL --out PATH [--resume]\n";
         return 2;
     }
     // The downloader's log lines would only slow the terminal down.
@@ -75,13 +79,12 @@ int main(int argc, char* argv[])
 
     QElapsedTimer l_Clock;
     l_Clock.start();
-    l_Application.DownloadFile(l_Parser.value(l_UrlOption), l_Parser.value(l_OutOption), false);
+    l_Application.DownloadFile(l_Parser.value(l_UrlOption), l_Parser.value(l_OutOption), l_Parser.isSet(l_ResumeOption));
     l_App.exec();
     double const l_Seconds = static_cast<double>(l_Clock.nsecsElapsed()) / 1e9;
-    QElapsedTimer l_Drain; // lets the finished downloader be deleted before the figures
-    l_Drain.start();
-    while (l_Drain.elapsed() < 200)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // The downloader's deletion was posted after Complete's receivers returned; deleting it
+    // now joins its thread, so the process's figures include its whole end and nothing else.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     std::printf("ok=%d bytes=%llu seconds=%.3f mb_per_s=%.1f peak_rss_kib=%lld progress_events=%lld\n",
                 l_Receiver.Succeeded ? 1 : 0, static_cast<unsigned long long>(l_Receiver.OnDiskBytes), l_Seconds,

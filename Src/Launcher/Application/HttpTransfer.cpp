@@ -12,6 +12,10 @@ namespace Kestavorn::Launcher
         // Without a bound Qt keeps whatever the network delivers faster than the disk takes
         // it; 1 MiB keeps memory flat at full loopback speed.
         constexpr qint64 s_ReadBufferBytes = 1024 * 1024;
+        // Bytes go from the reply to the sink in slices that stay in the processor's cache
+        // between the read and the write. Whole chunks of about 1 MiB cost more CPU per byte
+        // in the write's copy to the page cache, and much more on a loaded machine.
+        constexpr int s_SliceBytes = 64 * 1024;
     }
 
     LowSpeedGuard::LowSpeedGuard(TransferLimits const& p_Limits, std::function<void()> p_OnTooSlow, QObject* p_Parent)
@@ -116,15 +120,17 @@ namespace Kestavorn::Launcher
         bool const l_Take = CheckAnswer();
         if (m_End.IsFinished())
             return;
-        // Pages of the buffer that no read reaches are never touched: a small answer costs no
-        // more than its size.
         if (m_Buffer.isEmpty())
-            m_Buffer.resize(static_cast<int>(s_ReadBufferBytes));
+            m_Buffer.resize(s_SliceBytes);
         quint64 const l_Before = m_BodyBytes;
         std::optional<quint64> const l_RangeLength = ClosedRangeLength();
-        qint64 l_Read = 0;
-        while ((l_Read = m_Reply->read(m_Buffer.data(), m_Buffer.size())) > 0)
+        // Ends when the reply holds nothing more, not at a read that finds it empty: that
+        // read would make Qt wake its network thread once more for every chunk.
+        while (m_Reply->bytesAvailable() > 0)
         {
+            qint64 const l_Read = m_Reply->read(m_Buffer.data(), m_Buffer.size());
+            if (l_Read <= 0)
+                break;
             if (!l_Take)
                 continue; // the body of an answer that is not the content is dropped
             m_BodyBytes += static_cast<quint64>(l_Read);
