@@ -114,14 +114,25 @@ namespace Kestavorn::Launcher
 
             Verdict Judge(Entry const& p_Entry)
             {
-                std::optional<QString> const l_File = FileOf(p_Entry);
-                if (!l_File)
-                    return Verdict::Refused;
                 if (IsAcceptedWhenPresent(p_Entry))
+                {
+                    std::optional<QString> const l_File = FileOf(p_Entry);
+                    if (!l_File)
+                        return Verdict::Refused;
                     return QFileInfo::exists(*l_File) ? Verdict::Good : Verdict::Bad;
+                }
 
+                // Resolved and opened in one go: a check opens tens of thousands of files.
+                InstallFileOpening const l_Opening = m_Paths.OpenForReading(p_Entry.path);
+                if (!l_Opening.Path)
+                {
+                    WarnRefused(p_Entry);
+                    return Verdict::Refused;
+                }
                 // A missing file and an unreadable one are fetched alike.
-                FileMd5 const l_Digest = m_Reader.HashFile(*l_File, m_Input.KeepGoing);
+                if (!l_Opening.File->IsOpen())
+                    return Verdict::Bad;
+                FileMd5 const l_Digest = m_Reader.HashOpenFile(*l_Opening.File, m_Input.KeepGoing);
                 switch (l_Digest.Outcome)
                 {
                 case HashOutcome::Hashed:
@@ -138,9 +149,14 @@ namespace Kestavorn::Launcher
             {
                 std::optional<QString> l_File = m_Paths.Resolve(p_Entry.path);
                 if (!l_File)
-                    qWarning().nospace() << m_Operation << ": refused manifest path " << p_Entry.path
-                                         << ", it leaves the install folder " << m_Input.InstallFolder;
+                    WarnRefused(p_Entry);
                 return l_File;
+            }
+
+            void WarnRefused(Entry const& p_Entry) const
+            {
+                qWarning().nospace() << m_Operation << ": refused manifest path " << p_Entry.path
+                                     << ", it leaves the install folder " << m_Input.InstallFolder;
             }
 
             void Fetch(Entry const& p_Entry)
