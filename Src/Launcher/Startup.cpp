@@ -12,6 +12,7 @@
 #include "Windows/LoadingWindow.h"
 #include "Windows/LogonWindow.h"
 #include "Windows/MessageBox.h"
+#include "Windows/WindowReport.h"
 #include "Windows/WindowResources.h"
 
 #include <QApplication>
@@ -116,6 +117,7 @@ namespace Kestavorn::Launcher
         Global::DownloadLocked.exchange(0);
 
         auto l_Application = std::make_unique<QApplication>(p_Argc, p_Argv);
+        WindowReport::StartWhenAsked();
         LoadWindowResources();
         QString l_WorkingFolder = Platform::WorkingFolder();
         StartLogging(l_WorkingFolder);
