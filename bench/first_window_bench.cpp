@@ -6,6 +6,8 @@
 //
 //   kestavorn_bench_first_window --launcher PROGRAM [--runs N]
 //   kestavorn_bench_first_window --reference-window          (the minimal program itself)
+//   kestavorn_bench_first_window --reference-window-raster   (the same, told that its widgets
+//                                                              paint by raster, as the launcher is)
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -64,8 +66,10 @@ namespace
         bool m_Reported = false;
     };
 
-    int ShowReferenceWindow(int p_Argc, char** p_Argv)
+    int ShowReferenceWindow(int p_Argc, char** p_Argv, bool p_Raster)
     {
+        if (p_Raster)
+            QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
         QApplication l_App(p_Argc, p_Argv);
         Reporter l_Reporter;
         QWidget l_Window;
@@ -133,7 +137,9 @@ namespace
 int main(int p_Argc, char** p_Argv)
 {
     if (p_Argc == 2 && std::string(p_Argv[1]) == "--reference-window")
-        return ShowReferenceWindow(p_Argc, p_Argv);
+        return ShowReferenceWindow(p_Argc, p_Argv, false);
+    if (p_Argc == 2 && std::string(p_Argv[1]) == "--reference-window-raster")
+        return ShowReferenceWindow(p_Argc, p_Argv, true);
 
     QCoreApplication l_App(p_Argc, p_Argv);
     QCommandLineParser l_Parser;
@@ -143,6 +149,7 @@ int main(int p_Argc, char** p_Argv)
     QByteArray l_Launcher = l_Parser.value(QStringLiteral("launcher")).toLocal8Bit();
     QByteArray l_Self = QCoreApplication::applicationFilePath().toLocal8Bit();
     QByteArray l_Reference = "--reference-window";
+    QByteArray l_RasterReference = "--reference-window-raster";
     int const l_Runs = std::max(1, l_Parser.value(QStringLiteral("runs")).toInt());
     if (l_Launcher.isEmpty())
     {
@@ -150,32 +157,35 @@ int main(int p_Argc, char** p_Argv)
         return 2;
     }
 
-    std::vector<char*> const l_LauncherCommand = { l_Launcher.data() };
-    std::vector<char*> const l_ReferenceCommand = { l_Self.data(), l_Reference.data() };
-    std::vector<double> l_LauncherTimes;
-    std::vector<double> l_ReferenceTimes;
-    // One untimed start of each warms the page cache and checks that both report.
+    std::vector<std::vector<char*>> const l_Commands = { { l_Launcher.data() },
+                                                         { l_Self.data(), l_Reference.data() },
+                                                         { l_Self.data(), l_RasterReference.data() } };
+    std::vector<std::vector<double>> l_Times(l_Commands.size());
+    // One untimed start of each warms the page cache and checks that each reports.
     for (int l_Run = -1; l_Run < l_Runs; ++l_Run)
     {
-        // Alternate the order, so that neither always starts right after the other.
-        bool const l_LauncherFirst = l_Run % 2 == 0;
-        std::optional<double> const l_First = TimeToFirstLine(l_LauncherFirst ? l_LauncherCommand : l_ReferenceCommand);
-        std::optional<double> const l_Second = TimeToFirstLine(l_LauncherFirst ? l_ReferenceCommand : l_LauncherCommand);
-        if (!l_First || !l_Second)
+        // Alternate the order, so that none always starts right after another.
+        for (std::size_t l_Step = 0; l_Step < l_Commands.size(); ++l_Step)
         {
-            std::fprintf(stderr, "a program showed no window\n");
-            return 1;
+            std::size_t const l_Index = l_Run % 2 ? l_Commands.size() - 1 - l_Step : l_Step;
+            std::optional<double> const l_Seconds = TimeToFirstLine(l_Commands[l_Index]);
+            if (!l_Seconds)
+            {
+                std::fprintf(stderr, "%s showed no window\n", l_Commands[l_Index].back());
+                return 1;
+            }
+            if (l_Run >= 0)
+                l_Times[l_Index].push_back(*l_Seconds);
         }
-        if (l_Run < 0)
-            continue;
-        l_LauncherTimes.push_back(l_LauncherFirst ? *l_First : *l_Second);
-        l_ReferenceTimes.push_back(l_LauncherFirst ? *l_Second : *l_First);
     }
+    std::vector<double> const& l_LauncherTimes = l_Times[0];
+    std::vector<double> const& l_ReferenceTimes = l_Times[1];
     double const l_LauncherMedian = Median(l_LauncherTimes);
     double const l_ReferenceMedian = Median(l_ReferenceTimes);
     std::printf("%d starts of each, medians:\n", l_Runs);
     std::printf("  launcher, start to first window shown      %.1f ms\n", l_LauncherMedian * 1000);
     std::printf("  minimal Qt Widgets program, one window     %.1f ms\n", l_ReferenceMedian * 1000);
+    std::printf("  the same, widgets painting by raster       %.1f ms\n", Median(l_Times[2]) * 1000);
     std::printf("figure: name=first_window project=%.1fms reference=%.1fms ratio=%.3f\n", l_LauncherMedian * 1000,
                 l_ReferenceMedian * 1000, l_LauncherMedian / l_ReferenceMedian);
     return 0;
