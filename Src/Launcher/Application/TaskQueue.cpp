@@ -23,10 +23,12 @@ namespace Kestavorn::Launcher
 
     void ApplicationWorkerLoop(Application* p_Application, std::function<bool()> const& p_ContinueRunning)
     {
+        // Queued tasks run back to back: a pass queues one or more per file, and a pause after
+        // each one made an install of many small files wait more than it transferred.
         while (p_ContinueRunning())
         {
-            RunNextAsyncTask(p_Application);
-            QThread::msleep(s_WorkerPauseMs);
+            if (!RunNextAsyncTask(p_Application))
+                QThread::msleep(s_WorkerPauseMs);
         }
     }
 }
