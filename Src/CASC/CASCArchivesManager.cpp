@@ -9,6 +9,7 @@
 #include "CASCVersion.h"
 #include "Completion.h"
 #include "HttpAnswer.h"
+#include "HttpTransfer.h"
 #include "Platform.h"
 
 #include <QDataStream>
@@ -24,13 +25,32 @@ namespace Kestavorn::CASC
 
     namespace
     {
-        constexpr qint64 s_ReadBufferBytes = 1024 * 1024;
-
-        QString RangeHeader(quint64 p_Start, qint64 p_End)
+        /// The downloaded bytes reach the file through the manager's disk access, where tests
+        /// make a write fail.
+        class DiskSink final : public Launcher::TransferSink
         {
-            return QStringLiteral("bytes=") + QString::number(p_Start) + QLatin1Char('-')
-                   + (p_End < 0 ? QString() : QString::number(p_End));
-        }
+        public:
+            DiskSink(Launcher::TransferFile& p_File, CASCDiskAccess const& p_Disk) : m_File(p_File), m_Disk(p_Disk) {}
+
+            bool Write(char const* p_Data, qint64 p_Size) override
+            {
+                if (!m_Disk.Write(m_File.Device(), p_Data, p_Size))
+                    return false;
+                m_Size += static_cast<quint64>(p_Size);
+                return true;
+            }
+            bool Restart() override
+            {
+                m_Size = 0;
+                return m_File.Restart();
+            }
+            quint64 Size() const override { return m_Size; }
+
+        private:
+            Launcher::TransferFile& m_File;
+            CASCDiskAccess const& m_Disk;
+            quint64 m_Size = 0;
+        };
     }
 
     bool GetFreeTotalSpace(QString const& path, quint64& total, quint64& free)
@@ -80,12 +100,7 @@ namespace Kestavorn::CASC
         if (m_DownloadEnd && m_DownloadEnd->Claim())
         {
             DetachReply();
-            if (m_File)
-            {
-                m_File->close();
-                m_File->remove();
-                m_File.reset();
-            }
+            DropFile();
         }
         m_OnDownloadEnd = nullptr;
         // Size probes end with the network access that carries them; later, as Stop may run
@@ -258,146 +273,102 @@ namespace Kestavorn::CASC
     void CASCArchivesManager::StartCurrentRequest()
     {
         m_DownloadEnd = std::make_unique<Launcher::OnceFlag>();
-        m_HeadersChecked = false;
-        m_CutFor = 0;
         m_CurrentRequest->Reply = nullptr;
         m_CurrentRequest->ReceivedBytes = 0;
         m_CurrentRequest->Aborted = false;
-        QDir().mkpath(QFileInfo(m_CurrentRequest->LocalPath).absolutePath());
-        QFile::remove(m_CurrentRequest->LocalPath);
-        m_File = std::make_unique<QFile>(m_CurrentRequest->LocalPath);
-        if (!m_File->open(QIODevice::WriteOnly))
+        // Written only below the install folder, through no link: the staging file of a
+        // repair and the encoding file's download.
+        QString l_Reason;
+        m_File = Launcher::TransferFile::Open(m_Application->GetApplicationPath(), m_CurrentRequest->LocalPath,
+                                              Launcher::TransferFile::Mode::Empty, &l_Reason);
+        if (!m_File)
         {
+            qWarning().noquote() << QStringLiteral("CASCArchivesManager::DownloadFile refused ") + m_CurrentRequest->LocalPath
+                                        + QStringLiteral(": ") + l_Reason;
             EndDownload(DownloadEnd::DiskFailed,
                         QStringLiteral("CASCArchivesManager::DownloadFile cannot write ") + m_CurrentRequest->LocalPath);
             return;
         }
-        QNetworkRequest l_Request{ QUrl(m_CurrentRequest->Url) };
-        l_Request.setRawHeader("Range", RangeHeader(m_CurrentRequest->RangeStart, m_CurrentRequest->RangeEnd).toLatin1());
-        QNetworkReply* const l_Reply = m_NetworkManager->get(l_Request);
-        l_Reply->setReadBufferSize(s_ReadBufferBytes);
-        HttpAnswer::WatchForSilence(l_Reply, CASCHttp::SilenceTimeoutMs(), [this, l_Reply] {
-            m_CutFor = QNetworkReply::TimeoutError;
-            l_Reply->abort();
+        m_Sink = std::make_unique<DiskSink>(*m_File, m_Disk);
+        Launcher::TransferRequest l_Request;
+        l_Request.Url = QUrl(m_CurrentRequest->Url);
+        l_Request.RangeStart = m_CurrentRequest->RangeStart;
+        l_Request.AskRangeFromStart = true;
+        if (m_CurrentRequest->RangeEnd >= 0)
+            l_Request.RangeLast = static_cast<quint64>(m_CurrentRequest->RangeEnd);
+        l_Request.Limits = CASCHttp::Limits();
+        m_Transfer = new Launcher::HttpTransfer(*m_NetworkManager, l_Request, m_Sink.get(), this);
+        m_Transfer->OnBytes([this](quint64) { HTTP_OnReadyRead(); });
+        m_Transfer->Start([this](Launcher::TransferOutcome const& p_Outcome) {
+            m_LastOutcome = p_Outcome;
+            HTTP_DownloadFinished();
         });
-        connect(l_Reply, &QNetworkReply::readyRead, this, &CASCArchivesManager::HTTP_OnReadyRead, Qt::DirectConnection);
-        connect(l_Reply, &QNetworkReply::finished, this, &CASCArchivesManager::HTTP_DownloadFinished, Qt::DirectConnection);
-        connect(l_Reply, &QNetworkReply::errorOccurred, this, &CASCArchivesManager::HTTP_OnError, Qt::DirectConnection);
-        m_CurrentRequest->Reply = l_Reply;
-    }
-
-    bool CASCArchivesManager::HeadersAccepted(QNetworkReply const* p_Reply)
-    {
-        int const l_Status = HttpAnswer::StatusOf(p_Reply);
-        quint64 const l_Start = m_CurrentRequest->RangeStart;
-        std::optional<HttpAnswer::ContentRange> const l_Range = HttpAnswer::ContentRangeOf(p_Reply);
-        if (m_CurrentRequest->RangeEnd < 0)
-        {
-            // An open range: the whole file from its start, as a 200 or as a 206 to its end.
-            if (l_Start == 0 && l_Status == 200)
-                return true;
-            return l_Status == 206 && l_Range && l_Range->First == l_Start && l_Range->Total && *l_Range->Total == l_Range->Last + 1;
-        }
-        // A closed range: exactly the bytes asked for, never more.
-        return l_Status == 206 && l_Range && l_Range->First == l_Start
-               && l_Range->Last == static_cast<quint64>(m_CurrentRequest->RangeEnd);
     }
 
     void CASCArchivesManager::HTTP_OnReadyRead()
     {
-        QNetworkReply* const l_Reply = m_CurrentRequest->Reply;
-        if (!l_Reply || !m_DownloadEnd || m_DownloadEnd->IsClaimed())
+        if (!m_Sink || !m_DownloadEnd || m_DownloadEnd->IsClaimed())
             return;
-        if (!m_HeadersChecked)
-        {
-            if (!HeadersAccepted(l_Reply))
-            {
-                int const l_Status = HttpAnswer::StatusOf(l_Reply);
-                bool const l_ErrorPage = l_Status != 200 && l_Status != 206;
-                EndDownload(l_ErrorPage ? DownloadEnd::NetworkFailed : DownloadEnd::Refused,
-                            l_ErrorPage ? CASCHttp::FailureMessage(l_Status, m_CurrentRequest->Url)
-                                        : QStringLiteral("CASCArchivesManager::DownloadFile other bytes than asked (")
-                                              + QString::fromLatin1(l_Reply->rawHeader("Content-Range")) + QStringLiteral(") from ")
-                                              + HttpAnswer::LoggableUrl(m_CurrentRequest->Url));
-                return;
-            }
-            m_HeadersChecked = true;
-        }
-        QByteArray const l_Data = l_Reply->readAll();
-        if (l_Data.isEmpty())
-            return;
-        if (m_CurrentRequest->RangeEnd >= 0)
-        {
-            quint64 const l_Length = static_cast<quint64>(m_CurrentRequest->RangeEnd) - m_CurrentRequest->RangeStart + 1;
-            if (m_CurrentRequest->ReceivedBytes + static_cast<quint64>(l_Data.size()) > l_Length)
-            {
-                EndDownload(DownloadEnd::Refused, QStringLiteral("CASCArchivesManager::DownloadFile more bytes than asked from ")
-                                                      + HttpAnswer::LoggableUrl(m_CurrentRequest->Url));
-                return;
-            }
-        }
-        if (!m_Disk.Write(*m_File, l_Data.constData(), l_Data.size()))
-        {
-            EndDownload(DownloadEnd::DiskFailed,
-                        QStringLiteral("CASCArchivesManager::DownloadFile cannot write ") + m_CurrentRequest->LocalPath);
-            return;
-        }
-        m_CurrentRequest->ReceivedBytes += static_cast<quint64>(l_Data.size());
-        m_DownloadedBytes += static_cast<quint64>(l_Data.size());
+        quint64 const l_Held = m_Sink->Size();
+        m_DownloadedBytes += l_Held - m_CurrentRequest->ReceivedBytes;
+        m_CurrentRequest->ReceivedBytes = l_Held;
         if (m_SpeedClock.isValid() && m_SpeedClock.elapsed() >= 1000)
             TakeSpeedSample();
     }
 
     void CASCArchivesManager::HTTP_DownloadFinished()
     {
-        QNetworkReply* const l_Reply = m_CurrentRequest->Reply;
-        if (!l_Reply || !m_DownloadEnd || m_DownloadEnd->IsClaimed())
-            return;
-        int l_Code = m_CutFor != 0 ? m_CutFor : CASCHttp::FailureCodeOf(l_Reply);
-        if (l_Code == 206)
-            l_Code = 0;
-        if (l_Code == 0)
-            HTTP_OnReadyRead();
-        if (m_DownloadEnd->IsClaimed())
-            return;
-        if (l_Code == 0 && !m_HeadersChecked)
-            l_Code = QNetworkReply::UnknownContentError; // an answer without a body
-        if (l_Code == 0 && HttpAnswer::IsShorterThanAnnounced(l_Reply, m_CurrentRequest->ReceivedBytes))
-            l_Code = QNetworkReply::RemoteHostClosedError;
-        if (l_Code == 0 && m_CurrentRequest->RangeEnd >= 0
-            && m_CurrentRequest->ReceivedBytes
-                   != static_cast<quint64>(m_CurrentRequest->RangeEnd) - m_CurrentRequest->RangeStart + 1)
-            l_Code = QNetworkReply::RemoteHostClosedError;
-        if (l_Code == 0)
+        m_Transfer->deleteLater();
+        m_Transfer = nullptr;
+        Launcher::TransferOutcome const& l_Outcome = m_LastOutcome;
+        if (l_Outcome.NetworkError != 0)
+            HTTP_OnError(static_cast<QNetworkReply::NetworkError>(l_Outcome.NetworkError));
+        switch (l_Outcome.Error)
         {
-            std::optional<HttpAnswer::ContentRange> const l_Range = HttpAnswer::ContentRangeOf(l_Reply);
-            if (l_Range && m_CurrentRequest->ReceivedBytes != l_Range->Last - l_Range->First + 1)
-                l_Code = QNetworkReply::RemoteHostClosedError;
-        }
-        if (l_Code != 0)
-        {
-            EndDownload(DownloadEnd::NetworkFailed, CASCHttp::FailureMessage(l_Code, m_CurrentRequest->Url));
+        case Launcher::TransferError::None:
+            EndDownload(DownloadEnd::Done, QString());
+            return;
+        case Launcher::TransferError::MisplacedRange:
+        case Launcher::TransferError::Overlong:
+            EndDownload(DownloadEnd::Refused, QStringLiteral("CASCArchivesManager::DownloadFile other bytes than asked from ")
+                                                  + HttpAnswer::LoggableUrl(m_CurrentRequest->Url));
+            return;
+        case Launcher::TransferError::LocalFile:
+            EndDownload(DownloadEnd::DiskFailed,
+                        QStringLiteral("CASCArchivesManager::DownloadFile cannot write ") + m_CurrentRequest->LocalPath);
+            return;
+        case Launcher::TransferError::HttpStatus:
+            EndDownload(DownloadEnd::NetworkFailed, CASCHttp::FailureMessage(l_Outcome.HttpStatus, m_CurrentRequest->Url));
+            return;
+        default:
+            EndDownload(DownloadEnd::NetworkFailed,
+                        CASCHttp::FailureMessage(CASCHttp::FailureCodeOf(l_Outcome), m_CurrentRequest->Url));
             return;
         }
-        EndDownload(DownloadEnd::Done, QString());
     }
 
     void CASCArchivesManager::HTTP_OnError(QNetworkReply::NetworkError p_Error)
     {
-        // The reply's end decides, with its error and what arrived.
+        // The transfer's end decides, with its error and what arrived.
         Q_UNUSED(p_Error)
     }
 
     void CASCArchivesManager::DetachReply()
     {
-        QNetworkReply* const l_Reply = m_CurrentRequest->Reply;
-        if (!l_Reply)
+        if (!m_Transfer)
             return;
-        m_CurrentRequest->Reply = nullptr;
         m_CurrentRequest->Aborted = true;
-        l_Reply->disconnect(this);
-        l_Reply->abort();
-        l_Reply->deleteLater();
+        m_Transfer->Cancel();
+        m_Transfer->deleteLater();
+        m_Transfer = nullptr;
+    }
+
+    void CASCArchivesManager::DropFile()
+    {
+        m_Sink.reset();
+        if (m_File)
+            m_File->Remove();
+        m_File.reset();
     }
 
     void CASCArchivesManager::EndDownload(DownloadEnd p_End, QString const& p_Message)
@@ -405,16 +376,12 @@ namespace Kestavorn::CASC
         if (!m_DownloadEnd->Claim())
             return;
         DetachReply();
-        if (m_File)
-        {
-            bool const l_Flushed = m_File->flush();
-            m_File->close();
-            if (p_End == DownloadEnd::Done && (!l_Flushed || m_File->error() != QFileDevice::NoError))
-                p_End = DownloadEnd::DiskFailed;
-            if (p_End != DownloadEnd::Done)
-                m_File->remove();
-            m_File.reset();
-        }
+        if (p_End == DownloadEnd::Done && m_File && !m_File->Device().flush())
+            p_End = DownloadEnd::DiskFailed;
+        if (p_End != DownloadEnd::Done)
+            DropFile();
+        m_Sink.reset();
+        m_File.reset();
         if (p_End == DownloadEnd::Done && m_SpeedClock.isValid() && m_SpeedClock.elapsed() >= 1000)
             TakeSpeedSample();
         if (p_End != DownloadEnd::Done)
@@ -441,16 +408,11 @@ namespace Kestavorn::CASC
 
     void CASCArchivesManager::SuspendDownload()
     {
-        if (!m_CurrentRequest->Reply || !m_DownloadEnd || m_DownloadEnd->IsClaimed())
+        if (!m_Transfer || !m_DownloadEnd || m_DownloadEnd->IsClaimed())
             return;
         m_DownloadEnd->Claim();
         DetachReply();
-        if (m_File)
-        {
-            m_File->close();
-            m_File->remove();
-            m_File.reset();
-        }
+        DropFile();
     }
 
     void CASCArchivesManager::ResumeDownload()

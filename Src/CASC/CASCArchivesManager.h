@@ -1,6 +1,8 @@
 #pragma once
 
 #include "CASCTypes.h"
+#include "HttpTransfer.h"
+#include "TransferFile.h"
 
 #include <QElapsedTimer>
 #include <QNetworkReply>
@@ -153,9 +155,9 @@ namespace Kestavorn::CASC
         void StartDownload(QString const& p_Url, QString const& p_LocalPath, quint64 p_RangeStart, qint64 p_RangeEnd,
                            DownloadHandler p_OnEnd);
         void StartCurrentRequest();
-        bool HeadersAccepted(QNetworkReply const* p_Reply);
         void EndDownload(DownloadEnd p_End, QString const& p_Message);
         void DetachReply();
+        void DropFile();
         void TakeSpeedSample();
         /// The stop guard: runs p_Call unless stopped, and Stop waits for it.
         template <typename Callback, typename... Args>
@@ -207,11 +209,12 @@ namespace Kestavorn::CASC
         CASCDiskAccess m_Disk = CASCDiskAccess::System();
         /// Entries that count in the download progress (1 for the encoding file).
         int m_ProgressCount = 0;
-        std::unique_ptr<QFile> m_File;
+        std::unique_ptr<Launcher::TransferFile> m_File;
+        std::unique_ptr<Launcher::TransferSink> m_Sink; ///< m_File through m_Disk
+        Launcher::HttpTransfer* m_Transfer = nullptr;
+        Launcher::TransferOutcome m_LastOutcome;
         std::unique_ptr<Launcher::OnceFlag> m_DownloadEnd;
         DownloadHandler m_OnDownloadEnd;
-        bool m_HeadersChecked = false;
-        int m_CutFor = 0;
         /// Entries of the running repair that could not be repaired.
         std::vector<CASCArchiveFileEntry> m_Failed;
 

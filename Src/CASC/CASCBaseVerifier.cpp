@@ -3,17 +3,13 @@
 #include "CASCApplication.h"
 #include "CASCHttp.h"
 #include "CASCVersion.h"
-#include "HttpAnswer.h"
+#include "DownloadCommit.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
-#include <QSaveFile>
 
 namespace Kestavorn::CASC
 {
-    namespace HttpAnswer = Launcher::HttpAnswer;
-
     CASCBaseVerifier::CASCBaseVerifier(CASCApplication* p_Application)
         : QObject(nullptr), m_Application(p_Application), m_CurrentRequest(new HTTP_DownloadFileRequest())
     {
@@ -21,8 +17,8 @@ namespace Kestavorn::CASC
 
     CASCBaseVerifier::~CASCBaseVerifier()
     {
-        if (m_File)
-            m_File->cancelWriting();
+        DetachTransfer();
+        DropFile();
         delete m_NetworkManager;
         delete m_CurrentRequest;
     }
@@ -165,28 +161,48 @@ namespace Kestavorn::CASC
 
     void CASCBaseVerifier::StartCurrentRequest()
     {
-        QDir().mkpath(QFileInfo(m_CurrentRequest->LocalPath).absolutePath());
-        if (m_File)
-            m_File->cancelWriting();
-        m_File = std::make_unique<QSaveFile>(m_CurrentRequest->LocalPath);
+        DropFile();
         m_DownloadEnd = std::make_unique<Launcher::OnceFlag>();
-        m_CutFor = 0;
-        if (!m_File->open(QIODevice::WriteOnly))
+        m_CurrentRequest->ReceivedBytes = 0;
+        m_CurrentRequest->Aborted = false;
+        // Fetched beside its final name, below the install folder and through no link, and
+        // renamed only once whole.
+        QString l_Reason;
+        m_File = Launcher::TransferFile::Open(m_Application->GetApplicationPath(),
+                                              m_CurrentRequest->LocalPath + Launcher::DownloadPartSuffix,
+                                              Launcher::TransferFile::Mode::Empty, &l_Reason);
+        if (!m_File)
         {
+            qWarning().noquote() << QStringLiteral("CASCBaseVerifier::DownloadFile refused ") + m_CurrentRequest->LocalPath
+                                        + QStringLiteral(": ") + l_Reason;
             EndDownload(false, Errors::FileSystem, QStringLiteral("CASCBaseVerifier::DownloadFile cannot write ") + m_CurrentRequest->LocalPath);
             return;
         }
-        QNetworkReply* const l_Reply = m_NetworkManager->get(QNetworkRequest(QUrl(m_CurrentRequest->Url)));
-        HttpAnswer::WatchForSilence(l_Reply, CASCHttp::SilenceTimeoutMs(), [this, l_Reply] {
-            m_CutFor = QNetworkReply::TimeoutError;
-            l_Reply->abort();
+        Launcher::TransferRequest l_Request;
+        l_Request.Url = QUrl(m_CurrentRequest->Url);
+        l_Request.Limits = CASCHttp::Limits();
+        m_Transfer = new Launcher::HttpTransfer(*m_NetworkManager, l_Request, m_File.get(), this);
+        m_Transfer->OnBytes([this](quint64) { HTTP_OnReadyRead(); });
+        m_Transfer->Start([this](Launcher::TransferOutcome const& p_Outcome) {
+            m_LastOutcome = p_Outcome;
+            HTTP_DownloadFinished();
         });
-        connect(l_Reply, &QNetworkReply::readyRead, this, &CASCBaseVerifier::HTTP_OnReadyRead, Qt::DirectConnection);
-        connect(l_Reply, &QNetworkReply::finished, this, &CASCBaseVerifier::HTTP_DownloadFinished, Qt::DirectConnection);
-        connect(l_Reply, &QNetworkReply::errorOccurred, this, &CASCBaseVerifier::HTTP_OnError, Qt::DirectConnection);
-        m_CurrentRequest->Reply = l_Reply;
-        m_CurrentRequest->ReceivedBytes = 0;
-        m_CurrentRequest->Aborted = false;
+    }
+
+    void CASCBaseVerifier::DetachTransfer()
+    {
+        if (!m_Transfer)
+            return;
+        m_Transfer->Cancel();
+        m_Transfer->deleteLater();
+        m_Transfer = nullptr;
+    }
+
+    void CASCBaseVerifier::DropFile()
+    {
+        if (m_File)
+            m_File->Remove();
+        m_File.reset();
     }
 
     void CASCBaseVerifier::EndDownload(bool p_Kept, Errors::Type p_ErrorType, QString const& p_Message)
@@ -194,22 +210,15 @@ namespace Kestavorn::CASC
         if (!m_DownloadEnd->Claim())
             return;
         m_CurrentRequest->Aborted = true;
-        if (QNetworkReply* const l_Reply = m_CurrentRequest->Reply)
-        {
-            m_CurrentRequest->Reply = nullptr;
-            l_Reply->disconnect(this);
-            l_Reply->abort();
-            l_Reply->deleteLater();
-        }
-        if (p_Kept && !m_File->commit())
+        DetachTransfer();
+        if (p_Kept && !m_File->RenameTo(QFileInfo(m_CurrentRequest->LocalPath).fileName()))
         {
             p_Kept = false;
             p_ErrorType = Errors::FileSystem;
         }
         if (!p_Kept)
         {
-            m_File->cancelWriting();
-            m_File.reset();
+            DropFile();
             m_Application->_OnError(p_ErrorType, p_Message);
             return;
         }
@@ -222,41 +231,33 @@ namespace Kestavorn::CASC
 
     void CASCBaseVerifier::HTTP_OnError(QNetworkReply::NetworkError p_Error)
     {
-        // The reply's end decides; an abort of our own has decided already.
+        // The transfer's end decides; an abort of our own has decided already.
         Q_UNUSED(p_Error)
     }
 
     void CASCBaseVerifier::HTTP_OnReadyRead()
     {
-        QNetworkReply* const l_Reply = m_CurrentRequest->Reply;
-        if (!l_Reply || m_DownloadEnd->IsClaimed())
+        if (!m_File || m_DownloadEnd->IsClaimed())
             return;
-        // An error page is never written where the file is to be.
-        if (!HttpAnswer::IsContentStatus(HttpAnswer::StatusOf(l_Reply), false))
-            return;
-        QByteArray const l_Data = l_Reply->readAll();
-        if (m_File->write(l_Data) != l_Data.size())
-        {
-            EndDownload(false, Errors::FileSystem, QStringLiteral("CASCBaseVerifier::HTTP_OnReadyRead cannot write ") + m_CurrentRequest->LocalPath);
-            return;
-        }
-        m_CurrentRequest->ReceivedBytes += static_cast<quint64>(l_Data.size());
-        m_DownloadedBytes += static_cast<quint64>(l_Data.size());
+        quint64 const l_Held = m_File->Size();
+        m_DownloadedBytes += l_Held - m_CurrentRequest->ReceivedBytes;
+        m_CurrentRequest->ReceivedBytes = l_Held;
         if (m_SpeedClock.elapsed() >= 1000)
             TakeSpeedSample();
     }
 
     void CASCBaseVerifier::HTTP_DownloadFinished()
     {
-        QNetworkReply* const l_Reply = m_CurrentRequest->Reply;
-        if (!l_Reply || m_DownloadEnd->IsClaimed())
+        m_Transfer->deleteLater();
+        m_Transfer = nullptr;
+        if (m_LastOutcome.NetworkError != 0)
+            HTTP_OnError(static_cast<QNetworkReply::NetworkError>(m_LastOutcome.NetworkError));
+        if (m_LastOutcome.Error == Launcher::TransferError::LocalFile)
+        {
+            EndDownload(false, Errors::FileSystem, QStringLiteral("CASCBaseVerifier::HTTP_OnReadyRead cannot write ") + m_CurrentRequest->LocalPath);
             return;
-        HTTP_OnReadyRead();
-        if (m_DownloadEnd->IsClaimed())
-            return;
-        int l_Code = m_CutFor != 0 ? m_CutFor : CASCHttp::FailureCodeOf(l_Reply);
-        if (l_Code == 0 && HttpAnswer::IsShorterThanAnnounced(l_Reply, m_CurrentRequest->ReceivedBytes))
-            l_Code = QNetworkReply::RemoteHostClosedError;
+        }
+        int const l_Code = CASCHttp::FailureCodeOf(m_LastOutcome);
         EndDownload(l_Code == 0, Errors::Network, CASCHttp::FailureMessage(l_Code, m_CurrentRequest->Url));
     }
 
@@ -275,19 +276,12 @@ namespace Kestavorn::CASC
 
     void CASCBaseVerifier::SuspendDownload()
     {
-        if (!m_CurrentRequest->Reply || !m_DownloadEnd || m_DownloadEnd->IsClaimed())
+        if (!m_Transfer || !m_DownloadEnd || m_DownloadEnd->IsClaimed())
             return;
         m_DownloadEnd->Claim();
-        QNetworkReply* const l_Reply = m_CurrentRequest->Reply;
-        m_CurrentRequest->Reply = nullptr;
-        l_Reply->disconnect(this);
-        m_CurrentRequest->Aborted = false;
-        m_CurrentRequest->Abort(); // the reply is released by its own end
-        connect(l_Reply, &QNetworkReply::finished, l_Reply, &QObject::deleteLater);
-        l_Reply->abort();
-        if (m_File)
-            m_File->cancelWriting();
-        m_File.reset();
+        DetachTransfer();
+        m_CurrentRequest->Aborted = true;
+        DropFile();
     }
 
     void CASCBaseVerifier::ResumeDownload()

@@ -3,6 +3,8 @@
 #include "CASCTypes.h"
 
 #include "Completion.h"
+#include "HttpTransfer.h"
+#include "TransferFile.h"
 
 #include <QElapsedTimer>
 #include <QNetworkReply>
@@ -12,7 +14,6 @@
 #include <vector>
 
 class QNetworkAccessManager;
-class QSaveFile;
 
 namespace Kestavorn::CASC
 {
@@ -57,6 +58,8 @@ namespace Kestavorn::CASC
         void DownloadNextFile();
         void DownloadFile(QString url, QString localPath, std::function<void()> onDone);
         void StartCurrentRequest();
+        void DetachTransfer();
+        void DropFile();
         void EndDownload(bool p_Kept, Errors::Type p_ErrorType, QString const& p_Message);
         void TakeSpeedSample();
 
@@ -73,8 +76,9 @@ namespace Kestavorn::CASC
         HTTP_DownloadFileRequest* m_CurrentRequest;
 
         bool m_ScanRefused = false;
-        std::unique_ptr<QSaveFile> m_File;
+        std::unique_ptr<Launcher::TransferFile> m_File; ///< the ".part" beside the file being fetched
+        Launcher::HttpTransfer* m_Transfer = nullptr;
+        Launcher::TransferOutcome m_LastOutcome;
         std::unique_ptr<Launcher::OnceFlag> m_DownloadEnd;
-        int m_CutFor = 0;
     };
 }

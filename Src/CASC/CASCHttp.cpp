@@ -1,6 +1,5 @@
 #include "CASCHttp.h"
 
-#include "Completion.h"
 #include "HttpAnswer.h"
 
 #include <QNetworkAccessManager>
@@ -14,37 +13,29 @@ namespace Kestavorn::CASC::CASCHttp
     namespace
     {
         namespace HttpAnswer = Launcher::HttpAnswer;
-        /// One request: its end, the body so far, and why it was cut, when it was.
-        struct Exchange
-        {
-            explicit Exchange(Handler p_OnEnd) : End(std::move(p_OnEnd)) {}
-            Launcher::Completion<Outcome> End;
-            QByteArray Body;
-            int CutFor = 0;
-        };
+        using Launcher::HttpTransfer;
+        using Launcher::TransferError;
+        using Launcher::TransferOutcome;
 
         std::atomic<int> s_SilenceMs{ DefaultSilenceMs };
+        std::atomic<qint64> s_LowSpeedBytesPerSecond{ Launcher::TransferLimits().LowSpeedBytesPerSecond };
+        std::atomic<int> s_LowSpeedWindowMs{ Launcher::TransferLimits().LowSpeedWindowMs };
 
-        Outcome Failed(int p_Code)
+        /// Sends the GET through the transfer core. The transfer belongs to p_Context: once the
+        /// context is gone, no outcome runs.
+        void Send(QNetworkAccessManager* p_Manager, Launcher::TransferRequest p_Request, Launcher::TransferSink* p_Sink,
+                  QObject* p_Context, std::function<void(TransferOutcome const&)> p_OnEnd)
         {
-            Outcome l_Outcome;
-            l_Outcome.Code = p_Code;
-            return l_Outcome;
-        }
-
-        /// Sends the GET, watched for silence; a silent reply ends as a time-out. Outcomes are
-        /// decided only in slots bound to the caller's context, so none runs once it is gone.
-        QNetworkReply* Send(QNetworkAccessManager* p_Manager, QString const& p_Url, std::shared_ptr<Exchange> const& p_Exchange)
-        {
-            QNetworkReply* const l_Reply = p_Manager->get(QNetworkRequest(QUrl(p_Url)));
-            HttpAnswer::WatchForSilence(l_Reply, SilenceTimeoutMs(), [l_Reply, p_Exchange, p_Url] {
-                qWarning().noquote() << QStringLiteral("CASCHttp::Send no data for ") + QString::number(SilenceTimeoutMs())
-                                            + QStringLiteral(" ms from ") + HttpAnswer::LoggableUrl(p_Url);
-                p_Exchange->CutFor = QNetworkReply::TimeoutError;
-                l_Reply->abort();
+            QString const l_Url = p_Request.Url.toString();
+            p_Request.Limits = Limits();
+            auto* const l_Transfer = new HttpTransfer(*p_Manager, std::move(p_Request), p_Sink, p_Context);
+            l_Transfer->Start([l_Transfer, l_Url, l_OnEnd = std::move(p_OnEnd)](TransferOutcome const& p_Outcome) {
+                if (p_Outcome.Error == TransferError::Stalled)
+                    qWarning().noquote() << QStringLiteral("CASCHttp::Send no data for ") + QString::number(SilenceTimeoutMs())
+                                                + QStringLiteral(" ms from ") + HttpAnswer::LoggableUrl(l_Url);
+                l_Transfer->deleteLater();
+                l_OnEnd(p_Outcome);
             });
-            QObject::connect(l_Reply, &QNetworkReply::finished, l_Reply, &QObject::deleteLater);
-            return l_Reply;
         }
     }
 
@@ -58,12 +49,43 @@ namespace Kestavorn::CASC::CASCHttp
         s_SilenceMs.store(p_Milliseconds);
     }
 
-    int FailureCodeOf(QNetworkReply const* p_Reply)
+    void SetLowSpeedLimit(qint64 p_BytesPerSecond, int p_WindowMs)
     {
-        if (p_Reply->error() != QNetworkReply::NoError)
-            return p_Reply->error();
-        int const l_Status = HttpAnswer::StatusOf(p_Reply);
-        return HttpAnswer::IsContentStatus(l_Status, false) ? 0 : l_Status;
+        s_LowSpeedBytesPerSecond.store(p_BytesPerSecond);
+        s_LowSpeedWindowMs.store(p_WindowMs);
+    }
+
+    Launcher::TransferLimits Limits()
+    {
+        Launcher::TransferLimits l_Limits;
+        l_Limits.StallTimeoutMs = SilenceTimeoutMs();
+        l_Limits.LowSpeedBytesPerSecond = s_LowSpeedBytesPerSecond.load();
+        l_Limits.LowSpeedWindowMs = s_LowSpeedWindowMs.load();
+        return l_Limits;
+    }
+
+    int FailureCodeOf(TransferOutcome const& p_Outcome)
+    {
+        switch (p_Outcome.Error)
+        {
+        case TransferError::None:
+            return 0;
+        case TransferError::Stalled:
+        case TransferError::TimedOut:
+        case TransferError::TooSlow:
+            return QNetworkReply::TimeoutError;
+        case TransferError::CutShort:
+            return QNetworkReply::RemoteHostClosedError;
+        case TransferError::Aborted:
+            return QNetworkReply::OperationCanceledError;
+        case TransferError::HttpStatus:
+            return p_Outcome.NetworkError != 0 ? p_Outcome.NetworkError : p_Outcome.HttpStatus;
+        case TransferError::Network:
+            return p_Outcome.NetworkError != 0 ? p_Outcome.NetworkError : int(QNetworkReply::UnknownNetworkError);
+        default:
+            // A body beyond the cap, other bytes than asked, a file that cannot take them.
+            return QNetworkReply::UnknownContentError;
+        }
     }
 
     Handler Split(QString const& p_Url, std::function<void(QString, QByteArray)> p_OnDone, std::function<void(int)> p_OnError)
@@ -90,48 +112,35 @@ namespace Kestavorn::CASC::CASCHttp
 
     void GetContent(QNetworkAccessManager* p_Manager, QString const& p_Url, QObject* p_Context, Handler p_OnEnd)
     {
-        auto const l_Exchange = std::make_shared<Exchange>(std::move(p_OnEnd));
-        QNetworkReply* const l_Reply = Send(p_Manager, p_Url, l_Exchange);
-        QObject::connect(l_Reply, &QNetworkReply::readyRead, p_Context, [l_Reply, l_Exchange] {
-            l_Exchange->Body.append(l_Reply->readAll());
-            if (l_Exchange->Body.size() <= MaxContentBytes)
-                return;
-            l_Exchange->CutFor = QNetworkReply::UnknownContentError;
-            l_Reply->abort();
-        });
-        QObject::connect(l_Reply, &QNetworkReply::finished, p_Context, [l_Reply, l_Exchange] {
-            if (l_Exchange->CutFor == 0 && l_Reply->isOpen())
-                l_Exchange->Body.append(l_Reply->readAll());
-            int l_Code = l_Exchange->CutFor != 0 ? l_Exchange->CutFor : FailureCodeOf(l_Reply);
-            if (l_Code == 0 && HttpAnswer::IsShorterThanAnnounced(l_Reply, static_cast<quint64>(l_Exchange->Body.size())))
-                l_Code = QNetworkReply::RemoteHostClosedError;
-            if (l_Code == 0 && l_Exchange->Body.size() > MaxContentBytes)
-                l_Code = QNetworkReply::UnknownContentError;
-            Outcome l_Outcome = Failed(l_Code);
-            l_Outcome.Ok = l_Code == 0;
-            if (l_Outcome.Ok)
-                l_Outcome.Body = std::move(l_Exchange->Body);
-            l_Exchange->End.Finish(std::move(l_Outcome));
-        });
+        auto const l_Body = std::make_shared<Launcher::MemorySink>();
+        Launcher::TransferRequest l_Request;
+        l_Request.Url = QUrl(p_Url);
+        l_Request.MaxBodyBytes = MaxContentBytes;
+        Send(p_Manager, l_Request, l_Body.get(), p_Context,
+             [l_Body, l_OnEnd = std::move(p_OnEnd)](TransferOutcome const& p_Outcome) {
+                 Outcome l_Outcome;
+                 l_Outcome.Code = FailureCodeOf(p_Outcome);
+                 l_Outcome.Ok = l_Outcome.Code == 0;
+                 if (l_Outcome.Ok)
+                     l_Outcome.Body = std::move(l_Body->Data());
+                 l_OnEnd(std::move(l_Outcome));
+             });
     }
 
     void ProbeSize(QNetworkAccessManager* p_Manager, QString const& p_Url, QObject* p_Context, Handler p_OnEnd)
     {
-        auto const l_Exchange = std::make_shared<Exchange>(std::move(p_OnEnd));
-        QNetworkReply* const l_Reply = Send(p_Manager, p_Url, l_Exchange);
-        QObject::connect(l_Reply, &QNetworkReply::metaDataChanged, p_Context, [l_Reply, l_Exchange] {
-            int const l_Status = HttpAnswer::StatusOf(l_Reply);
-            if (l_Status == 0 || l_Exchange->End.IsFinished())
-                return;
-            Outcome l_Outcome = Failed(HttpAnswer::IsContentStatus(l_Status, false) ? 0 : l_Status);
+        Launcher::TransferRequest l_Request;
+        l_Request.Url = QUrl(p_Url);
+        l_Request.HeadersOnly = true;
+        Send(p_Manager, l_Request, nullptr, p_Context, [l_OnEnd = std::move(p_OnEnd)](TransferOutcome const& p_Outcome) {
+            Outcome l_Outcome;
+            l_Outcome.Code = FailureCodeOf(p_Outcome);
+            // A probe that ends before any header (refused, silent) is reported like an error page.
+            if (l_Outcome.Code == 0 && !p_Outcome.Succeeded())
+                l_Outcome.Code = QNetworkReply::UnknownContentError;
             l_Outcome.Ok = l_Outcome.Code == 0;
-            l_Outcome.Size = HttpAnswer::ContentLengthOf(l_Reply);
-            l_Exchange->End.Finish(std::move(l_Outcome));
-            l_Reply->abort(); // the body is not wanted
-        });
-        QObject::connect(l_Reply, &QNetworkReply::finished, p_Context, [l_Reply, l_Exchange] {
-            int const l_Code = l_Exchange->CutFor != 0 ? l_Exchange->CutFor : FailureCodeOf(l_Reply);
-            l_Exchange->End.Finish(Failed(l_Code != 0 ? l_Code : QNetworkReply::UnknownContentError));
+            l_Outcome.Size = p_Outcome.ContentLength.value_or(0);
+            l_OnEnd(std::move(l_Outcome));
         });
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HttpTransfer.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -20,6 +22,9 @@ namespace Kestavorn::CASC::CASCHttp
     /// A request with no byte for this long fails. Tests shorten it; any thread.
     int SilenceTimeoutMs();
     void SetSilenceTimeoutMs(int p_Milliseconds);
+    /// The low-speed floor of every transfer (see Launcher::TransferLimits); tests use small
+    /// windows. Any thread.
+    void SetLowSpeedLimit(qint64 p_BytesPerSecond, int p_WindowMs);
 
     struct Outcome
     {
@@ -44,8 +49,14 @@ namespace Kestavorn::CASC::CASCHttp
     /// The outcome handed to onDone(url, body) on success, else to onError(code).
     Handler Split(QString const& p_Url, std::function<void(QString, QByteArray)> p_OnDone, std::function<void(int)> p_OnError);
 
-    /// Qt's error of a finished reply, else its status when that is not 200; 0 for a whole answer.
-    int FailureCodeOf(QNetworkReply const* p_Reply);
+    /// The limits of every transfer of the engine: the silence time-out above and the core's
+    /// low-speed floor.
+    Launcher::TransferLimits Limits();
+    /// The engine's code for how a transfer ended: 0 for a whole answer; else Qt's error, or
+    /// the HTTP status that is not the content when Qt saw none; a body beyond the cap or other
+    /// bytes than asked read as QNetworkReply::UnknownContentError, a body cut short as
+    /// RemoteHostClosedError, silence and slowness as TimeoutError.
+    int FailureCodeOf(Launcher::TransferOutcome const& p_Outcome);
     /// "QtHttp error CODE when retrieving file URL"
     QString FailureMessage(int p_Code, QString const& p_Url);
 }

@@ -4,8 +4,6 @@
 #include "Platform.h"
 
 #include <QCryptographicHash>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QTimer>
 #include <QUrl>
 
@@ -45,30 +43,26 @@ namespace Kestavorn::Launcher
             Rearm();
             return;
         }
-        QNetworkRequest l_Request{ QUrl(m_InfoFileUrl) };
-        l_Request.setTransferTimeout(m_RequestTimeoutMs);
-        QNetworkReply* l_Reply = m_Network->get(l_Request);
-        m_Reply = l_Reply;
-        connect(l_Reply, &QNetworkReply::downloadProgress, l_Reply, [l_Reply](qint64 p_Received, qint64 p_Total) {
-            if (p_Received > s_MaxInfoFileBytes || p_Total > s_MaxInfoFileBytes)
-                l_Reply->abort();
-        });
-        connect(l_Reply, &QNetworkReply::finished, this, [this, l_Reply] { OnReplyFinished(l_Reply); });
+        TransferRequest l_Request;
+        l_Request.Url = QUrl(m_InfoFileUrl);
+        l_Request.MaxBodyBytes = s_MaxInfoFileBytes;
+        l_Request.Limits.StallTimeoutMs = m_RequestTimeoutMs;
+        l_Request.Limits.OverallTimeoutMs = m_RequestTimeoutMs;
+        m_Body.Restart();
+        m_Transfer = new HttpTransfer(*m_Network, l_Request, &m_Body, this);
+        m_Transfer->Start([this](TransferOutcome const& p_Outcome) { OnReplyFinished(p_Outcome); });
     }
 
-    void LauncherUpdateCheck::OnReplyFinished(QNetworkReply* p_Reply)
+    void LauncherUpdateCheck::OnReplyFinished(TransferOutcome const& p_Outcome)
     {
-        p_Reply->deleteLater();
-        m_Reply.clear();
-        // The size is checked again here: a fast host may deliver the whole body before any
-        // progress report could abort it.
-        QByteArray const l_Body = p_Reply->read(s_MaxInfoFileBytes + 1);
-        if (p_Reply->error() != QNetworkReply::NoError || l_Body.size() > s_MaxInfoFileBytes)
+        m_Transfer->deleteLater();
+        m_Transfer.clear();
+        if (!p_Outcome.Succeeded())
         {
             Rearm();
             return;
         }
-        QString const l_Md5 = QString::fromLatin1(QCryptographicHash::hash(l_Body, QCryptographicHash::Md5).toHex());
+        QString const l_Md5 = QString::fromLatin1(QCryptographicHash::hash(m_Body.Data(), QCryptographicHash::Md5).toHex());
         if (l_Md5 == m_KnownMd5)
         {
             Rearm();

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "HttpTransfer.h"
+
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
-class QNetworkReply;
 class QTimer;
 
 namespace Kestavorn::Launcher
@@ -20,7 +21,7 @@ namespace Kestavorn::Launcher
     /// stays quiet until Resume() (the player said no) re-arms it.
     ///
     /// At most one request is in flight, bounded by s_RequestTimeoutMs and s_MaxInfoFileBytes;
-    /// its reply is freed on every path. A failed request (network, status, time-out, oversize,
+    /// its transfer is freed on every path. A failed request (network, status, time-out, oversize,
     /// an address that is neither HTTPS nor the loopback test service) is silent and re-arms
     /// the timer. GUI thread only; the timer and the network access belong to this object.
     class LauncherUpdateCheck : public QObject
@@ -46,7 +47,7 @@ namespace Kestavorn::Launcher
         void SetRequestTimeoutMs(int p_Ms) { m_RequestTimeoutMs = p_Ms; }
 
         bool IsAsking() const { return m_IsAsking; }
-        bool IsFetching() const { return !m_Reply.isNull(); }
+        bool IsFetching() const { return !m_Transfer.isNull(); }
         QTimer* Timer() const { return m_UpdateTimer; }
 
     signals:
@@ -54,14 +55,15 @@ namespace Kestavorn::Launcher
         void UpdateAvailable();
 
     private:
-        void OnReplyFinished(QNetworkReply* p_Reply);
+        void OnReplyFinished(TransferOutcome const& p_Outcome);
         void Rearm();
 
         QString const m_InfoFileUrl;
         QString const m_KnownMd5;
         QTimer* m_UpdateTimer;
         QNetworkAccessManager* m_Network;
-        QPointer<QNetworkReply> m_Reply;
+        QPointer<HttpTransfer> m_Transfer;
+        MemorySink m_Body; ///< of the running fetch
         bool m_IsAsking = false;
         int m_RequestTimeoutMs = s_RequestTimeoutMs;
     };

@@ -13,6 +13,8 @@
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QThread>
 #include <QUrl>
@@ -119,6 +121,17 @@ namespace Kestavorn::Launcher
         return m_WorkingFolder + QLatin1Char('/') + s_StagingFolderName;
     }
 
+    void LauncherUpdater::RemoveStagingFolder() const
+    {
+        // A staging folder swapped for a link is only unlinked: emptied, it would take the
+        // files of the folder it leads to.
+        QString const l_Folder = StagingFolder();
+        if (QFileInfo(l_Folder).isSymLink())
+            QFile::remove(l_Folder);
+        else
+            QDir(l_Folder).removeRecursively();
+    }
+
     void LauncherUpdater::Init()
     {
         Q_ASSERT(QThread::currentThread() == qApp->thread());
@@ -136,9 +149,9 @@ namespace Kestavorn::Launcher
         m_InfoRequest = GetRemoteFileContent(
             l_Url,
             [this](QString, QByteArray* p_Body) {
-                // The record lives until this callback returns; its data tells a body that was
-                // cut for its size from one that never came.
-                bool const l_TooLarge = !p_Body && m_InfoRequest && m_InfoRequest->Data.size() > s_MaxInfoFileBytes;
+                // The record lives until this callback returns; it tells a body that was cut
+                // for its size from one that never came.
+                bool const l_TooLarge = !p_Body && m_InfoRequest && m_InfoRequest->TooLarge;
                 m_InfoRequest = nullptr;
                 OnInfoFile(p_Body, l_TooLarge);
             },
@@ -254,7 +267,7 @@ namespace Kestavorn::Launcher
         ++m_Attempts;
         // A partial file left by an earlier run is resumed; the MD5 check catches a stale one.
         m_CurrentRequest = DownloadFile(FileUrl(l_Entry), StagingFolder() + QLatin1Char('/') + l_Entry.path
-                                                              + DownloadPartSuffix, true);
+                                                              + DownloadPartSuffix, true, StagingFolder());
     }
 
     int LauncherUpdater::DoneProgress() const
@@ -350,7 +363,7 @@ namespace Kestavorn::Launcher
         Log(QStringLiteral("LauncherUpdater ") + p_Detail);
         if (m_Attempts >= s_MaxAttemptsPerFile)
         {
-            QDir(StagingFolder()).removeRecursively();
+            RemoveStagingFolder();
             FinishWithoutUpdate(QStringLiteral("update abandoned after ") + QString::number(m_Attempts)
                                 + QStringLiteral(" attempts at ") + m_FilesToDownload[m_CurrentFileIndex].path
                                 + QStringLiteral("; \"updating/\" removed"));

@@ -112,6 +112,7 @@ namespace Kestavorn::Launcher
         int DoneProgress() const;
         void FinishWithoutUpdate(QString const& p_Reason);
         QString StagingFolder() const;
+        void RemoveStagingFolder() const;
 
         std::shared_ptr<LauncherUpdaterState> m_State = std::make_shared<LauncherUpdaterState>();
         std::vector<QString> m_UpdateManifestLines;

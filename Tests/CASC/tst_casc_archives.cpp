@@ -327,6 +327,8 @@ private slots:
         QTest::newRow("shifted range") << Fault::RangeShiftedBy(1) << true;
         QTest::newRow("range from elsewhere") << Fault::RangeFrom(3) << true;
         QTest::newRow("error page") << Fault::AnswerStatus(500) << false;
+        QTest::newRow("stalls mid-body") << Fault::StallAfter(5) << false;
+        QTest::newRow("slow") << Fault::Throttle(20) << false;
     }
 
     void MisbehavingHost()
@@ -339,8 +341,14 @@ private slots:
         QCOMPARE(l_Rig.MissingKeys(), l_Rig.KeysOf(s_MixedDamaged));
         QString const l_Path = PathOf(QStringLiteral("data"), l_Rig.CdnName);
         l_Rig.Server.SetFault(l_Path, fault);
+        // A small window only against the crawling host, where the floor is the one way out.
+        if (fault.BytesPerSecond > 0)
+            CASCHttp::SetLowSpeedLimit(4096, 500);
 
-        QVERIFY(l_Rig.Repair());
+        bool const l_Repaired = l_Rig.Repair();
+        CASCHttp::SetLowSpeedLimit(Kestavorn::Launcher::TransferLimits().LowSpeedBytesPerSecond,
+                                   Kestavorn::Launcher::TransferLimits().LowSpeedWindowMs);
+        QVERIFY(l_Repaired);
         QCOMPARE(l_Rig.FixComplete, 0);
         QCOMPARE(l_Rig.Errors->count(), 1);
         QVERIFY(l_Rig.ArchivesAre(l_Rig.Local)); // nothing written, intact or not
@@ -358,6 +366,52 @@ private slots:
         QVERIFY(l_Rig.Repair());
         QCOMPARE(l_Rig.FixComplete, 1);
         QVERIFY(l_Rig.ArchivesAre(l_Rig.Intact));
+    }
+
+    void PlantedLinkIsNeverWrittenThrough_data()
+    {
+        QTest::addColumn<QString>("plant"); // below the install folder, a link to the outside
+        QTest::addColumn<bool>("repair");   // the repair's staging download, else the encoding file's
+        QTest::newRow("link at the staging file") << "data/kestavorn/temp.download" << true;
+        QTest::newRow("staging folder is a link") << "data/kestavorn" << true;
+        QTest::newRow("encoding download's folder is a link") << "data/kestavorn" << false;
+    }
+
+    void PlantedLinkIsNeverWrittenThrough()
+    {
+        QFETCH(QString, plant);
+        QFETCH(bool, repair);
+        Rig l_Rig(s_Mixed);
+        QTemporaryDir l_Outside;
+        QVERIFY(WriteFile(l_Outside.filePath(QStringLiteral("temp.download")), "outside"));
+        auto const l_Plant = [&] {
+            QString const l_Planted = l_Rig.Root + plant;
+            QVERIFY(QDir().mkpath(QFileInfo(l_Planted).absolutePath()));
+            QDir(l_Planted).removeRecursively();
+            QVERIFY(QFile::link(plant.endsWith(QLatin1String(".download")) ? l_Outside.filePath(QStringLiteral("temp.download"))
+                                                                            : l_Outside.path(),
+                                l_Planted));
+        };
+        if (repair)
+        {
+            QVERIFY(l_Rig.StartAndInit());
+            l_Rig.Manager->ScanInstall();
+            l_Plant();
+            QVERIFY(l_Rig.Repair());
+            QCOMPARE(l_Rig.FixComplete, 0);
+            QVERIFY(l_Rig.ArchivesAre(l_Rig.Local));
+        }
+        else
+        {
+            l_Plant();
+            QVERIFY(l_Rig.Start());
+            QVERIFY(l_Rig.InitManager());
+            QCOMPARE(l_Rig.InitComplete, 0);
+        }
+        QCOMPARE(l_Rig.Errors->count(), 1);
+        QCOMPARE(l_Rig.Errors->at(0).at(0).value<Errors::Type>(), Errors::FileSystem);
+        QCOMPARE(QDir(l_Outside.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{ "temp.download" });
+        QCOMPARE(ReadFile(l_Outside.filePath(QStringLiteral("temp.download"))), QByteArray("outside"));
     }
 
     void QuickPass()

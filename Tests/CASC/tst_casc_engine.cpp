@@ -551,6 +551,50 @@ private slots:
         QCOMPARE(OpenFileSizesBelow(l_Root + QStringLiteral("data/indices")), QList<qint64>());
     }
 
+    void PlantedLinkIsNeverWrittenThrough_data()
+    {
+        QTest::addColumn<QString>("plant"); // below the install folder, a link to the outside
+        QTest::addColumn<Errors::Type>("error");
+        QTest::newRow("link at the download's file") << "data/indices/INDEX.index.part" << Errors::FileSystem;
+        // Refused already by the scan, as a path that leads out of the install folder.
+        QTest::newRow("link at a folder of the path") << "data/indices" << Errors::CorruptedData;
+    }
+
+    void PlantedLinkIsNeverWrittenThrough()
+    {
+        QFETCH(QString, plant);
+        QFETCH(Errors::Type, error);
+        ContentHost l_Host(1);
+        Engine l_Engine(l_Host.Server);
+        QVERIFY(l_Engine.InitOnce(Region::EU));
+        l_Engine.Errors.clear();
+        QString const l_Root = l_Engine.Application.GetApplicationPath();
+        QVERIFY(WriteFile(l_Root + QStringLiteral("data/config/") + HashFolderForm(l_Host.CDNConfig), "present"));
+        QVERIFY(WriteFile(l_Root + QStringLiteral("data/config/") + HashFolderForm(l_Host.BuildConfig), "present"));
+        QTemporaryDir l_Outside;
+        QString const l_Name = l_Host.ArchiveNames[0] + QStringLiteral(".index");
+        QVERIFY(WriteFile(l_Outside.filePath(l_Name + QStringLiteral(".part")), "outside"));
+        QString const l_Planted = l_Root + QString(plant).replace(QStringLiteral("INDEX"), l_Host.ArchiveNames[0]);
+        QVERIFY(QDir().mkpath(QFileInfo(l_Planted).absolutePath()));
+        QDir(l_Planted).removeRecursively();
+        QVERIFY(QFile::link(plant.endsWith(QLatin1String(".part")) ? l_Outside.filePath(l_Name + QStringLiteral(".part"))
+                                                                    : l_Outside.path(),
+                            l_Planted));
+        CASCBaseVerifier* l_Verifier = l_Engine.Application.GetBaseVerifier();
+        int l_Finished = 0;
+        l_Verifier->m_OnFinished = [&] { ++l_Finished; };
+        l_Verifier->Scan();
+        l_Verifier->InstallMissingFiles();
+        QTRY_COMPARE_WITH_TIMEOUT(l_Engine.Errors.count(), 1, 20000);
+        QCOMPARE(l_Engine.Errors.first().at(0).value<Errors::Type>(), error);
+        QCOMPARE(l_Finished, 0);
+        QCOMPARE(QDir(l_Outside.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                 QStringList{ l_Name + QStringLiteral(".part") });
+        QFile l_Kept(l_Outside.filePath(l_Name + QStringLiteral(".part")));
+        QVERIFY(l_Kept.open(QIODevice::ReadOnly));
+        QCOMPARE(l_Kept.readAll(), QByteArray("outside"));
+    }
+
     // Suspended mid-file, the part received is thrown away; resumed, the file is fetched
     // again from its first byte and the run ends once.
     void SuspendAndResumeStartTheFileAgain()

@@ -10,6 +10,8 @@
 
 using namespace Kestavorn::Launcher;
 using Kestavorn::TestKit::Fault;
+
+Q_DECLARE_METATYPE(Kestavorn::TestKit::Fault)
 using Kestavorn::TestKit::FakeHttpServer;
 
 namespace
@@ -107,12 +109,17 @@ private slots:
         QTest::addColumn<QString>("url");
         QTest::addColumn<int>("status");
         QTest::addColumn<qint64>("bodyBytes");
-        QTest::newRow("error status") << QString() << 404 << qint64(0);
-        QTest::newRow("server error") << QString() << 500 << qint64(0);
-        QTest::newRow("oversized file") << QString() << 0 << LauncherUpdateCheck::s_MaxInfoFileBytes + 1;
-        QTest::newRow("refused connection") << Kestavorn::TestKit::RefusingUrl(s_Path) << 0 << qint64(0);
+        QTest::addColumn<Fault>("fault");
+        QTest::newRow("error status") << QString() << 404 << qint64(0) << Fault();
+        QTest::newRow("server error") << QString() << 500 << qint64(0) << Fault();
+        QTest::newRow("oversized file") << QString() << 0 << LauncherUpdateCheck::s_MaxInfoFileBytes + 1 << Fault();
+        QTest::newRow("refused connection") << Kestavorn::TestKit::RefusingUrl(s_Path) << 0 << qint64(0) << Fault();
         QTest::newRow("plain HTTP off the loopback") << QStringLiteral("http://update.example.test/launcher/info_second.json")
-                                                     << 0 << qint64(0);
+                                                     << 0 << qint64(0) << Fault();
+        // Each would otherwise hand the player a changed file, or keep the check fetching.
+        QTest::newRow("cut body") << QString() << 0 << qint64(0) << Fault::CloseAfter(10);
+        QTest::newRow("stalls mid-body") << QString() << 0 << qint64(0) << Fault::StallAfter(10);
+        QTest::newRow("slow") << QString() << 0 << qint64(0) << Fault::Throttle(20);
     }
 
     void FailuresAreQuiet()
@@ -120,11 +127,14 @@ private slots:
         QFETCH(QString, url);
         QFETCH(int, status);
         QFETCH(qint64, bodyBytes);
+        QFETCH(Fault, fault);
+        m_Server.SetFault(s_Path, fault);
         if (status)
             m_Server.SetFault(s_Path, Fault::AnswerStatus(status));
         if (bodyBytes)
             m_Server.SetFile(s_Path, QByteArray(int(bodyBytes), 'x'));
         LauncherUpdateCheck l_Check(url.isEmpty() ? Url() : url, Md5(s_InfoFile), nullptr);
+        l_Check.SetRequestTimeoutMs(500);
         QSignalSpy l_Asked(&l_Check, &LauncherUpdateCheck::UpdateAvailable);
         l_Check.CheckLauncherUpdate();
         QTRY_VERIFY_WITH_TIMEOUT(!l_Check.IsFetching(), 10000);

@@ -1,5 +1,6 @@
 // The launcher's self-update against a local fake update host, in a throw-away working folder:
 // what it downloads, what it hands over, and how each failure ends.
+#include "ApplicationAsyncHttpDownloader.h"
 #include "FakeHttpServer.h"
 #include "RefusingPort.h"
 #include "Global.h"
@@ -447,6 +448,64 @@ private slots:
         qputenv("KESTAVORN_UPDATE_URL", l_Host);
         QCOMPARE(l_Run.Outcome(), LauncherUpdateOutcome::NoUpdate);
         QCOMPARE(l_Run.Failures, 0);
+    }
+
+    void HostileStagingOrHostEndsWithoutUpdate_data()
+    {
+        QTest::addColumn<QString>("plant"); // below the working folder, a link into the outside folder
+        QTest::addColumn<bool>("drip");
+        QTest::newRow("link at a staging file") << "updating/KestavornLauncher.part" << false;
+        QTest::newRow("link at a folder of the path") << "updating/Locales" << false;
+        QTest::newRow("the staging folder is a link") << "updating" << false;
+        QTest::newRow("host that drips") << "" << true;
+    }
+
+    /// Nothing is written through a link, nothing outside is removed, and a host that never
+    /// lets a download end cannot keep the check (and the loading window) waiting.
+    void HostileStagingOrHostEndsWithoutUpdate()
+    {
+        QFETCH(QString, plant);
+        QFETCH(bool, drip);
+        QList<LauncherFile> const l_Files = ThreeFiles();
+        Serve(l_Files);
+        QTemporaryDir l_Outside;
+        QVERIFY(QDir().mkpath(l_Outside.filePath(QStringLiteral("Locales"))));
+        QStringList const l_OutsideFiles{ QStringLiteral("KestavornLauncher.part"),
+                                          QStringLiteral("Locales/locale_enUS.qm.part") };
+        for (QString const& l_Name : l_OutsideFiles)
+        {
+            QFile l_File(l_Outside.filePath(l_Name));
+            QVERIFY(l_File.open(QIODevice::WriteOnly) && l_File.write("outside") == 7);
+        }
+        if (!plant.isEmpty())
+        {
+            QVERIFY(QDir().mkpath(Local(QStringLiteral("updating"))));
+            QDir(Local(plant)).removeRecursively();
+            QVERIFY(QFile::link(l_Outside.filePath(plant.mid(QStringLiteral("updating/").size())), Local(plant)));
+        }
+        DownloadTuning const l_Before = ApplicationAsyncHttpDownloader::Tuning();
+        if (drip)
+        {
+            m_Server.SetFault(QStringLiteral("/update/launcher/files/") + l_Files.at(0).Path, Fault::StallAfter(1000));
+            DownloadTuning l_Tuning = l_Before;
+            l_Tuning.StallTimeoutMs = 100;
+            l_Tuning.RestartBackoffMs = 10;
+            l_Tuning.LowSpeedBytesPerSecond = 64 * 1024;
+            l_Tuning.LowSpeedWindowMs = 500;
+            ApplicationAsyncHttpDownloader::SetTuning(l_Tuning);
+        }
+
+        UpdateRun l_Run;
+        RunToEnd(l_Run);
+        ApplicationAsyncHttpDownloader::SetTuning(l_Before);
+        QCOMPARE(l_Run.Outcome(), LauncherUpdateOutcome::NoUpdate);
+        for (QString const& l_Name : l_OutsideFiles)
+        {
+            QFile l_File(l_Outside.filePath(l_Name));
+            QVERIFY(l_File.open(QIODevice::ReadOnly));
+            QCOMPARE(l_File.readAll(), QByteArray("outside"));
+        }
+        QCOMPARE(QDir(l_Outside.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), 2);
     }
 
     void DestroyedUpdaterEndsThePoll_data()

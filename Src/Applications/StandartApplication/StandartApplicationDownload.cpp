@@ -42,6 +42,8 @@ namespace Kestavorn::Launcher
                     return QStringLiteral("the download could not be written");
                 case FailureType::TooManyRestarts:
                     return QStringLiteral("too many interrupted transfers");
+                case FailureType::TooSlow:
+                    return QStringLiteral("the download was too slow");
                 case FailureType::Aborted:
                     return QStringLiteral("aborted");
                 case FailureType::None:
@@ -252,7 +254,8 @@ namespace Kestavorn::Launcher
         m_BaseUrl = DrawBaseUrlFor(l_Entry);
         Log(QStringLiteral("Selected CDN ") + m_Name + QLatin1Char(' ') + m_BaseUrl);
         m_CurrentRequest =
-            DownloadFile(m_BaseUrl + m_Key + QLatin1Char('/') + l_Entry.location, *l_File + DownloadPartSuffix, true);
+            DownloadFile(m_BaseUrl + m_Key + QLatin1Char('/') + l_Entry.location, *l_File + DownloadPartSuffix, true,
+                         m_InstallPath);
     }
 
     void StandartApplication::App_OnHTTPDownloadProgressUpdate(HTTP_DownloadFileRequest* p_Request)

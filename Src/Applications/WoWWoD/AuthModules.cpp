@@ -1,21 +1,17 @@
 #include "AuthModules.h"
 
-#include "AtomicFile.h"
+#include "DownloadCommit.h"
 #include "FileMode.h"
 #include "InstallPath.h"
+#include "TransferFile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <memory>
+
 namespace Kestavorn::Launcher::AuthModules
 {
-    namespace
-    {
-        constexpr QFileDevice::Permissions s_ModuleMode =
-            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    }
-
     QStringList ShippedNames()
     {
         QFile l_List(QStringLiteral(":/play_wod/auth_modules.txt"));
@@ -38,9 +34,17 @@ namespace Kestavorn::Launcher::AuthModules
         return l_Info.isFile() && l_Info.size() > 0;
     }
 
-    bool Write(QString const& p_Path, QByteArray const& p_Content)
+    bool Write(QString const& p_CacheFolder, QString const& p_Path, QByteArray const& p_Content)
     {
-        return QDir().mkpath(QFileInfo(p_Path).path()) && WriteFileAtomically(p_Path, p_Content, s_ModuleMode);
+        std::unique_ptr<TransferFile> const l_File =
+            TransferFile::Open(p_CacheFolder, p_Path + DownloadPartSuffix, TransferFile::Mode::Empty);
+        if (!l_File)
+            return false;
+        if (l_File->SetMode(0644) && l_File->Write(p_Content.constData(), p_Content.size()) && l_File->Device().flush()
+            && l_File->RenameTo(QFileInfo(p_Path).fileName()))
+            return true;
+        l_File->Remove();
+        return false;
     }
 
     bool FixMode(QString const& p_Path)

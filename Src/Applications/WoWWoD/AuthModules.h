@@ -49,9 +49,10 @@ namespace Kestavorn::Launcher::AuthModules
     /// Whether the module is in place: a file that is not empty.
     bool IsPresent(QString const& p_Path);
 
-    /// Puts a module in place, creating its folders: written atomically, mode 0644 (code the
-    /// game loads is writable by its owner only). Answers whether it is in place.
-    bool Write(QString const& p_Path, QByteArray const& p_Content);
+    /// Puts a module in place below p_CacheFolder, creating its folders: written beside its
+    /// name and renamed, mode 0644 (code the game loads is writable by its owner only), never
+    /// through a link (the cache folder itself included). Answers whether it is in place.
+    bool Write(QString const& p_CacheFolder, QString const& p_Path, QByteArray const& p_Content);
 
     /// Gives a module in place the mode 0644.
     bool FixMode(QString const& p_Path);

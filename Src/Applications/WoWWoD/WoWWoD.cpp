@@ -100,7 +100,7 @@ namespace Kestavorn::Launcher
         // A body over the module bound arrives as a failed request.
         if (!p_Body || p_Body->isEmpty())
             l_Failure = QStringLiteral("the request failed or was larger than a module may be");
-        else if (!AuthModules::Write(p_Path, *p_Body))
+        else if (!AuthModules::Write(Platform::ModuleCacheFolder(), p_Path, *p_Body))
             l_Failure = QStringLiteral("it cannot be written to ") + p_Path;
         if (!l_Failure.isEmpty())
             qWarning().noquote() << QStringLiteral("WoWWoD: bnet module ") + p_Name + QStringLiteral(" not installed: ")

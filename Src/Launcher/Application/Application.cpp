@@ -13,7 +13,10 @@ namespace Kestavorn::Launcher
         m_NetworkManager = new QNetworkAccessManager(this);
     }
 
-    Application::~Application() = default;
+    Application::~Application()
+    {
+        EndRemoteFileRequests();
+    }
 
     void Application::EnqueueSync(std::function<void()> p_Task)
     {

@@ -5,6 +5,7 @@
 #include "CallSettings.h"
 #include "Completion.h"
 #include "LauncherLocale.h"
+#include "TransferFile.h"
 
 #include <QElapsedTimer>
 #include <QMutex>
@@ -19,11 +20,12 @@
 #include <vector>
 
 class QNetworkAccessManager;
-class QNetworkReply;
 
 namespace Kestavorn::Launcher
 {
     class HTTP_DownloadFileRequest;
+    class HttpTransfer;
+    struct TransferOutcome;
 
     namespace ApplicationRessource
     {
@@ -41,27 +43,27 @@ namespace Kestavorn::Launcher
         };
     }
 
-    /// One running in-memory GET of GetRemoteFileContent; deleted right after its callback.
+    /// One running in-memory GET of GetRemoteFileContent; deleted right after its callback,
+    /// which its transfer's one end calls.
     struct HTTP_GetRemotefileContentRequest
     {
         QString Url;
         std::function<void(QString, QByteArray*)> Callback;
-        QNetworkReply* Reply = nullptr;
+        HttpTransfer* Transfer = nullptr;
         QByteArray Data;
         std::function<void(int)> OnError;
         qint64 MaxBytes = 0;
-        /// The one end of the request: its first Finish calls Callback, with the body or null.
-        Completion<QByteArray*> End;
+        bool TooLarge = false; ///< the body was (or was announced) larger than MaxBytes; set before Callback
+        MemorySink Body; ///< what the transfer takes; moved into Data at the end
     };
 
-    /// One running size probe of GetRemoteFileSize; deleted right after its callback.
+    /// One running size probe of GetRemoteFileSize; deleted right after its callback, which its
+    /// transfer's one end calls.
     struct HTTP_GetRemotefileContentSizeRequest
     {
         QString Url;
         std::function<void(QString, std::optional<quint64>)> Callback;
-        QNetworkReply* Reply = nullptr;
-        /// The one end of the probe: its first Finish calls Callback.
-        Completion<std::optional<quint64>> End;
+        HttpTransfer* Transfer = nullptr;
     };
 
     /// Limits of the in-memory requests (GetRemoteFileContent, GetRemoteFileSize); one set for
@@ -69,6 +71,10 @@ namespace Kestavorn::Launcher
     struct RemoteFileTuning
     {
         int StallTimeoutMs = 30000; ///< nothing of the answer for this long ends the request as failed
+        /// The low-speed floor: fewer body bytes a second than this over a window of
+        /// LowSpeedWindowMs ends the request as failed (0: off).
+        qint64 LowSpeedBytesPerSecond = 1024;
+        int LowSpeedWindowMs = 60000;
     };
 
     /// The one class through which the launcher and a game plug-in meet. The launcher fills
@@ -107,11 +113,10 @@ namespace Kestavorn::Launcher
 
     protected:
         QNetworkAccessManager* m_NetworkManager = nullptr;
-        /// The running requests by their reply, so that the reply slots find their record. GUI
-        /// thread only, like everything of these requests; whether a request has ended is its
-        /// record's End, not its presence here.
-        std::map<QNetworkReply*, HTTP_GetRemotefileContentRequest*> m_ContentRequests;
-        std::map<QNetworkReply*, HTTP_GetRemotefileContentSizeRequest*> m_SizeRequests;
+        /// The running requests by their transfer, so that a request still running when the
+        /// Application goes is ended first. GUI thread only, like everything of these requests.
+        std::map<HttpTransfer*, HTTP_GetRemotefileContentRequest*> m_ContentRequests;
+        std::map<HttpTransfer*, HTTP_GetRemotefileContentSizeRequest*> m_SizeRequests;
 
     public:
         std::queue<std::function<void()>> m_AsyncTasks;
@@ -153,8 +158,9 @@ namespace Kestavorn::Launcher
         /// callbacks run there too, with no lock held, so they may start new requests.
         /// p_OnDone runs exactly once per request: with the whole body when the server answered
         /// 200 and the transfer ended cleanly, and with a null pointer for every failure (any
-        /// other status, refused or lost connection, a body larger than p_MaxBytes, nothing of
-        /// the answer for the tuning's StallTimeoutMs...). The body pointer is valid only while
+        /// other status, refused or lost connection, a body larger than p_MaxBytes or shorter
+        /// than its Content-Length, nothing of the answer for the tuning's StallTimeoutMs, less
+        /// than its low-speed floor...). The body pointer is valid only while
         /// p_OnDone runs. p_OnError runs before p_OnDone, and only for a connection closed by
         /// the server (2, QNetworkReply::RemoteHostClosedError) or an unknown-content answer
         /// (299, QNetworkReply::UnknownContentError: a 4xx without a code of its own). It only
@@ -179,8 +185,10 @@ namespace Kestavorn::Launcher
         /// Any thread. Every download ends in exactly one OnHTTPDownloadProgressComplete, emitted
         /// on this object's thread; the returned request stays valid until the receivers of that
         /// signal on this thread have returned (nested event loops included), and is deleted by
-        /// this thread afterwards.
-        HTTP_DownloadFileRequest* DownloadFile(QString p_Url, QString p_LocalPath, bool p_Resume);
+        /// this thread afterwards. The file is written only below p_Root (unset: the file's own
+        /// folder), none of the folders on the way nor the root itself being a link.
+        HTTP_DownloadFileRequest* DownloadFile(QString p_Url, QString p_LocalPath, bool p_Resume,
+                                               QString const& p_Root = QString());
 
         virtual void Init() = 0;
         virtual void Uninit() = 0;
@@ -220,13 +228,12 @@ namespace Kestavorn::Launcher
         void AppInt_OnHTTPDownloadProgressComplete(Kestavorn::Launcher::HTTP_DownloadFileRequest* p_Request);
         void AppInt_OnHTTPDownloadRestarted(Kestavorn::Launcher::HTTP_DownloadFileRequest* p_Request);
 
-        void HTTP_GetContent_OnReadyRead();
-        void HTTP_GetContent_DownloadFinished();
-        void HTTP_GetContentSize_MedaDataChanged();
-
     private:
-        QNetworkReply* SendRemoteFileRequest(QString const& p_Url);
-        void OnContentError(QNetworkReply* p_Reply, int p_Error);
+        HttpTransfer* SendRemoteFileRequest(QString const& p_Url, qint64 p_MaxBytes, TransferSink* p_Sink);
+        void HTTP_GetContent_DownloadFinished(HTTP_GetRemotefileContentRequest* p_Record, TransferOutcome const& p_Outcome);
+        void HTTP_GetContentSize_MedaDataChanged(HTTP_GetRemotefileContentSizeRequest* p_Record,
+                                                 TransferOutcome const& p_Outcome);
+        void EndRemoteFileRequests();
     };
 }
 

@@ -5,12 +5,9 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QEventLoop>
-#include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
-#include <QNetworkRequest>
 #include <QTimer>
 
 namespace Kestavorn::Launcher
@@ -18,10 +15,6 @@ namespace Kestavorn::Launcher
     namespace
     {
         using FailureType = HTTP_DownloadFileRequest::FailureType;
-
-        // Without a bound Qt keeps whatever the network delivers faster than the disk takes
-        // it; 1 MiB keeps memory flat at full loopback speed.
-        constexpr qint64 s_ReadBufferBytes = 1024 * 1024;
 
         LockedValue<DownloadTuning> s_Tuning;
 
@@ -86,12 +79,12 @@ namespace Kestavorn::Launcher
     {
         Log(QStringLiteral("ApplicationAsyncHttpDownloader::Start << ") + HttpAnswer::LoggableUrl(p_Url)
             + QStringLiteral(" << ") + p_Path + QStringLiteral(" << ") + FlagText(p_Resume));
-        QDir().mkpath(QFileInfo(p_Path).absolutePath());
-        if (!p_Resume && QFile::exists(p_Path))
-        {
+        // The folders and the file are made, and a file that is not resumed emptied, by the
+        // download thread's no-follow open: a path through a link is never touched.
+        if (!p_Resume && QFileInfo::exists(p_Path))
             Log(QStringLiteral("ApplicationAsyncHttpDownloader::Start removing file << ") + p_Path);
-            QFile::remove(p_Path);
-        }
+        if (m_Root.isEmpty())
+            m_Root = QFileInfo(p_Path).absolutePath();
 
         m_Tuning = Tuning();
         m_Request = new HTTP_DownloadFileRequest();
@@ -117,6 +110,8 @@ namespace Kestavorn::Launcher
         m_RestartTimer = new QTimer(this);
         m_RestartTimer->setSingleShot(true);
         connect(m_RestartTimer, &QTimer::timeout, this, &ApplicationAsyncHttpDownloader::RunRestart);
+        m_SpeedGuard = new LowSpeedGuard(LimitsOfTransfers(), [this] { OnTooSlow(); }, this);
+        m_SpeedGuard->Start();
 
         if (!m_Request->AbortRequested && StartDownload())
         {
@@ -132,12 +127,16 @@ namespace Kestavorn::Launcher
             EndDownload(m_Request->AbortRequested ? FailureType::Aborted : FailureType::LocalFile);
         }
 
-        // Torn down here, on the thread they belong to; the replies and their watches go with
-        // their manager.
+        // Torn down here, on the thread they belong to; the transfers go with their manager.
+        // The file is closed before the owner hears of the end and commits it.
+        m_File.reset();
+        delete m_SpeedGuard;
         delete m_RestartTimer;
         delete m_NetworkManager;
+        m_SpeedGuard = nullptr;
         m_RestartTimer = nullptr;
         m_NetworkManager = nullptr;
+        m_Transfer = nullptr;
         DeliverEnd();
     }
 
@@ -153,30 +152,18 @@ namespace Kestavorn::Launcher
     bool ApplicationAsyncHttpDownloader::StartDownload()
     {
         Log(QStringLiteral("ApplicationAsyncHttpDownloader::StartDownload"));
-        QNetworkRequest l_Request{ QUrl(m_Url) };
-
-        // A download that does not resume starts from an empty file at every transfer, so a
-        // restart never appends a second copy of the body.
-        QFile l_File(m_LocalPath);
-        QIODevice::OpenMode const l_Mode = m_Resume ? QIODevice::WriteOnly | QIODevice::Append
-                                                    : QIODevice::WriteOnly | QIODevice::Truncate;
-        if (!l_File.open(l_Mode))
+        if (!OpenTarget())
         {
             Log(QStringLiteral("ApplicationAsyncHttpDownloader::StartDownload Error can't open file ")
                 + Quoted(m_LocalPath) + QStringLiteral(" for writting"));
             return false;
         }
-        quint64 const l_OnDisk = m_Resume ? static_cast<quint64>(l_File.size()) : 0;
-        l_File.close();
-
-        m_Ranged = l_OnDisk > 0;
+        quint64 const l_OnDisk = m_File->Size();
         m_RangeStart = l_OnDisk;
-        if (m_Ranged)
-        {
+        m_BodyStart = l_OnDisk;
+        if (l_OnDisk > 0)
             Log(QStringLiteral("ApplicationAsyncHttpDownloader::StartDownload Resuming download at byte ")
                 + QString::number(l_OnDisk) + QStringLiteral(" for file ") + Quoted(m_LocalPath));
-            l_Request.setRawHeader("Range", "bytes=" + QByteArray::number(l_OnDisk) + '-');
-        }
         m_LongestFile = qMax(m_LongestFile, l_OnDisk);
         m_Request->OnDiskBytes = l_OnDisk;
         m_Request->CurrentBytes = l_OnDisk;
@@ -184,107 +171,89 @@ namespace Kestavorn::Launcher
         m_Request->ContentLength = 0;
         m_Request->ErrorCode = 0;
         m_Request->HttpStatus = 0;
-        m_AnswerChecked = false;
-        m_AnswerAccepted = false;
-        m_ReplyFailure = FailureType::None;
 
-        QNetworkReply* const l_Reply = m_NetworkManager->get(l_Request);
-        l_Reply->setReadBufferSize(s_ReadBufferBytes);
-        HttpAnswer::WatchForSilence(l_Reply, m_Tuning.StallTimeoutMs, [this] { OnStalled(); });
-        connect(l_Reply, &QNetworkReply::readyRead, this, &ApplicationAsyncHttpDownloader::HTTP_OnReadyRead,
-                Qt::DirectConnection);
-        connect(l_Reply, &QNetworkReply::metaDataChanged, this, &ApplicationAsyncHttpDownloader::HTTP_MedaDataChanged,
-                Qt::DirectConnection);
-        connect(l_Reply, &QNetworkReply::downloadProgress, this, &ApplicationAsyncHttpDownloader::HTTP_OnProgressUpdate,
-                Qt::DirectConnection);
-        connect(l_Reply, &QNetworkReply::finished, this, &ApplicationAsyncHttpDownloader::HTTP_DownloadFinished,
-                Qt::DirectConnection);
-        connect(l_Reply, &QNetworkReply::errorOccurred, this, &ApplicationAsyncHttpDownloader::HTTP_OnError,
-                Qt::DirectConnection);
-        m_Request->Reply = l_Reply;
+        TransferRequest l_Request;
+        l_Request.Url = QUrl(m_Url);
+        l_Request.RangeStart = l_OnDisk;
+        l_Request.KnownTotal = m_FileTotal;
+        l_Request.Limits = LimitsOfTransfers();
+        l_Request.SharedGuard = m_SpeedGuard;
+        m_Transfer = new HttpTransfer(*m_NetworkManager, l_Request, m_File.get(), m_NetworkManager);
+        m_Transfer->OnAnswer([this](TransferOutcome const& p_Answer) { OnAnswer(p_Answer); });
+        m_Transfer->OnBytes([this](quint64 p_Held) { OnBytes(p_Held); });
+        m_Transfer->Start([this](TransferOutcome const& p_Outcome) { OnTransferEnd(p_Outcome); });
 
         Log(QStringLiteral("ApplicationAsyncHttpDownloader::StartDownload end"));
         return true;
     }
 
-    bool ApplicationAsyncHttpDownloader::IsCurrentReply() const
+    bool ApplicationAsyncHttpDownloader::OpenTarget()
     {
-        return m_Request->Reply && sender() == m_Request->Reply;
+        // Opened again for every transfer, so that a file taken away between two transfers is
+        // noticed; a download that does not resume starts from an empty file at every
+        // transfer, so a restart never appends a second copy of the body.
+        m_File.reset();
+        QString l_Reason;
+        m_File = TransferFile::Open(m_Root, m_LocalPath, m_Resume ? TransferFile::Mode::Keep : TransferFile::Mode::Empty,
+                                    &l_Reason);
+        if (!m_File)
+            Log(QStringLiteral("ApplicationAsyncHttpDownloader::StartDownload refused ") + Quoted(m_LocalPath)
+                + QStringLiteral(": ") + l_Reason);
+        return m_File != nullptr;
     }
 
-    bool ApplicationAsyncHttpDownloader::AcceptAnswer()
+    TransferLimits ApplicationAsyncHttpDownloader::LimitsOfTransfers() const
     {
-        if (m_AnswerChecked)
-            return m_AnswerAccepted;
-        int const l_Status = HttpAnswer::StatusOf(m_Request->Reply);
-        if (l_Status == 0)
-            return false;
-        m_AnswerChecked = true;
-        m_Request->HttpStatus = l_Status;
-        if (!HttpAnswer::IsContentStatus(l_Status, m_Ranged))
-            return false;
-        if (l_Status == 206 && !StartsWhereAsked())
+        TransferLimits l_Limits;
+        l_Limits.StallTimeoutMs = m_Tuning.StallTimeoutMs;
+        l_Limits.LowSpeedBytesPerSecond = m_Tuning.LowSpeedBytesPerSecond;
+        l_Limits.LowSpeedWindowMs = m_Tuning.LowSpeedWindowMs;
+        return l_Limits;
+    }
+
+    void ApplicationAsyncHttpDownloader::OnAnswer(TransferOutcome const& p_Answer)
+    {
+        m_Request->HttpStatus = p_Answer.HttpStatus;
+        if (p_Answer.Total)
+            m_FileTotal = p_Answer.Total;
+        if (p_Answer.HttpStatus == 200 && m_RangeStart > 0)
         {
-            RefuseMisplacedRange();
-            return false;
+            // The server ignored the range and sends the whole file: the file starts over.
+            Log(QStringLiteral("ApplicationAsyncHttpDownloader::HTTP_MedaDataChanged range ignored, rewriting file ")
+                + Quoted(m_LocalPath));
+            m_BodyStart = 0;
+            m_Request->OnDiskBytes = 0;
+            m_Request->CurrentBytes = 0;
+            m_Request->LastSampleBytes = 0;
         }
-        if (l_Status == 200 && m_Ranged)
-            RestartFileFromAnswer();
-        m_AnswerAccepted = true;
-        NoteFileTotal(l_Status);
-        return true;
+        m_Request->ContentLength = p_Answer.ContentLength.value_or(0);
+        HTTP_MedaDataChanged();
     }
 
-    bool ApplicationAsyncHttpDownloader::StartsWhereAsked() const
+    void ApplicationAsyncHttpDownloader::OnBytes(quint64 p_Held)
     {
-        std::optional<HttpAnswer::ContentRange> const l_Range = HttpAnswer::ContentRangeOf(m_Request->Reply);
-        return l_Range && l_Range->First == m_RangeStart;
+        m_Request->OnDiskBytes = p_Held;
+        quint64 const l_Body = p_Held - m_BodyStart;
+        HTTP_OnProgressUpdate(static_cast<qint64>(l_Body), static_cast<qint64>(m_Request->ContentLength));
+        HTTP_OnReadyRead();
     }
 
-    void ApplicationAsyncHttpDownloader::RefuseMisplacedRange()
+    void ApplicationAsyncHttpDownloader::HTTP_MedaDataChanged()
     {
-        // Appended, a body that starts elsewhere than the bytes on disk end would repeat or skip
-        // part of the file. The server cannot be trusted with ranges: ask for the whole file.
-        Log(QStringLiteral("ApplicationAsyncHttpDownloader::HTTP_MedaDataChanged range answered from elsewhere than byte ")
-            + QString::number(m_RangeStart) + QStringLiteral(", downloading again from the start ") + Quoted(m_LocalPath));
-        PlanRestart([this] { FreshRestart(); });
-        m_Request->Reply->abort();
+        AbortIfRequested();
     }
 
-    void ApplicationAsyncHttpDownloader::RestartFileFromAnswer()
+    void ApplicationAsyncHttpDownloader::HTTP_OnProgressUpdate(qint64 p_CurrentBytes, qint64 p_TotalBytes)
     {
-        // The server ignored the range and sends the whole file: appending it to the partial
-        // one would corrupt it, so the file starts over.
-        Log(QStringLiteral("ApplicationAsyncHttpDownloader::HTTP_MedaDataChanged range ignored, rewriting file ")
-            + Quoted(m_LocalPath));
-        QFile l_File(m_LocalPath);
-        if (!l_File.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            m_ReplyFailure = FailureType::LocalFile;
-        m_Request->OnDiskBytes = 0;
-        m_Request->CurrentBytes = 0;
-        m_Request->LastSampleBytes = 0;
+        Q_UNUSED(p_TotalBytes);
+        m_Request->CurrentBytes = static_cast<quint64>(qMax<qint64>(p_CurrentBytes, 0));
     }
 
-    void ApplicationAsyncHttpDownloader::NoteFileTotal(int p_Status)
+    void ApplicationAsyncHttpDownloader::HTTP_OnReadyRead()
     {
-        std::optional<HttpAnswer::ContentRange> const l_Range =
-            p_Status == 206 ? HttpAnswer::ContentRangeOf(m_Request->Reply) : std::nullopt;
-        std::optional<quint64> const l_Length = HttpAnswer::AnnouncedLengthOf(m_Request->Reply);
-        if (l_Range && l_Range->Total)
-            m_FileTotal = l_Range->Total;
-        else if (l_Length)
-            m_FileTotal = (p_Status == 206 ? m_RangeStart : 0) + *l_Length;
-        // Otherwise (chunked, or ended by the close) the total an earlier answer gave stands.
-    }
-
-    bool ApplicationAsyncHttpDownloader::AppendChunk(QByteArray const& p_Chunk)
-    {
-        QFile l_File(m_LocalPath);
-        if (!l_File.open(QIODevice::WriteOnly | QIODevice::Append))
-            return false;
-        bool const l_Written = l_File.write(p_Chunk) == p_Chunk.size() && l_File.flush();
-        m_Request->OnDiskBytes = static_cast<quint64>(l_File.size());
-        return l_Written;
+        SampleSpeed();
+        emit AsyncOnHTTPDownloadProgressUpdate(m_Request);
+        AbortIfRequested();
     }
 
     void ApplicationAsyncHttpDownloader::SampleSpeed()
@@ -299,55 +268,8 @@ namespace Kestavorn::Launcher
         m_Request->RateClock.start();
     }
 
-    void ApplicationAsyncHttpDownloader::HTTP_OnReadyRead()
-    {
-        if (!IsCurrentReply())
-            return;
-        QNetworkReply* const l_Reply = m_Request->Reply;
-        QByteArray const l_Chunk = l_Reply->readAll();
-        // The body of an answer that is not the file (an error page) is read and dropped.
-        if (!AcceptAnswer() || m_ReplyFailure != FailureType::None)
-            return;
-        if (!AppendChunk(l_Chunk))
-        {
-            Log(QStringLiteral("ApplicationAsyncHttpDownloader::HTTP_OnReadyRead Error can't write file ")
-                + Quoted(m_LocalPath));
-            m_ReplyFailure = FailureType::LocalFile;
-            l_Reply->abort();
-            return;
-        }
-        SampleSpeed();
-        emit AsyncOnHTTPDownloadProgressUpdate(m_Request);
-        AbortIfRequested();
-    }
-
-    void ApplicationAsyncHttpDownloader::HTTP_OnProgressUpdate(qint64 p_CurrentBytes, qint64 p_TotalBytes)
-    {
-        Q_UNUSED(p_TotalBytes);
-        if (!IsCurrentReply())
-            return;
-        if (AcceptAnswer())
-        {
-            m_Request->CurrentBytes = static_cast<quint64>(qMax<qint64>(p_CurrentBytes, 0));
-            emit AsyncOnHTTPDownloadProgressUpdate(m_Request);
-        }
-        AbortIfRequested();
-    }
-
-    void ApplicationAsyncHttpDownloader::HTTP_MedaDataChanged()
-    {
-        if (!IsCurrentReply())
-            return;
-        if (AcceptAnswer())
-            m_Request->ContentLength = HttpAnswer::ContentLengthOf(m_Request->Reply);
-        AbortIfRequested();
-    }
-
     void ApplicationAsyncHttpDownloader::HTTP_OnError(QNetworkReply::NetworkError p_Error)
     {
-        if (!IsCurrentReply())
-            return;
-        // The reply ends right after any error, by itself: its end restarts or reports.
         bool const l_Cancelled = p_Error == QNetworkReply::OperationCanceledError;
         if (!l_Cancelled || m_Request->ErrorCode == 0)
             m_Request->ErrorCode = p_Error;
@@ -373,67 +295,96 @@ namespace Kestavorn::Launcher
         }
     }
 
-    FailureType ApplicationAsyncHttpDownloader::FailureOfEndedReply() const
+    void ApplicationAsyncHttpDownloader::OnTransferEnd(TransferOutcome const& p_Outcome)
     {
-        if (m_Request->AbortRequested)
-            return FailureType::Aborted;
-        if (m_ReplyFailure != FailureType::None)
-            return m_ReplyFailure;
-        if (m_Request->HttpStatus != 0 && !m_AnswerAccepted)
-            return FailureType::HttpStatus;
-        if (m_Request->Reply->error() != QNetworkReply::NoError || !m_AnswerAccepted)
-            return FailureType::Network;
-        return FailureType::None;
+        m_Transfer->deleteLater();
+        m_Transfer = nullptr;
+        m_LastOutcome = p_Outcome;
+        m_Request->HttpStatus = p_Outcome.HttpStatus;
+        if (p_Outcome.NetworkError != 0)
+            HTTP_OnError(static_cast<QNetworkReply::NetworkError>(p_Outcome.NetworkError));
+        PlanRestartAfter(p_Outcome);
+        HTTP_DownloadFinished();
     }
 
-    void ApplicationAsyncHttpDownloader::HTTP_DownloadFinished()
+    void ApplicationAsyncHttpDownloader::PlanRestartAfter(TransferOutcome const& p_Outcome)
     {
-        if (!IsCurrentReply())
-            return;
-        Log(QStringLiteral("ApplicationAsyncHttpDownloader::HTTP_DownloadFinished << ") + FlagText(m_Request->AbortRequested)
-            + QStringLiteral(" << ") + FlagText(m_Request->Resume) + QStringLiteral(" << ")
-            + FlagText(m_Request->RestartPending));
-        AcceptAnswer(); // an answer without a body ends before any readyRead
-        FailureType const l_Failure = FailureOfEndedReply();
-        quint64 const l_OnDisk = m_Request->OnDiskBytes;
-        if (l_Failure == FailureType::None && m_FileTotal && l_OnDisk != *m_FileTotal)
+        switch (p_Outcome.Error)
         {
+        case TransferError::Stalled:
+            Log(QStringLiteral("ApplicationAsyncHttpDownloader::OnStalled no data for ")
+                + QString::number(m_Tuning.StallTimeoutMs) + QStringLiteral(" ms from ")
+                + Quoted(HttpAnswer::LoggableUrl(m_Url)));
+            PlanRestart([this] { ContinueRestart(); });
+            break;
+        case TransferError::CutShort:
+        case TransferError::Overlong:
             // Qt ends a body without a length that the server cut short (chunked, or ended by
             // the close) as if it were whole: only the file's known total tells.
             Log(QStringLiteral("ApplicationAsyncHttpDownloader::HTTP_DownloadFinished file holds ")
-                + QString::number(l_OnDisk) + QStringLiteral(" of ") + QString::number(*m_FileTotal)
-                + QStringLiteral(" bytes ") + Quoted(m_LocalPath));
-            if (l_OnDisk < *m_FileTotal)
+                + QString::number(m_Request->OnDiskBytes) + QStringLiteral(" of ")
+                + QString::number(p_Outcome.Total.value_or(0)) + QStringLiteral(" bytes ") + Quoted(m_LocalPath));
+            if (p_Outcome.Error == TransferError::CutShort)
             {
                 m_Request->ErrorCode = QNetworkReply::RemoteHostClosedError;
                 PlanRestart([this] { ContinueRestart(); });
             }
             else
                 PlanRestart([this] { FreshRestart(); });
+            break;
+        case TransferError::MisplacedRange:
+            // Appended, a body that starts elsewhere than the bytes on disk end would repeat or
+            // skip part of the file. The server cannot be trusted with ranges: ask for it all.
+            Log(QStringLiteral("ApplicationAsyncHttpDownloader::HTTP_MedaDataChanged range answered from elsewhere than byte ")
+                + QString::number(m_RangeStart) + QStringLiteral(", downloading again from the start ")
+                + Quoted(m_LocalPath));
+            PlanRestart([this] { FreshRestart(); });
+            break;
+        default:
+            break;
         }
+    }
+
+    FailureType ApplicationAsyncHttpDownloader::FailureOf(TransferOutcome const& p_Outcome) const
+    {
+        if (m_Request->AbortRequested)
+            return FailureType::Aborted;
+        switch (p_Outcome.Error)
+        {
+        case TransferError::None:
+            return FailureType::None;
+        case TransferError::Aborted:
+            return FailureType::Aborted;
+        case TransferError::LocalFile:
+            return FailureType::LocalFile;
+        case TransferError::TooSlow:
+            return FailureType::TooSlow;
+        case TransferError::HttpStatus:
+            return FailureType::HttpStatus;
+        default:
+            return FailureType::Network;
+        }
+    }
+
+    void ApplicationAsyncHttpDownloader::HTTP_DownloadFinished()
+    {
+        Log(QStringLiteral("ApplicationAsyncHttpDownloader::HTTP_DownloadFinished << ") + FlagText(m_Request->AbortRequested)
+            + QStringLiteral(" << ") + FlagText(m_Request->Resume) + QStringLiteral(" << ")
+            + FlagText(m_Request->RestartPending));
+        FailureType const l_Failure = FailureOf(m_LastOutcome);
+        if (l_Failure == FailureType::LocalFile)
+            Log(QStringLiteral("ApplicationAsyncHttpDownloader::HTTP_OnReadyRead Error can't write file ")
+                + Quoted(m_LocalPath));
         bool const l_Restart = m_Request->RestartPending && l_Failure != FailureType::Aborted
-                               && m_ReplyFailure == FailureType::None;
-
-        QNetworkReply* const l_Reply = m_Request->Reply;
-        m_Request->Reply = nullptr; // late signals of this reply are ignored from here on
-        l_Reply->close();
-        l_Reply->deleteLater();
-
+                               && l_Failure != FailureType::LocalFile && l_Failure != FailureType::TooSlow;
         if (l_Restart)
             ScheduleRestart();
         else
+        {
+            m_Request->RestartPending = false;
             EndDownload(l_Failure);
+        }
         Log(QStringLiteral("ApplicationAsyncHttpDownloader::HTTP_DownloadFinished end"));
-    }
-
-    void ApplicationAsyncHttpDownloader::OnStalled()
-    {
-        if (!m_Request->Reply)
-            return;
-        Log(QStringLiteral("ApplicationAsyncHttpDownloader::OnStalled no data for ") + QString::number(m_Tuning.StallTimeoutMs)
-            + QStringLiteral(" ms from ") + Quoted(HttpAnswer::LoggableUrl(m_Url)));
-        PlanRestart([this] { ContinueRestart(); });
-        m_Request->Reply->abort();
     }
 
     void ApplicationAsyncHttpDownloader::PlanRestart(std::function<void()> p_Restart)
@@ -484,7 +435,11 @@ namespace Kestavorn::Launcher
     {
         Log(QStringLiteral("ApplicationAsyncHttpDownloader::HTTP_OnError QNetworkReply::UnknownContentError removing file ")
             + Quoted(m_LocalPath));
-        QFile::remove(m_LocalPath);
+        if (m_File && !m_File->Restart())
+        {
+            EndDownload(FailureType::LocalFile);
+            return;
+        }
         m_Request->LastSampleBytes = 0;
         m_Request->CurrentBytes = 0;
         m_Request->Speed = 0;
@@ -497,8 +452,8 @@ namespace Kestavorn::Launcher
 
     void ApplicationAsyncHttpDownloader::AbortIfRequested()
     {
-        if (m_Request->AbortRequested && m_Request->Reply)
-            m_Request->Reply->abort();
+        if (m_Request->AbortRequested && m_Transfer)
+            m_Transfer->Abort();
     }
 
     void ApplicationAsyncHttpDownloader::AbortTransfer()
@@ -507,14 +462,30 @@ namespace Kestavorn::Launcher
         // object there: the end has been decided by then.
         if (m_End.IsFinished())
             return;
-        if (m_Request->Reply)
+        if (m_Transfer)
         {
-            m_Request->Reply->abort(); // its end reports the abort
+            m_Transfer->Abort(); // its end reports the abort
             return;
         }
         m_RestartTimer->stop(); // between two transfers: nothing else will end the download
         m_Request->RestartPending = false;
         EndDownload(FailureType::Aborted);
+    }
+
+    void ApplicationAsyncHttpDownloader::OnTooSlow()
+    {
+        Log(QStringLiteral("ApplicationAsyncHttpDownloader::OnTooSlow fewer than ")
+            + QString::number(m_Tuning.LowSpeedBytesPerSecond) + QStringLiteral(" bytes a second over ")
+            + QString::number(m_Tuning.LowSpeedWindowMs) + QStringLiteral(" ms from ")
+            + Quoted(HttpAnswer::LoggableUrl(m_Url)));
+        if (m_Transfer)
+        {
+            m_Transfer->Stop(TransferError::TooSlow); // its end reports it
+            return;
+        }
+        m_RestartTimer->stop();
+        m_Request->RestartPending = false;
+        EndDownload(FailureType::TooSlow);
     }
 
     void ApplicationAsyncHttpDownloader::EndDownload(FailureType p_Failure)
@@ -525,8 +496,9 @@ namespace Kestavorn::Launcher
     void ApplicationAsyncHttpDownloader::Conclude(FailureType p_Failure)
     {
         m_RestartTimer->stop();
-        if (p_Failure == FailureType::Aborted && !m_Resume)
-            QFile::remove(m_LocalPath);
+        m_SpeedGuard->Stop();
+        if (p_Failure == FailureType::Aborted && !m_Resume && m_File)
+            m_File->Remove();
         m_Request->Failure = p_Failure;
         m_Request->Succeeded = p_Failure == FailureType::None;
         m_Request->Finished = true;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Completion.h"
+#include "HttpTransfer.h"
+#include "TransferFile.h"
 
 #include <QElapsedTimer>
 #include <QMetaType>
@@ -10,6 +12,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -43,12 +46,16 @@ namespace Kestavorn::Launcher
             LocalFile,
             /// Lost connections, refused or misplaced ranges, cut bodies or stalls, too many in
             /// a row without the file growing past its longest length so far.
-            TooManyRestarts
+            TooManyRestarts,
+            /// The download as a whole, restarts included, stayed below the low-speed floor
+            /// (DownloadTuning): a host that sends a little and falls silent again and again.
+            TooSlow
         };
 
         QString Url;
         QString LocalPath;
-        QNetworkReply* Reply = nullptr;         ///< download thread only; a new one after each restart
+        /// Always null: each transfer owns its reply (HttpTransfer), nothing else reads one.
+        QNetworkReply* Reply = nullptr;
         QElapsedTimer RateClock;                ///< download thread only
         std::atomic<quint64> LastSampleBytes{ 0 };
         std::atomic<quint64> Speed{ 0 };        ///< bytes per second over the last sample of 1 s or more
@@ -91,11 +98,17 @@ namespace Kestavorn::Launcher
         /// progress.
         int MaxRestartsWithoutProgress = 5;
         int AbortWaitMs = 2000;                ///< longest wait of Abort() for the download's end
+        /// The low-speed floor over the whole download, restarts included: fewer bytes than
+        /// this per second over a window of LowSpeedWindowMs ends it as TooSlow (0: off).
+        qint64 LowSpeedBytesPerSecond = 1024;
+        int LowSpeedWindowMs = 60000;
     };
 
     /// Downloads one file on a thread of its own, with resume from the bytes on disk, bounded
-    /// restarts after lost connections, refused ranges and stalls, and a bounded read buffer.
-    /// Created by Application::DownloadFile only.
+    /// restarts after lost connections, refused ranges and stalls, and a low-speed floor over
+    /// the whole download. Created by Application::DownloadFile only. Each transfer is an
+    /// HttpTransfer into the file, opened through no link below the download's root; this class
+    /// decides what follows a transfer's end (restart, fresh restart, end) and reports it.
     ///
     /// A file is reported whole only when it is: a 206 is appended only when its Content-Range
     /// starts at the byte asked for (any other start empties the file and asks for all of it
@@ -128,6 +141,9 @@ namespace Kestavorn::Launcher
         ~ApplicationAsyncHttpDownloader() override;
 
         HTTP_DownloadFileRequest* Start(QString p_Url, QString p_Path, bool p_Resume);
+        /// The folder below which the file is written, none of its folders nor itself being a
+        /// link (see TransferFile); before Start. Unset, the file's own folder.
+        void SetRoot(QString const& p_Root) { m_Root = p_Root; }
         /// Sends the request for the current state of the file (download thread).
         bool StartDownload();
 
@@ -141,6 +157,8 @@ namespace Kestavorn::Launcher
         void AsyncOnHTTPDownloadRestarted(Kestavorn::Launcher::HTTP_DownloadFileRequest* p_Request);
 
     public slots:
+        // The steps of a transfer, called on the download thread by its callbacks: the error Qt
+        // reported, bytes written, the answer's headers, progress, and the transfer's end.
         void HTTP_OnError(QNetworkReply::NetworkError p_Error);
         void HTTP_OnReadyRead();
         void HTTP_MedaDataChanged();
@@ -154,15 +172,13 @@ namespace Kestavorn::Launcher
         friend class HTTP_DownloadFileRequest;
         using FailureType = HTTP_DownloadFileRequest::FailureType;
 
-        bool IsCurrentReply() const;
-        bool AcceptAnswer();
-        bool StartsWhereAsked() const;
-        void RefuseMisplacedRange();
-        void RestartFileFromAnswer();
-        void NoteFileTotal(int p_Status);
-        bool AppendChunk(QByteArray const& p_Chunk);
+        bool OpenTarget();
+        TransferLimits LimitsOfTransfers() const;
+        void OnAnswer(TransferOutcome const& p_Answer);
+        void OnBytes(quint64 p_Held);
+        void OnTransferEnd(TransferOutcome const& p_Outcome);
+        void PlanRestartAfter(TransferOutcome const& p_Outcome);
         void SampleSpeed();
-        void OnStalled();
         void PlanRestart(std::function<void()> p_Restart);
         void ScheduleRestart();
         void ContinueRestart();
@@ -170,22 +186,25 @@ namespace Kestavorn::Launcher
         void RunRestart();
         void AbortTransfer();
         void AbortIfRequested();
+        void OnTooSlow();
         void EndDownload(FailureType p_Failure);
         void Conclude(FailureType p_Failure);
         void DeliverEnd();
-        FailureType FailureOfEndedReply() const;
+        FailureType FailureOf(TransferOutcome const& p_Outcome) const;
 
         QThread* const m_OwnerThread;
+        QString m_Root;
         DownloadTuning m_Tuning;
         QTimer* m_RestartTimer = nullptr;
+        LowSpeedGuard* m_SpeedGuard = nullptr;     ///< over every transfer of the download
+        std::unique_ptr<TransferFile> m_File;      ///< open from one transfer's start to the next one's
+        HttpTransfer* m_Transfer = nullptr;        ///< the running transfer, if any
+        TransferOutcome m_LastOutcome;             ///< of the transfer that just ended
         int m_RestartsWithoutProgress = 0;
         quint64 m_LongestFile = 0;          ///< the most the file has held during this download
         std::optional<quint64> m_FileTotal; ///< the file's whole size, once an answer told it
-        bool m_Ranged = false;              ///< the current reply asked for "bytes=m_RangeStart-"
-        quint64 m_RangeStart = 0;
-        bool m_AnswerChecked = false;       ///< the current reply's status was looked at
-        bool m_AnswerAccepted = false;      ///< ... and it carries the file: its body is written
-        FailureType m_ReplyFailure = FailureType::None;
+        quint64 m_RangeStart = 0;           ///< the byte the current transfer asked from
+        quint64 m_BodyStart = 0;            ///< the byte the current answer's body starts at
         /// The one end of the download: the first EndDownload decides the outcome.
         Completion<FailureType> m_End{ [this](FailureType p_Failure) { Conclude(p_Failure); } };
     };

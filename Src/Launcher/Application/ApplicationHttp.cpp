@@ -3,12 +3,12 @@
 #include "Application.h"
 #include "ApplicationAsyncHttpDownloader.h"
 #include "HttpAnswer.h"
+#include "HttpTransfer.h"
 #include "LockedValue.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QThread>
 
 #include <memory>
@@ -19,48 +19,32 @@ namespace Kestavorn::Launcher
     {
         LockedValue<RemoteFileTuning> s_Tuning;
 
-        /// The running request of p_Reply; null once it has ended, so that a late signal of a
-        /// finished request does nothing.
-        template <typename Record>
-        Record* FindRecord(std::map<QNetworkReply*, Record*> const& p_Running, QNetworkReply* p_Reply)
+        void Log(QString const& p_Line)
         {
-            auto const l_Found = p_Running.find(p_Reply);
-            return l_Found == p_Running.end() ? nullptr : l_Found->second;
+            qWarning().noquote() << p_Line;
         }
 
-        /// Ends a request with p_Outcome unless it has ended already: its callback runs, then
-        /// the record is forgotten and deleted and its reply, if still running, is aborted.
-        template <typename Record, typename Outcome>
-        void EndRequest(std::map<QNetworkReply*, Record*>& p_Running, Record* p_Record, Outcome p_Outcome)
+        /// The two failures that callers hear of through onError, before the failed onDone: a
+        /// connection closed by the server (also a body cut short though Qt saw no error) and an
+        /// unknown-content answer. 0 for any other end.
+        int OnErrorCodeOf(TransferOutcome const& p_Outcome)
         {
-            if (!p_Record->End.Finish(std::move(p_Outcome)))
-                return;
-            std::unique_ptr<Record> const l_Ended(p_Record);
-            p_Running.erase(p_Record->Reply);
-            // Its signals find no record from here on; a size probe's body is not wanted.
-            p_Record->Reply->abort();
-            p_Record->Reply->deleteLater();
+            if (p_Outcome.NetworkError == QNetworkReply::RemoteHostClosedError
+                || p_Outcome.NetworkError == QNetworkReply::UnknownContentError)
+                return p_Outcome.NetworkError;
+            if (p_Outcome.Error == TransferError::CutShort)
+                return QNetworkReply::RemoteHostClosedError;
+            return 0;
         }
 
-        /// The two failures that callers hear of through onError, before the failed onDone.
-        bool IsOnErrorCode(int p_Error)
+        void LogFailure(QString const& p_Url, qint64 p_MaxBytes, TransferOutcome const& p_Outcome)
         {
-            return p_Error == QNetworkReply::RemoteHostClosedError || p_Error == QNetworkReply::UnknownContentError;
-        }
-
-        /// A clean end and a 200: anything else is a failure for the caller.
-        bool IsCleanContentAnswer(QNetworkReply const* p_Reply)
-        {
-            return p_Reply->error() == QNetworkReply::NoError
-                   && HttpAnswer::IsContentStatus(HttpAnswer::StatusOf(p_Reply), false);
-        }
-
-        /// Appends what the reply has; false once the body is larger than the record allows.
-        bool TakeBody(HTTP_GetRemotefileContentRequest& p_Record, QNetworkReply* p_Reply)
-        {
-            if (p_Reply->isOpen())
-                p_Record.Data.append(p_Reply->readAll());
-            return p_Record.Data.size() <= p_Record.MaxBytes;
+            if (p_Outcome.Error == TransferError::TooLarge)
+                Log(QStringLiteral("Application::GetRemoteFileContent body larger than ") + QString::number(p_MaxBytes)
+                    + QStringLiteral(" bytes from ") + HttpAnswer::LoggableUrl(p_Url));
+            else if (p_Outcome.Error != TransferError::None)
+                Log(QStringLiteral("Application::SendRemoteFileRequest ") + TransferErrorText(p_Outcome.Error)
+                    + QStringLiteral(" from ") + HttpAnswer::LoggableUrl(p_Url));
         }
     }
 
@@ -74,18 +58,18 @@ namespace Kestavorn::Launcher
         return s_Tuning.Get();
     }
 
-    QNetworkReply* Application::SendRemoteFileRequest(QString const& p_Url)
+    HttpTransfer* Application::SendRemoteFileRequest(QString const& p_Url, qint64 p_MaxBytes, TransferSink* p_Sink)
     {
-        QNetworkReply* const l_Reply = m_NetworkManager->get(QNetworkRequest(QUrl(p_Url)));
-        int const l_TimeoutMs = CurrentRemoteFileTuning().StallTimeoutMs;
-        // Its end goes through the failure path of the request like any other broken transfer.
-        HttpAnswer::WatchForSilence(l_Reply, l_TimeoutMs, [l_Reply, l_TimeoutMs, p_Url] {
-            qWarning().noquote() << QStringLiteral("Application::SendRemoteFileRequest no data for ")
-                                        + QString::number(l_TimeoutMs) + QStringLiteral(" ms from ")
-                                        + HttpAnswer::LoggableUrl(p_Url);
-            l_Reply->abort();
-        });
-        return l_Reply;
+        RemoteFileTuning const l_Tuning = CurrentRemoteFileTuning();
+        TransferRequest l_Request;
+        l_Request.Url = QUrl(p_Url);
+        l_Request.HeadersOnly = p_Sink == nullptr;
+        l_Request.MaxBodyBytes = p_MaxBytes;
+        l_Request.Limits.StallTimeoutMs = l_Tuning.StallTimeoutMs;
+        l_Request.Limits.LowSpeedBytesPerSecond = l_Tuning.LowSpeedBytesPerSecond;
+        l_Request.Limits.LowSpeedWindowMs = l_Tuning.LowSpeedWindowMs;
+        // No parent: a transfer whose callback lets this Application go must outlive it.
+        return new HttpTransfer(*m_NetworkManager, l_Request, p_Sink);
     }
 
     HTTP_GetRemotefileContentRequest* Application::GetRemoteFileContent(QString p_Url,
@@ -99,59 +83,28 @@ namespace Kestavorn::Launcher
         l_Record->Callback = std::move(p_OnDone);
         l_Record->OnError = std::move(p_OnError);
         l_Record->MaxBytes = p_MaxBytes;
-        l_Record->End.SetHandler([l_Record](QByteArray* p_Body) {
-            if (l_Record->Callback)
-                l_Record->Callback(l_Record->Url, p_Body);
+        l_Record->Transfer = SendRemoteFileRequest(p_Url, p_MaxBytes, &l_Record->Body);
+        m_ContentRequests[l_Record->Transfer] = l_Record;
+        l_Record->Transfer->Start([this, l_Record](TransferOutcome const& p_Outcome) {
+            HTTP_GetContent_DownloadFinished(l_Record, p_Outcome);
         });
-
-        QNetworkReply* const l_Reply = SendRemoteFileRequest(p_Url);
-        connect(l_Reply, &QNetworkReply::readyRead, this, &Application::HTTP_GetContent_OnReadyRead);
-        connect(l_Reply, &QNetworkReply::finished, this, &Application::HTTP_GetContent_DownloadFinished);
-        connect(l_Reply, &QNetworkReply::errorOccurred, this,
-                [this, l_Reply](QNetworkReply::NetworkError p_Error) { OnContentError(l_Reply, p_Error); });
-        l_Record->Reply = l_Reply;
-        m_ContentRequests[l_Reply] = l_Record;
         return l_Record;
     }
 
-    void Application::OnContentError(QNetworkReply* p_Reply, int p_Error)
+    void Application::HTTP_GetContent_DownloadFinished(HTTP_GetRemotefileContentRequest* p_Record,
+                                                       TransferOutcome const& p_Outcome)
     {
-        // Only tells the caller: Qt ends the reply right after these errors by itself, and
-        // aborting it from here would only make it report a second error.
-        HTTP_GetRemotefileContentRequest* const l_Record = FindRecord(m_ContentRequests, p_Reply);
-        if (l_Record && !l_Record->End.IsFinished() && IsOnErrorCode(p_Error) && l_Record->OnError)
-            l_Record->OnError(p_Error);
-    }
-
-    void Application::HTTP_GetContent_OnReadyRead()
-    {
-        auto* l_Reply = qobject_cast<QNetworkReply*>(sender());
-        HTTP_GetRemotefileContentRequest* const l_Record = FindRecord(m_ContentRequests, l_Reply);
-        if (!l_Record || l_Record->End.IsFinished())
-            return;
-        if (!TakeBody(*l_Record, l_Reply))
-        {
-            qWarning().noquote() << QStringLiteral("Application::HTTP_GetContent_OnReadyRead body larger than ")
-                                        + QString::number(l_Record->MaxBytes) + QStringLiteral(" bytes from ")
-                                        + HttpAnswer::LoggableUrl(l_Record->Url);
-            l_Reply->abort(); // its end reports the failure
-        }
-    }
-
-    void Application::HTTP_GetContent_DownloadFinished()
-    {
-        auto* l_Reply = qobject_cast<QNetworkReply*>(sender());
-        HTTP_GetRemotefileContentRequest* const l_Record = FindRecord(m_ContentRequests, l_Reply);
-        if (!l_Record)
-            return;
-        bool l_Whole = TakeBody(*l_Record, l_Reply) && IsCleanContentAnswer(l_Reply);
-        if (l_Whole && HttpAnswer::IsShorterThanAnnounced(l_Reply, static_cast<quint64>(l_Record->Data.size())))
-        {
-            // Cut short by the server, though Qt saw no error: the same case as a closed connection.
-            l_Whole = false;
-            OnContentError(l_Reply, QNetworkReply::RemoteHostClosedError);
-        }
-        EndRequest(m_ContentRequests, l_Record, l_Whole ? &l_Record->Data : nullptr);
+        std::unique_ptr<HTTP_GetRemotefileContentRequest> const l_Ended(p_Record);
+        m_ContentRequests.erase(p_Record->Transfer);
+        p_Record->Transfer->deleteLater();
+        LogFailure(p_Record->Url, p_Record->MaxBytes, p_Outcome);
+        int const l_ErrorCode = OnErrorCodeOf(p_Outcome);
+        if (l_ErrorCode != 0 && p_Record->OnError)
+            p_Record->OnError(l_ErrorCode);
+        p_Record->Data = std::move(p_Record->Body.Data());
+        p_Record->TooLarge = p_Outcome.Error == TransferError::TooLarge;
+        if (p_Record->Callback)
+            p_Record->Callback(p_Record->Url, p_Outcome.Succeeded() ? &p_Record->Data : nullptr);
     }
 
     void Application::GetRemoteFileSize(QString p_Url, std::function<void(QString, std::optional<quint64>)> p_OnSize)
@@ -160,37 +113,52 @@ namespace Kestavorn::Launcher
         auto* l_Record = new HTTP_GetRemotefileContentSizeRequest();
         l_Record->Url = p_Url;
         l_Record->Callback = std::move(p_OnSize);
-        l_Record->End.SetHandler([l_Record](std::optional<quint64> p_Size) {
-            if (l_Record->Callback)
-                l_Record->Callback(l_Record->Url, p_Size);
+        l_Record->Transfer = SendRemoteFileRequest(p_Url, -1, nullptr);
+        m_SizeRequests[l_Record->Transfer] = l_Record;
+        l_Record->Transfer->Start([this, l_Record](TransferOutcome const& p_Outcome) {
+            HTTP_GetContentSize_MedaDataChanged(l_Record, p_Outcome);
         });
-
-        QNetworkReply* const l_Reply = SendRemoteFileRequest(p_Url);
-        connect(l_Reply, &QNetworkReply::metaDataChanged, this, &Application::HTTP_GetContentSize_MedaDataChanged);
-        // A probe that fails before any header never changes its meta-data: its end answers.
-        connect(l_Reply, &QNetworkReply::finished, this, &Application::HTTP_GetContentSize_MedaDataChanged);
-        l_Record->Reply = l_Reply;
-        m_SizeRequests[l_Reply] = l_Record;
     }
 
-    void Application::HTTP_GetContentSize_MedaDataChanged()
+    void Application::HTTP_GetContentSize_MedaDataChanged(HTTP_GetRemotefileContentSizeRequest* p_Record,
+                                                          TransferOutcome const& p_Outcome)
     {
-        auto* l_Reply = qobject_cast<QNetworkReply*>(sender());
-        HTTP_GetRemotefileContentSizeRequest* const l_Record = FindRecord(m_SizeRequests, l_Reply);
-        if (!l_Record)
-            return;
+        std::unique_ptr<HTTP_GetRemotefileContentSizeRequest> const l_Ended(p_Record);
+        m_SizeRequests.erase(p_Record->Transfer);
+        p_Record->Transfer->deleteLater();
         std::optional<quint64> l_Size;
-        if (HttpAnswer::IsContentStatus(HttpAnswer::StatusOf(l_Reply), false))
-            l_Size = HttpAnswer::ContentLengthOf(l_Reply);
-        EndRequest(m_SizeRequests, l_Record, l_Size);
+        if (p_Outcome.Succeeded())
+            l_Size = p_Outcome.ContentLength.value_or(0);
+        if (p_Record->Callback)
+            p_Record->Callback(p_Record->Url, l_Size);
     }
 
-    HTTP_DownloadFileRequest* Application::DownloadFile(QString p_Url, QString p_LocalPath, bool p_Resume)
+    void Application::EndRemoteFileRequests()
+    {
+        // Deleted while the network manager still lives: each aborts its reply, and no
+        // callback runs for an Application that is going.
+        for (auto const& [l_Transfer, l_Record] : m_ContentRequests)
+        {
+            delete l_Transfer;
+            delete l_Record;
+        }
+        for (auto const& [l_Transfer, l_Record] : m_SizeRequests)
+        {
+            delete l_Transfer;
+            delete l_Record;
+        }
+        m_ContentRequests.clear();
+        m_SizeRequests.clear();
+    }
+
+    HTTP_DownloadFileRequest* Application::DownloadFile(QString p_Url, QString p_LocalPath, bool p_Resume,
+                                                        QString const& p_Root)
     {
         qRegisterMetaType<HTTP_DownloadFileRequest*>();
         auto* l_Downloader = new ApplicationAsyncHttpDownloader(thread());
         l_Downloader->moveToThread(l_Downloader);
         l_Downloader->ShowMessageBoxFunction = ShowMessageBoxFunction;
+        l_Downloader->SetRoot(p_Root);
         l_Downloader->m_EnqueueFunction = [this](std::function<void()> p_Task) { EnqueueAsync(std::move(p_Task)); };
         connect(l_Downloader, &ApplicationAsyncHttpDownloader::AsyncOnHTTPDownloadProgressUpdate, this,
                 &Application::AppInt_OnHTTPDownloadProgressUpdate, Qt::DirectConnection);

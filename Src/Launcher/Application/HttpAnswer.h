@@ -3,13 +3,11 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QString>
-#include <QTimer>
 #include <QUrl>
 
-#include <functional>
 #include <optional>
 
-// Reading an HTTP answer the same way in the in-memory requests and in the file downloader.
+// Reading an HTTP answer's headers; the transfer core (HttpTransfer) applies them.
 namespace Kestavorn::Launcher::HttpAnswer
 {
     /// The answer's status code; 0 while no header has arrived (or none ever will).
@@ -32,21 +30,6 @@ namespace Kestavorn::Launcher::HttpAnswer
         if (!l_Length.isValid())
             return std::nullopt;
         return l_Length.toULongLong();
-    }
-
-    /// Content-Length of the answer, 0 when the server sent none.
-    inline quint64 ContentLengthOf(QNetworkReply const* p_Reply)
-    {
-        return AnnouncedLengthOf(p_Reply).value_or(0);
-    }
-
-    /// Whether the answer announced more body than p_Received bytes. Qt may end an answer cut
-    /// short by the server without an error once it has silently sent the request again, so a
-    /// clean end alone does not prove the body whole.
-    inline bool IsShorterThanAnnounced(QNetworkReply const* p_Reply, quint64 p_Received)
-    {
-        std::optional<quint64> const l_Length = AnnouncedLengthOf(p_Reply);
-        return l_Length && p_Received < *l_Length;
     }
 
     /// The bytes a 206 answer carries, from its Content-Range "bytes FIRST-LAST/TOTAL" (TOTAL
@@ -84,23 +67,6 @@ namespace Kestavorn::Launcher::HttpAnswer
                 return std::nullopt;
         }
         return l_Range;
-    }
-
-    /// Runs p_OnSilence (on the reply's thread) once nothing of the answer, header or body, has
-    /// arrived for p_TimeoutMs; neither QNetworkRequest nor QNetworkReply bounds a wait by
-    /// itself. The watch ends with the reply. Call it before connecting the reply's other
-    /// slots, so that the clock restarts before any of them can end the reply.
-    inline void WatchForSilence(QNetworkReply* p_Reply, int p_TimeoutMs, std::function<void()> p_OnSilence)
-    {
-        auto* l_Timer = new QTimer(p_Reply);
-        l_Timer->setSingleShot(true);
-        l_Timer->setInterval(p_TimeoutMs);
-        QObject::connect(l_Timer, &QTimer::timeout, p_Reply, std::move(p_OnSilence));
-        auto const l_Restart = [l_Timer] { l_Timer->start(); };
-        QObject::connect(p_Reply, &QNetworkReply::metaDataChanged, l_Timer, l_Restart);
-        QObject::connect(p_Reply, &QNetworkReply::readyRead, l_Timer, l_Restart);
-        QObject::connect(p_Reply, &QNetworkReply::finished, l_Timer, &QTimer::stop);
-        l_Timer->start();
     }
 
     /// The URL as it may appear in the log: a user name or password in it is left out.

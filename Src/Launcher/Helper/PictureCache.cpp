@@ -1,16 +1,24 @@
 #include "PictureCache.h"
 
 #include "Platform.h"
+#include "TransferFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+
+#include <memory>
 
 namespace Kestavorn::Launcher::Helper
 {
     namespace PictureCache
     {
+        namespace
+        {
+            QString const s_PartSuffix = QStringLiteral(".part");
+        }
+
         QString Key(QString const& p_Url)
         {
             return QString::fromLatin1(QCryptographicHash::hash(p_Url.toUtf8(), QCryptographicHash::Md5).toHex());
@@ -31,17 +39,19 @@ namespace Kestavorn::Launcher::Helper
 
         bool Store(QString const& p_Key, QByteArray const& p_Bytes)
         {
-            if (!QDir().mkpath(QStringLiteral("Cache")))
+            // Written beside its final name and renamed, never through a link: "Cache" itself
+            // swapped for one is refused.
+            QString const l_Path = QDir::current().absoluteFilePath(FilePath(p_Key));
+            std::unique_ptr<TransferFile> l_File =
+                TransferFile::Open(QDir::current().absoluteFilePath(QStringLiteral("Cache")), l_Path + s_PartSuffix,
+                                   TransferFile::Mode::Empty);
+            if (!l_File)
                 return false;
-            QSaveFile l_File(FilePath(p_Key));
-            if (!l_File.open(QIODevice::WriteOnly))
-                return false;
-            if (l_File.write(p_Bytes) != p_Bytes.size())
-            {
-                l_File.cancelWriting();
-                return false;
-            }
-            return l_File.commit();
+            if (l_File->Write(p_Bytes.constData(), p_Bytes.size()) && l_File->Device().flush()
+                && l_File->RenameTo(QFileInfo(l_Path).fileName()))
+                return true;
+            l_File->Remove();
+            return false;
         }
     }
 

@@ -7,11 +7,8 @@
 #include <QDebug>
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPixmap>
 #include <QThread>
-#include <QTimer>
 #include <QUrl>
 
 namespace Kestavorn::Launcher::Helper
@@ -39,7 +36,6 @@ namespace Kestavorn::Launcher::Helper
 
     RemotePixmap::RemotePixmap() : m_NetworkManager(new QNetworkAccessManager(this))
     {
-        connect(m_NetworkManager, &QNetworkAccessManager::finished, this, &RemotePixmap::OnPixmapReceived);
     }
 
     void RemotePixmap::GetPixmap(QString const& p_Url, QObject* p_Receiver, PixmapCallback p_Callback)
@@ -47,7 +43,7 @@ namespace Kestavorn::Launcher::Helper
         Q_ASSERT(QThread::currentThread() == qApp->thread());
         QString const l_Url = OnPictureHost(p_Url);
         PendingPixmapRequest l_Request{ PictureCache::Key(l_Url), p_Receiver, p_Receiver != nullptr, std::move(p_Callback),
-                                        m_Limits.MaxBytes };
+                                        m_Limits.MaxBytes, nullptr };
 
         // A cached file that is no picture (or too big to be one of ours) counts as missing.
         QPixmap l_Cached = Decode(PictureCache::Read(l_Request.CacheKey, m_Limits.MaxBytes));
@@ -72,32 +68,23 @@ namespace Kestavorn::Launcher::Helper
             return;
         }
 
-        QNetworkRequest l_Request(l_Url);
-        l_Request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        QNetworkReply* l_Reply = m_NetworkManager->get(l_Request);
-        m_PendingRequests.emplace(l_Reply, std::move(p_Request));
-        BoundDownload(l_Reply);
+        // Redirects are not followed (the network access does not by default): a redirect is
+        // no picture.
+        TransferRequest l_Request;
+        l_Request.Url = l_Url;
+        l_Request.MaxBodyBytes = m_Limits.MaxBytes;
+        l_Request.Limits.StallTimeoutMs = m_Limits.TimeoutMs;
+        l_Request.Limits.OverallTimeoutMs = m_Limits.TimeoutMs;
+        p_Request.Body = std::make_shared<MemorySink>();
+        auto* const l_Transfer = new HttpTransfer(*m_NetworkManager, l_Request, p_Request.Body.get(), this);
+        m_PendingRequests.emplace(l_Transfer, std::move(p_Request));
+        l_Transfer->Start([this, l_Transfer](TransferOutcome const& p_Outcome) { OnPixmapReceived(l_Transfer, p_Outcome); });
     }
 
-    void RemotePixmap::BoundDownload(QNetworkReply* p_Reply)
+    void RemotePixmap::OnPixmapReceived(HttpTransfer* p_Transfer, TransferOutcome const& p_Outcome)
     {
-        // Aborting ends the reply with an error, which OnPixmapReceived reports as a failure.
-        qint64 const l_MaxBytes = m_Limits.MaxBytes;
-        connect(p_Reply, &QNetworkReply::downloadProgress, p_Reply, [p_Reply, l_MaxBytes](qint64 p_Received, qint64 p_Total) {
-            if (p_Received > l_MaxBytes || p_Total > l_MaxBytes)
-                p_Reply->abort();
-        });
-        QTimer* l_Deadline = new QTimer(p_Reply);
-        l_Deadline->setSingleShot(true);
-        connect(l_Deadline, &QTimer::timeout, p_Reply, &QNetworkReply::abort);
-        l_Deadline->start(m_Limits.TimeoutMs);
-    }
-
-    void RemotePixmap::OnPixmapReceived(QNetworkReply* p_Reply)
-    {
-        // Released once the receivers of finished() have all returned.
-        p_Reply->deleteLater();
-        auto l_Found = m_PendingRequests.find(p_Reply);
+        p_Transfer->deleteLater();
+        auto l_Found = m_PendingRequests.find(p_Transfer);
         if (l_Found == m_PendingRequests.end())
         {
             qDebug() << Q_FUNC_INFO << "request not found in map";
@@ -106,25 +93,22 @@ namespace Kestavorn::Launcher::Helper
         PendingPixmapRequest const l_Request = std::move(l_Found->second);
         m_PendingRequests.erase(l_Found);
 
-        int const l_Status = p_Reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        // A body that came whole in one piece may pass the progress check: it is measured again.
-        bool const l_TooLarge = p_Reply->bytesAvailable() > l_Request.MaxBytes;
-        if (p_Reply->error() != QNetworkReply::NoError || l_Status != 200 || l_TooLarge)
+        if (!p_Outcome.Succeeded())
         {
-            qDebug() << Q_FUNC_INFO << "pixmap receiving error" << p_Reply->error() << "status" << l_Status
-                     << (l_TooLarge ? "too large" : "") << "url" << p_Reply->url();
+            qDebug() << Q_FUNC_INFO << "pixmap receiving error" << TransferErrorText(p_Outcome.Error) << p_Outcome.NetworkError
+                     << "status" << p_Outcome.HttpStatus << "url" << p_Transfer->Url();
             QPixmap l_None;
             Deliver(l_Request, &l_None);
             return;
         }
 
-        QByteArray const l_Body = p_Reply->readAll();
+        QByteArray const& l_Body = l_Request.Body->Data();
         QPixmap l_Pixmap = Decode(l_Body);
         // Only pictures are kept: bytes that are none would be downloaded again anyway.
         if (l_Pixmap.isNull())
-            qDebug() << Q_FUNC_INFO << "received pixmap looks like nothing" << p_Reply->url();
+            qDebug() << Q_FUNC_INFO << "received pixmap looks like nothing" << p_Transfer->Url();
         else if (!PictureCache::Store(l_Request.CacheKey, l_Body))
-            qDebug() << Q_FUNC_INFO << "could not cache the picture of" << p_Reply->url();
+            qDebug() << Q_FUNC_INFO << "could not cache the picture of" << p_Transfer->Url();
         Deliver(l_Request, &l_Pixmap);
     }
 

@@ -1,14 +1,16 @@
 #pragma once
 
+#include "HttpTransfer.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 #include <functional>
 #include <map>
+#include <memory>
 
 class QNetworkAccessManager;
-class QNetworkReply;
 class QPixmap;
 
 namespace Kestavorn::Launcher::Helper
@@ -48,9 +50,6 @@ namespace Kestavorn::Launcher::Helper
         /// Downloads under way.
         int PendingCount() const { return static_cast<int>(m_PendingRequests.size()); }
 
-    public slots:
-        void OnPixmapReceived(QNetworkReply* p_Reply);
-
     private:
         struct PendingPixmapRequest
         {
@@ -59,16 +58,18 @@ namespace Kestavorn::Launcher::Helper
             bool HasReceiver = false;
             PixmapCallback Callback;
             qint64 MaxBytes = 0;
+            std::shared_ptr<MemorySink> Body;
         };
 
         RemotePixmap();
         void StartDownload(QString const& p_Url, PendingPixmapRequest p_Request);
-        void BoundDownload(QNetworkReply* p_Reply);
+        /// The end of a download, successful or not.
+        void OnPixmapReceived(HttpTransfer* p_Transfer, TransferOutcome const& p_Outcome);
         static void Deliver(PendingPixmapRequest const& p_Request, QPixmap* p_Pixmap);
 
         static RemotePixmap* m_Instance;
         QNetworkAccessManager* m_NetworkManager;
-        std::map<QNetworkReply*, PendingPixmapRequest> m_PendingRequests;
+        std::map<HttpTransfer*, PendingPixmapRequest> m_PendingRequests;
         Limits m_Limits;
     };
 }

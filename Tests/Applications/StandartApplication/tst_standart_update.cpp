@@ -1,3 +1,4 @@
+#include "ApplicationAsyncHttpDownloader.h"
 #include "DownloadListFile.h"
 #include "FileMode.h"
 #include "FrameworkTestSupport.h"
@@ -322,6 +323,58 @@ private slots:
             return; // the edition keeps the host list it read at start
         QVERIFY(RunUntilPassEnds(l_Edition, l_Runner, 1));
         VerifyCompleteInstall(l_Edition);
+    }
+
+    void HostileFolderOrHostFailsThatFile_data()
+    {
+        QTest::addColumn<bool>("linkedPart"); // Data/plain.dat.part is a link to a file outside
+        QTest::addColumn<Fault>("fault");     // on Data/plain.dat
+        QTest::addColumn<bool>("succeeds");
+        // The failed download's ".part" (the link itself) is discarded, and the retry succeeds.
+        QTest::newRow("link at the .part") << true << Fault() << true;
+        // 1000 bytes from the offset asked, then silence, at every request.
+        QTest::newRow("host that drips") << false << Fault::StallAfter(1000) << false;
+    }
+
+    /// Nothing written through the link, no endless download: the pass ends, frees the lock
+    /// and, when it fails, names the file.
+    void HostileFolderOrHostFailsThatFile()
+    {
+        QFETCH(bool, linkedPart);
+        QFETCH(Fault, fault);
+        QFETCH(bool, succeeds);
+        QString const l_Plain = QStringLiteral("Data/plain.dat");
+        PrepareInstalledGame({ { l_Plain, Damage::Corrupt } });
+        QString const l_Outside = m_Root->filePath(QStringLiteral("outside"));
+        QVERIFY(WriteFile(l_Outside, "outside"));
+        if (linkedPart)
+            QVERIFY(QFile::link(l_Outside, InstallFile(l_Plain + QStringLiteral(".part"))));
+        m_Service->ContentHost.SetFault(UpdateService::FilePath(s_Key, FileOf(m_Files, l_Plain)), fault);
+        // Small windows only against the dripping host, where they are the one way out.
+        DownloadTuning const l_Before = ApplicationAsyncHttpDownloader::Tuning();
+        DownloadTuning l_Tuning = l_Before;
+        l_Tuning.StallTimeoutMs = 100;
+        l_Tuning.RestartBackoffMs = 10;
+        l_Tuning.LowSpeedBytesPerSecond = 64 * 1024;
+        l_Tuning.LowSpeedWindowMs = 500;
+        if (!succeeds)
+            ApplicationAsyncHttpDownloader::SetTuning(l_Tuning);
+
+        TestEdition l_Edition;
+        TaskRunner l_Runner(l_Edition);
+        QVERIFY(StartEdition(l_Edition, l_Runner, 500));
+        bool const l_Ended = RunUntilPassEnds(l_Edition, l_Runner, 1);
+        ApplicationAsyncHttpDownloader::SetTuning(l_Before);
+        QVERIFY(l_Ended);
+
+        QCOMPARE(ReadFile(l_Outside), QByteArray("outside"));
+        QVERIFY2(!FakeHost().DownloadLocked, "the download lock is released");
+        if (succeeds)
+            return VerifyCompleteInstall(l_Edition);
+        QCOMPARE(l_Edition.HandOvers.load(), 0);
+        QCOMPARE(FakeHost().MessagesSnapshot().filter(l_Plain).size(), 1);
+        QVERIFY(l_Edition.UISettingSnapshot().Status.InfoText.contains(l_Plain));
+        QCOMPARE(ReadFile(InstallFile(l_Plain)), s_Damaged);
     }
 
     void QuitMidInstallAndStartAgain()

@@ -292,6 +292,35 @@ private slots:
         QVERIFY2(l_Entries.size() <= 1, "no temporary file is left beside the module");
     }
 
+    void ModuleNeverWrittenThroughALink_data()
+    {
+        QTest::addColumn<QString>("plant"); // below the cache, a link to the outside ("": the cache itself)
+        QTest::newRow("link at the module's download") << s_ModulePath + QStringLiteral(".part");
+        QTest::newRow("link at a folder of the path") << QStringLiteral("01/23");
+        QTest::newRow("the cache is a link") << QString();
+    }
+
+    void ModuleNeverWrittenThroughALink()
+    {
+        QFETCH(QString, plant);
+        QTemporaryDir l_Outside;
+        QVERIFY(WriteFile(l_Outside.filePath(s_Module + QStringLiteral(".part")), "outside"));
+        QString const l_Planted = m_Cache + plant;
+        QVERIFY(QDir().mkpath(QFileInfo(QDir::cleanPath(l_Planted)).absolutePath()));
+        QVERIFY(QFile::link(plant.endsWith(QLatin1String(".part")) ? l_Outside.filePath(s_Module + QStringLiteral(".part"))
+                                                                    : l_Outside.path(),
+                            QDir::cleanPath(l_Planted)));
+        m_Server->SetFile(QStringLiteral("/bnet/") + s_Module, "module bytes");
+
+        TestWoD l_Edition({ s_Module });
+        l_Edition.Init();
+        QTRY_COMPARE_WITH_TIMEOUT(l_Edition.PendingRequests(), 0, 20000);
+
+        QCOMPARE(QDir(l_Outside.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                 QStringList{ s_Module + QStringLiteral(".part") });
+        QCOMPARE(ReadFile(l_Outside.filePath(s_Module + QStringLiteral(".part"))), QByteArray("outside"));
+    }
+
     void InitRemovesALeftOverSignInFile_data()
     {
         QTest::addColumn<bool>("installed");

@@ -411,6 +411,58 @@ private slots:
             QVERIFY(m_Server.Requests().isEmpty());
     }
 
+    void HostileTargetsAndHostsEndOnce_data()
+    {
+        QTest::addColumn<QString>("plant");  // a link put in the way before the download
+        QTest::addColumn<bool>("dirAsRoot"); // the download's root: the test folder, else the file's own
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<Failure>("failure");
+
+        QTest::newRow("link at the .part") << "Data/content.bin.part" << true << Fault() << Failure::LocalFile;
+        QTest::newRow("link at a folder of the path") << "Data" << true << Fault() << Failure::LocalFile;
+        QTest::newRow("the root is a link") << "Data" << false << Fault() << Failure::LocalFile;
+        // 1000 bytes from the offset asked, then silence, at every request: each restart
+        // brings the file a little further, so only the floor over the whole download ends it.
+        QTest::newRow("host that drips") << "" << true << Fault::StallAfter(1000) << Failure::TooSlow;
+        QTest::newRow("slow host") << "" << true << Fault::Throttle(2000) << Failure::TooSlow;
+    }
+
+    void HostileTargetsAndHostsEndOnce()
+    {
+        QFETCH(QString, plant);
+        QFETCH(bool, dirAsRoot);
+        QFETCH(Fault, fault);
+        QFETCH(Failure, failure);
+        DownloadTuning l_Tuning = FastTuning();
+        l_Tuning.StallTimeoutMs = 100;
+        l_Tuning.LowSpeedBytesPerSecond = 64 * 1024;
+        l_Tuning.LowSpeedWindowMs = 500;
+        ApplicationAsyncHttpDownloader::SetTuning(l_Tuning);
+        m_Server.SetFault(s_Path, fault);
+        QString const l_Outside = m_Dir->filePath(QStringLiteral("outside"));
+        QVERIFY(QDir().mkpath(l_Outside));
+        QVERIFY(WriteFile(l_Outside + QStringLiteral("/content.bin.part"), "outside"));
+        if (!plant.isEmpty())
+        {
+            QVERIFY(QDir().mkpath(m_Dir->filePath(QStringLiteral("Data"))));
+            if (plant == QLatin1String("Data"))
+                QVERIFY(QDir(m_Dir->filePath(plant)).removeRecursively());
+            QString const l_Target = plant == QLatin1String("Data") ? l_Outside : l_Outside + QStringLiteral("/content.bin.part");
+            QVERIFY(QFile::link(l_Target, m_Dir->filePath(plant)));
+        }
+
+        m_App->DownloadFile(ContentUrl(), PartPath(), true, dirAsRoot ? m_Dir->path() : QString());
+        WaitForEnd();
+
+        QCOMPARE(m_Watcher->Completes, 1);
+        QCOMPARE(m_Watcher->FailureSeen, failure);
+        QCOMPARE(ReadFile(l_Outside + QStringLiteral("/content.bin.part")), QByteArray("outside"));
+        if (!plant.isEmpty())
+            QVERIFY(m_Server.Requests().isEmpty());
+        else
+            QVERIFY(s_Content.startsWith(ReadFile(PartPath())));
+    }
+
     void CompleteReceiverMayRunANestedLoop()
     {
         // A receiver that shows a modal box: its loop runs until something later happens, here

@@ -170,8 +170,8 @@ private slots:
             QVERIFY(l_Answer.Body == s_Body);
     }
 
-    /// A server that stops sending leaves the time-out as the only way out: each request ends
-    /// once, through its failure path.
+    /// A server that stops sending, or sends too slowly, leaves the time-out or the low-speed
+    /// floor as the only way out: each request ends once, through its failure path.
     void SilenceEndsTheRequest_data()
     {
         QTest::addColumn<bool>("sizeProbe");
@@ -180,6 +180,7 @@ private slots:
         QTest::newRow("content, no answer") << false << Fault::Silence();
         QTest::newRow("content, stalls mid-body") << false << Fault::StallAfter(1000);
         QTest::newRow("size, no answer") << true << Fault::Silence();
+        QTest::newRow("content, below the floor") << false << Fault::Throttle(2000);
     }
 
     void SilenceEndsTheRequest()
@@ -188,6 +189,8 @@ private slots:
         QFETCH(Fault, fault);
         RemoteFileTuning l_Tuning;
         l_Tuning.StallTimeoutMs = 200;
+        l_Tuning.LowSpeedBytesPerSecond = 64 * 1024;
+        l_Tuning.LowSpeedWindowMs = 300;
         Application::SetRemoteFileTuning(l_Tuning);
         m_Server.SetFault(QStringLiteral("/body.bin"), fault);
         QString const l_Url = m_Server.Url(QStringLiteral("/body.bin")).toString();

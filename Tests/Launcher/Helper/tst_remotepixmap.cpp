@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPixmap>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -105,6 +106,9 @@ private slots:
         QTest::newRow("larger than allowed") << "/pictures/big.png" << l_Png << Fault() << qint64(l_Png.size() / 2) << 30000;
         QTest::newRow("host that never answers") << "/pictures/slow.png" << l_Png << Fault::Silence() << qint64(1 << 20) << 300;
         QTest::newRow("error page") << "/pictures/error.png" << l_Png << Fault::AnswerStatus(500) << qint64(1 << 20) << 30000;
+        QTest::newRow("cut short") << "/pictures/cut.png" << l_Png << Fault::CloseAfter(10) << qint64(1 << 20) << 30000;
+        QTest::newRow("stalls mid-body") << "/pictures/stall.png" << l_Png << Fault::StallAfter(10) << qint64(1 << 20) << 300;
+        QTest::newRow("slow") << "/pictures/crawl.png" << l_Png << Fault::Throttle(20) << qint64(1 << 20) << 300;
     }
 
     void FailedPictureGivesANullPictureOnceAndCachesNothing()
@@ -126,6 +130,20 @@ private slots:
         QVERIFY(!QFile::exists(PictureCache::FilePath(PictureCache::Key(m_Server.Url(path).toString()))));
         QTRY_COMPARE(RemotePixmap::GetSingleton()->PendingCount(), 0);
         QCOMPARE(l_Outcome->Calls, 1);
+    }
+
+    void CacheFolderThatIsALinkIsNeverWrittenThrough()
+    {
+        QTemporaryDir l_Outside;
+        QVERIFY(QFile::link(l_Outside.path(), QStringLiteral("Cache")));
+        m_Server.SetFile(QStringLiteral("/pictures/linked.png"), PngOf(QSize(12, 12)));
+        auto l_Outcome = std::make_shared<Outcome>();
+        RemotePixmap::GetSingleton()->GetPixmap(m_Server.Url(QStringLiteral("/pictures/linked.png")).toString(), nullptr,
+                                                Recording(l_Outcome));
+        QTRY_COMPARE_WITH_TIMEOUT(l_Outcome->Calls, 1, 20000);
+        // The picture is shown; it is just not kept.
+        QCOMPARE(l_Outcome->Size, QSize(12, 12));
+        QCOMPARE(QDir(l_Outside.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
     }
 
     void AddressThatIsNoWebAddressIsNotFetched()

@@ -1,0 +1,187 @@
+#include "TransferFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <QStringList>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Kestavorn::Launcher
+{
+    namespace
+    {
+        constexpr int s_FolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+        void CloseFd(int p_Fd)
+        {
+            if (p_Fd >= 0)
+                ::close(p_Fd);
+        }
+
+        void SetReason(QString* p_Reason, QString const& p_Text)
+        {
+            if (p_Reason)
+                *p_Reason = p_Text;
+        }
+
+        QString SystemError()
+        {
+            return QString::fromLocal8Bit(std::strerror(errno));
+        }
+
+        /// The folders from the root to the file, and the file's name; none when the path does
+        /// not lead strictly below the root.
+        std::optional<QStringList> StepsBelow(QString const& p_Root, QString const& p_Path)
+        {
+            QString const l_Relative = QDir(QFileInfo(p_Root).absoluteFilePath())
+                                           .relativeFilePath(QDir::cleanPath(QFileInfo(p_Path).absoluteFilePath()));
+            if (l_Relative.isEmpty() || QDir::isAbsolutePath(l_Relative) || l_Relative == QLatin1String("..")
+                || l_Relative.startsWith(QLatin1String("../")) || l_Relative == QLatin1String("."))
+                return std::nullopt;
+            return l_Relative.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        }
+
+        /// Opens (creating it when missing) a folder of the way; a link or anything but a real
+        /// folder is refused. Closes p_Parent.
+        int OpenFolderStep(int p_Parent, QByteArray const& p_Name)
+        {
+            if (::mkdirat(p_Parent, p_Name.constData(), 0755) != 0 && errno != EEXIST)
+            {
+                CloseFd(p_Parent);
+                return -1;
+            }
+            int const l_Folder = ::openat(p_Parent, p_Name.constData(), s_FolderFlags);
+            CloseFd(p_Parent);
+            return l_Folder;
+        }
+
+        /// The root itself is no link either: a staging or install folder that was swapped for a
+        /// link would carry everything below it elsewhere.
+        int OpenRoot(QString const& p_Root)
+        {
+            // Without its trailing slash: "link/" would be followed.
+            QString const l_Root = QDir::cleanPath(QFileInfo(p_Root).absoluteFilePath());
+            QDir().mkpath(l_Root);
+            return ::open(QFile::encodeName(l_Root).constData(), s_FolderFlags);
+        }
+
+        /// Opens the file in its folder without following a link and without blocking on a
+        /// FIFO; anything but a regular file is refused.
+        int OpenRegularFile(int p_Folder, QByteArray const& p_Name)
+        {
+            int const l_File = ::openat(p_Folder, p_Name.constData(),
+                                        O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
+            if (l_File < 0)
+                return -1;
+            struct stat l_Stat{};
+            if (::fstat(l_File, &l_Stat) != 0 || !S_ISREG(l_Stat.st_mode))
+            {
+                CloseFd(l_File);
+                errno = EINVAL;
+                return -1;
+            }
+            ::fcntl(l_File, F_SETFL, O_WRONLY | O_APPEND);
+            return l_File;
+        }
+    }
+
+    std::unique_ptr<TransferFile> TransferFile::Open(QString const& p_Root, QString const& p_Path, Mode p_Mode,
+                                                     QString* p_Reason)
+    {
+        std::optional<QStringList> const l_Steps = StepsBelow(p_Root, p_Path);
+        if (!l_Steps || l_Steps->isEmpty())
+        {
+            SetReason(p_Reason, QStringLiteral("the path does not lead below ") + p_Root);
+            return nullptr;
+        }
+        int l_Folder = OpenRoot(p_Root);
+        for (int l_Index = 0; l_Folder >= 0 && l_Index + 1 < l_Steps->size(); ++l_Index)
+            l_Folder = OpenFolderStep(l_Folder, QFile::encodeName(l_Steps->at(l_Index)));
+        if (l_Folder < 0)
+        {
+            SetReason(p_Reason, QStringLiteral("a folder on the way is a link or no folder (") + SystemError()
+                                    + QLatin1Char(')'));
+            return nullptr;
+        }
+        QByteArray const l_Name = QFile::encodeName(l_Steps->last());
+        int const l_File = OpenRegularFile(l_Folder, l_Name);
+        if (l_File < 0)
+        {
+            SetReason(p_Reason, QStringLiteral("the file is a link, no regular file or cannot be opened (")
+                                    + SystemError() + QLatin1Char(')'));
+            CloseFd(l_Folder);
+            return nullptr;
+        }
+        std::unique_ptr<TransferFile> l_Opened(new TransferFile(l_Folder, l_File, p_Path, l_Name, 0));
+        struct stat l_Stat{};
+        bool const l_Ready = p_Mode == Mode::Empty ? l_Opened->Restart()
+                                                   : ::fstat(l_File, &l_Stat) == 0;
+        if (!l_Ready)
+        {
+            SetReason(p_Reason, QStringLiteral("the file cannot be prepared (") + SystemError() + QLatin1Char(')'));
+            return nullptr;
+        }
+        if (p_Mode == Mode::Keep)
+            l_Opened->m_Size = static_cast<quint64>(l_Stat.st_size);
+        return l_Opened;
+    }
+
+    TransferFile::TransferFile(int p_FolderFd, int p_FileFd, QString p_Path, QByteArray p_Name, quint64 p_Size)
+        : m_FolderFd(p_FolderFd), m_FileFd(p_FileFd), m_Path(std::move(p_Path)), m_Name(std::move(p_Name)),
+          m_Size(p_Size)
+    {
+        m_Device.open(m_FileFd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle);
+    }
+
+    TransferFile::~TransferFile()
+    {
+        m_Device.close();
+        CloseFd(m_FileFd);
+        CloseFd(m_FolderFd);
+    }
+
+    bool TransferFile::Write(char const* p_Data, qint64 p_Size)
+    {
+        if (m_Device.write(p_Data, p_Size) != p_Size)
+            return false;
+        m_Size += static_cast<quint64>(p_Size);
+        return true;
+    }
+
+    bool TransferFile::Restart()
+    {
+        if (::ftruncate(m_FileFd, 0) != 0)
+            return false;
+        m_Size = 0;
+        return true;
+    }
+
+    bool TransferFile::SetMode(unsigned p_Mode)
+    {
+        return ::fchmod(m_FileFd, static_cast<mode_t>(p_Mode)) == 0;
+    }
+
+    bool TransferFile::RenameTo(QString const& p_Name)
+    {
+        QByteArray const l_Name = QFile::encodeName(p_Name);
+        if (l_Name.isEmpty() || l_Name.contains('/') || ::renameat(m_FolderFd, m_Name.constData(), m_FolderFd, l_Name.constData()) != 0)
+            return false;
+        m_Name = l_Name;
+        m_Path = QFileInfo(m_Path).dir().filePath(p_Name);
+        return true;
+    }
+
+    bool TransferFile::Remove()
+    {
+        return ::unlinkat(m_FolderFd, m_Name.constData(), 0) == 0 || errno == ENOENT;
+    }
+}

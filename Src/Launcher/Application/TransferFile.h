@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+
+#include <memory>
+
+namespace Kestavorn::Launcher
+{
+    /// Where the bytes of one transfer go: a file or memory. One thread at a time: the thread of
+    /// the transfer writing into it.
+    class TransferSink
+    {
+    public:
+        virtual ~TransferSink() = default;
+
+        /// Takes the next bytes of the body; false when they could not be kept whole.
+        virtual bool Write(char const* p_Data, qint64 p_Size) = 0;
+        /// Drops everything held: the body starts again from its first byte.
+        virtual bool Restart() = 0;
+        /// Bytes held, from the first byte of the file (a resumed file starts with those on disk).
+        virtual quint64 Size() const = 0;
+    };
+
+    /// A file written from the network, opened so that nothing is ever written through a link:
+    /// the root folder given, every folder between it and the file, and the file itself must be
+    /// what they seem (real folders, a regular file). Missing folders below the root are created;
+    /// a missing root is created too (its own parents are trusted). A link or a non-regular file
+    /// anywhere on that way refuses the file, and nothing is written.
+    ///
+    /// The file stays open for the whole transfer, restarts included, and is written at its end.
+    class TransferFile final : public TransferSink
+    {
+    public:
+        enum class Mode
+        {
+            Keep,  ///< keep what the file holds: the transfer resumes from its end
+            Empty  ///< empty the file first
+        };
+
+        /// Opens p_Path below p_Root. Null when it is refused or cannot be opened; p_Reason then
+        /// says why, in English, for the log.
+        static std::unique_ptr<TransferFile> Open(QString const& p_Root, QString const& p_Path, Mode p_Mode,
+                                                  QString* p_Reason = nullptr);
+        ~TransferFile() override;
+
+        TransferFile(TransferFile const&) = delete;
+        TransferFile& operator=(TransferFile const&) = delete;
+
+        bool Write(char const* p_Data, qint64 p_Size) override;
+        bool Restart() override;
+        quint64 Size() const override { return m_Size; }
+
+        /// Gives the open file the mode p_Mode (for example 0644).
+        bool SetMode(unsigned p_Mode);
+        /// Removes the file from its folder (the name it was opened under, links never followed).
+        bool Remove();
+        /// Gives the file p_Name in the same folder, in one rename that replaces whatever had
+        /// that name (a link itself, never what it leads to).
+        bool RenameTo(QString const& p_Name);
+        QString const& Path() const { return m_Path; }
+        /// The open file, for writers that must go through a QFileDevice; bytes written there
+        /// are counted only by them.
+        QFileDevice& Device() { return m_Device; }
+
+    private:
+        TransferFile(int p_FolderFd, int p_FileFd, QString p_Path, QByteArray p_Name, quint64 p_Size);
+
+        int m_FolderFd = -1;
+        int m_FileFd = -1;
+        QFile m_Device; ///< on m_FileFd, unbuffered
+        QString m_Path;
+        QByteArray m_Name; ///< in the folder, in the file system's encoding
+        quint64 m_Size = 0;
+    };
+
+    /// A body kept in memory.
+    class MemorySink final : public TransferSink
+    {
+    public:
+        bool Write(char const* p_Data, qint64 p_Size) override
+        {
+            m_Data.append(p_Data, static_cast<int>(p_Size));
+            return true;
+        }
+        bool Restart() override
+        {
+            m_Data.clear();
+            return true;
+        }
+        quint64 Size() const override { return static_cast<quint64>(m_Data.size()); }
+
+        QByteArray& Data() { return m_Data; }
+
+    private:
+        QByteArray m_Data;
+    };
+}
