@@ -65,7 +65,7 @@ bench casc_scan env SIZES=1024 sh "$ROOT/bench/casc_scan.sh" "$BUILD_DIR"
 bench download sh "$ROOT/bench/download_1gib.sh" "$BUILD_DIR"
 bench first_window sh "$ROOT/bench/first_window.sh" "$BUILD_DIR"
 bench idle_memory sh "$ROOT/bench/idle_memory.sh" "$BUILD_DIR"
-bench install sh "$ROOT/bench/install_edition.sh" "$BUILD_DIR"
+bench install env RUNS=3 sh "$ROOT/bench/install_edition.sh" "$BUILD_DIR"
 echo "load average after: $(cat /proc/loadavg)"
 
 # Figure, direction of the goal and its bound; every figure the report must show.
