@@ -10,6 +10,15 @@
 #   figure: name=idle_memory_mib project=<MiB> reference=<MiB> ratio=<the launcher's MiB>
 set -eu
 
+# Without a display the whole measure runs on one Xvfb (or, lacking it, offscreen): the
+# launcher's own process is the one measured.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    if command -v xvfb-run >/dev/null && [ -z "${KESTAVORN_BENCH_XVFB:-}" ]; then
+        KESTAVORN_BENCH_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" sh "$0" "$@"
+    fi
+    export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+fi
+
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD_DIR=${1:-build}
 REFERENCE="$BUILD_DIR/bench/kestavorn_bench_first_window"
