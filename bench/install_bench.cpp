@@ -1,18 +1,22 @@
 // Times the install of a generated edition by the engine (StandartApplication: manifest, size
 // probes, the check before the download, every download and its hash check) from a local
-// update host and content host against fetching the same files alone, one after another on
-// a kept-alive connection, each written to disk as it arrives. The runs alternate; medians
-// and their ratio are printed.
+// update host and content host, its sync tasks run by the launcher's own task pump, against
+// fetching the same files alone, one after another on a kept-alive connection, each written
+// to disk as it arrives. The same install with the test kit's pump, which runs sync tasks as
+// fast as they come, shows what the pump's ticks cost. The runs alternate; medians and the
+// ratio are printed.
 //
 //   kestavorn_bench_install [--mib N] [--large N] [--small N] [--runs N]
 //
 // The edition: N MiB in --large files (default 1024 MiB in 200) plus --small files of 4 KiB
 // (default 2000), served from memory by the test kit's HTTP server on 127.0.0.1.
 
+#include "TaskPump.h"
 #include "UpdateService.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -20,6 +24,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <memory>
 
 using namespace Kestavorn;
 using namespace Kestavorn::TestKit;
@@ -44,25 +50,43 @@ namespace
         return l_Files;
     }
 
+    /// Which pump runs the edition's sync tasks on this thread.
+    enum class Pump
+    {
+        Launcher, ///< the launcher's own (MoveToMainThreadClass): one task per 10 ms tick
+        TestKit   ///< the test kit's TaskRunner, which runs them as fast as they come
+    };
+
     /// The engine's whole install into an empty folder; the seconds from the player's
     /// "install" to the end of the pass, or a negative number when it did not end well.
-    double InstallOnce(QString const& p_Folder, std::size_t p_FileCount)
+    double InstallOnce(QString const& p_Folder, std::size_t p_FileCount, Pump p_Pump)
     {
         FakeHost().Reset();
         TestEdition l_Edition(s_Key);
         TaskRunner l_Runner(l_Edition);
         if (!StartEdition(l_Edition, l_Runner))
             return -1;
+        std::unique_ptr<Launcher::MoveToMainThreadClass> l_LauncherPump;
         QElapsedTimer l_Clock;
         l_Clock.start();
         if (!l_Edition.Install(p_Folder, false))
             return -1;
-        bool const l_Ended = l_Runner.RunUntil(
-            [&] {
-                Launcher::ApplicationUISetting const l_Setting = l_Edition.UISettingSnapshot();
-                return l_Edition.HandOvers >= 1 || (!l_Setting.Status.IsBusy && !l_Setting.Status.InfoText.isEmpty());
-            },
-            600000);
+        auto const l_PassEnded = [&] {
+            Launcher::ApplicationUISetting const l_Setting = l_Edition.UISettingSnapshot();
+            return l_Edition.HandOvers >= 1 || (!l_Setting.Status.IsBusy && !l_Setting.Status.InfoText.isEmpty());
+        };
+        bool l_Ended = false;
+        if (p_Pump == Pump::TestKit)
+            l_Ended = l_Runner.RunUntil(l_PassEnded, 600000);
+        else
+        {
+            l_LauncherPump = std::make_unique<Launcher::MoveToMainThreadClass>();
+            l_LauncherPump->AddApplication(&l_Edition);
+            QDeadlineTimer const l_Deadline(600000);
+            while (!(l_Ended = l_PassEnded()) && !l_Deadline.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            l_LauncherPump->StopTimer();
+        }
         double const l_Seconds = static_cast<double>(l_Clock.nsecsElapsed()) / 1e9;
         std::size_t l_Installed = 0;
         QDirIterator l_Found(p_Folder, QDir::Files, QDirIterator::Subdirectories);
@@ -134,37 +158,45 @@ int main(int p_Argc, char** p_Argv)
     std::printf("edition: %zu files, %.1f MiB\n", l_Files.size(), static_cast<double>(l_Bytes) / 1048576.0);
 
     std::vector<double> l_Installs;
+    std::vector<double> l_KitInstalls;
     std::vector<double> l_Fetches;
-    // One untimed round checks both sides and warms what can be warmed.
+    // One untimed round checks every side and warms what can be warmed.
     for (int l_Run = -1; l_Run < l_Runs; ++l_Run)
     {
-        QTemporaryDir l_InstallRoot;
-        QTemporaryDir l_FetchRoot;
-        QString const l_Install = l_InstallRoot.path() + QStringLiteral("/inst/");
-        QDir().mkpath(l_Install);
-        double l_Install_s = 0;
-        double l_Fetch_s = 0;
-        // Alternate the order, so that neither always runs right after the other.
-        if (l_Run % 2 == 0)
-            l_Fetch_s = FetchOnce(l_FetchRoot.path() + QLatin1Char('/'), l_Service.ContentHost.BaseUrl(), l_Files);
-        l_Install_s = InstallOnce(l_Install, l_Files.size());
-        if (l_Run % 2 != 0)
-            l_Fetch_s = FetchOnce(l_FetchRoot.path() + QLatin1Char('/'), l_Service.ContentHost.BaseUrl(), l_Files);
-        if (l_Install_s < 0 || l_Fetch_s < 0)
+        std::vector<std::function<double()>> l_Sides = {
+            [&] { QTemporaryDir l_Root; return FetchOnce(l_Root.path() + QLatin1Char('/'), l_Service.ContentHost.BaseUrl(), l_Files); },
+            [&] {
+                QTemporaryDir l_Root;
+                QDir().mkpath(l_Root.path() + QStringLiteral("/inst/"));
+                return InstallOnce(l_Root.path() + QStringLiteral("/inst/"), l_Files.size(), Pump::Launcher);
+            },
+            [&] {
+                QTemporaryDir l_Root;
+                QDir().mkpath(l_Root.path() + QStringLiteral("/inst/"));
+                return InstallOnce(l_Root.path() + QStringLiteral("/inst/"), l_Files.size(), Pump::TestKit);
+            },
+        };
+        std::vector<std::vector<double>*> const l_Series = { &l_Fetches, &l_Installs, &l_KitInstalls };
+        // Alternate the order, so that none always runs right after another.
+        for (std::size_t l_Step = 0; l_Step < l_Sides.size(); ++l_Step)
         {
-            std::fprintf(stderr, "%s did not end well\n", l_Install_s < 0 ? "the install" : "the fetch");
-            return 1;
+            std::size_t const l_Index = l_Run % 2 ? l_Sides.size() - 1 - l_Step : l_Step;
+            double const l_Seconds = l_Sides[l_Index]();
+            if (l_Seconds < 0)
+            {
+                std::fprintf(stderr, "%s did not end well\n", l_Index == 0 ? "the fetch" : "an install");
+                return 1;
+            }
+            if (l_Run >= 0)
+                l_Series[l_Index]->push_back(l_Seconds);
         }
-        if (l_Run < 0)
-            continue;
-        l_Installs.push_back(l_Install_s);
-        l_Fetches.push_back(l_Fetch_s);
     }
     double const l_Install = Median(l_Installs);
     double const l_Fetch = Median(l_Fetches);
     std::printf("%d runs of each, medians:\n", l_Runs);
-    std::printf("  install by the engine                    %.3f s (%.0f MB/s)\n", l_Install, l_Bytes / l_Install / 1e6);
-    std::printf("  the same files fetched alone             %.3f s (%.0f MB/s)\n", l_Fetch, l_Bytes / l_Fetch / 1e6);
+    std::printf("  install by the engine, the launcher's task pump   %.3f s (%.0f MB/s)\n", l_Install, l_Bytes / l_Install / 1e6);
+    std::printf("  the same, sync tasks run as they come (test kit)  %.3f s\n", Median(l_KitInstalls));
+    std::printf("  the same files fetched alone                      %.3f s (%.0f MB/s)\n", l_Fetch, l_Bytes / l_Fetch / 1e6);
     std::printf("figure: name=install project=%.3fs reference=%.3fs ratio=%.3f\n", l_Install, l_Fetch, l_Install / l_Fetch);
     return 0;
 }
