@@ -7,8 +7,10 @@
 #   bench/casc_scan.sh [BUILD_DIR]      (default: build; figures need a Release build:
 #                                        cmake -DCMAKE_BUILD_TYPE=Release, target kestavorn_bench_casc_scan)
 #
-# Environment: SIZES (MiB of archives, default "256 1024"), ARCHIVES (default 8), RUNS (default 3).
-# The wall-clock ratio needs the machine's cores free; the ratio by processor time does not.
+# Environment: SIZES (MiB of archives, default "256 1024"), ARCHIVES (default: four per core of
+# the machine), RUNS (default 3). The wall-clock ratio needs the machine's cores free; the ratio
+# by processor time does not. Each size ends with the figure for bench/report.sh:
+#   figure: name=casc_scan project=<scan s> reference=<floor s> ratio=<floor / scan>
 set -eu
 
 BUILD_DIR=${1:-build}
@@ -17,5 +19,5 @@ BENCH="$BUILD_DIR/bench/kestavorn_bench_casc_scan"
 
 for mib in ${SIZES:-256 1024}; do
     echo "== $mib MiB"
-    QT_QPA_PLATFORM=offscreen "$BENCH" --mib "$mib" --archives "${ARCHIVES:-8}" --runs "${RUNS:-3}" 2>/dev/null
+    QT_QPA_PLATFORM=offscreen "$BENCH" --mib "$mib" ${ARCHIVES:+--archives "$ARCHIVES"} --runs "${RUNS:-3}" 2>/dev/null
 done

@@ -8,7 +8,9 @@
 //
 //   kestavorn_bench_casc_scan [--mib N] [--archives N] [--runs N] [--dir DIR]
 //
-// The storage (N MiB of archives, entries of mixed sizes, one third of them zlib-compressed
+// The runs alternate the scan and the floors. The storage (N MiB of archives, by default four
+// per core of the machine and of uneven fill, as real storages hold many more archives than a
+// machine has cores; entries of mixed sizes, one third of them zlib-compressed
 // text, the rest stored noise) is written into DIR (default: a new temporary folder, removed at
 // the end), with its ".idx" files, the CDN index and the encoding file; a content host on
 // 127.0.0.1 serves the lists and configurations, so the engine starts as in the launcher.
@@ -102,9 +104,21 @@ namespace
         return 256 * 1024 + static_cast<int>(p_Random.bounded(3840 * 1024));
     }
 
+    /// How much of the storage each archive takes: varied, from a quarter to twice a mean share,
+    /// as real storages hold archives of uneven fill.
+    std::vector<double> ArchiveShares(int p_Archives)
+    {
+        QRandomGenerator l_Random(7);
+        std::vector<double> l_Shares;
+        for (int l_Index = 0; l_Index < p_Archives; ++l_Index)
+            l_Shares.push_back(0.25 + 1.75 * l_Random.generateDouble());
+        return l_Shares;
+    }
+
     /// Writes the storage entry by entry (nothing of it is kept in memory but its keys).
     Storage Generate(QString const& p_Root, quint64 p_Bytes, int p_Archives)
     {
+        std::vector<double> const l_Shares = ArchiveShares(p_Archives);
         Storage l_Storage;
         QRandomGenerator l_Random(42);
         QByteArray const l_Noise = NoiseBytes(1, 8 * 1024 * 1024);
@@ -136,8 +150,12 @@ namespace
                 l_Chunks.push_back({ l_Zlib ? 'Z' : 'N', l_Data.mid(l_Done, s_ChunkBytes) });
             BlteBlob const l_Blob = BuildBlte(l_Chunks, true);
 
-            // The smallest archive takes it: archives of even sizes, as the pool runs one per task.
-            int const l_Archive = static_cast<int>(std::min_element(l_Lengths.begin(), l_Lengths.end()) - l_Lengths.begin());
+            // The archive least filled for its share takes it.
+            int l_Archive = 0;
+            for (int l_Index = 1; l_Index < p_Archives; ++l_Index)
+                if (l_Lengths[static_cast<std::size_t>(l_Index)] / l_Shares[static_cast<std::size_t>(l_Index)]
+                    < l_Lengths[static_cast<std::size_t>(l_Archive)] / l_Shares[static_cast<std::size_t>(l_Archive)])
+                    l_Archive = l_Index;
             quint32 const l_Offset = l_Lengths[static_cast<std::size_t>(l_Archive)];
             QByteArray l_ReversedKey = l_Blob.Key;
             std::reverse(l_ReversedKey.begin(), l_ReversedKey.end());
@@ -328,6 +346,18 @@ namespace
         return static_cast<double>(l_Clock.nsecsElapsed()) / 1e9;
     }
 
+    /// Resident memory of this process now, in KiB (0 when unknown).
+    qint64 ResidentKiB()
+    {
+        QFile l_Status(QStringLiteral("/proc/self/status"));
+        if (!l_Status.open(QIODevice::ReadOnly | QIODevice::Text))
+            return 0;
+        for (QByteArray l_Line = l_Status.readLine(); !l_Line.isEmpty(); l_Line = l_Status.readLine())
+            if (l_Line.startsWith("VmRSS:"))
+                return l_Line.mid(6).trimmed().split(' ').first().toLongLong();
+        return 0;
+    }
+
     /// Starts the peak over from the present (Linux: "5" into clear_refs); false when it cannot.
     bool ResetPeak()
     {
@@ -370,12 +400,13 @@ int main(int p_Argc, char** p_Argv)
     QCoreApplication l_App(p_Argc, p_Argv);
     QCommandLineParser l_Parser;
     l_Parser.addOption({ QStringLiteral("mib"), QStringLiteral("archive bytes in MiB"), QStringLiteral("N"), QStringLiteral("1024") });
-    l_Parser.addOption({ QStringLiteral("archives"), QStringLiteral("number of archives"), QStringLiteral("N"), QStringLiteral("8") });
+    l_Parser.addOption({ QStringLiteral("archives"), QStringLiteral("number of archives (default: four per core of the machine)"), QStringLiteral("N") });
     l_Parser.addOption({ QStringLiteral("runs"), QStringLiteral("timed runs of each"), QStringLiteral("N"), QStringLiteral("3") });
     l_Parser.addOption({ QStringLiteral("dir"), QStringLiteral("work folder"), QStringLiteral("DIR") });
     l_Parser.process(l_App);
     quint64 const l_Bytes = l_Parser.value(QStringLiteral("mib")).toULongLong() * 1024 * 1024;
-    int const l_ArchiveCount = l_Parser.value(QStringLiteral("archives")).toInt();
+    int const l_ArchiveCount = l_Parser.isSet(QStringLiteral("archives")) ? l_Parser.value(QStringLiteral("archives")).toInt()
+                                                                        : 4 * QThread::idealThreadCount();
     int const l_Runs = qMax(1, l_Parser.value(QStringLiteral("runs")).toInt());
     // As the launcher sets it at start.
     QThreadPool::globalInstance()->setMaxThreadCount(2 * QThread::idealThreadCount());
@@ -434,8 +465,13 @@ int main(int p_Argc, char** p_Argv)
     int l_Cycles = 0;
     double l_ScanUser = 0;
     double l_ScanSystem = 0;
-    for (int l_Run = 0; l_Run < l_Runs; ++l_Run)
-    {
+    qint64 l_PeakKiB = l_BaseKiB;
+    std::vector<double> l_Cpu;
+    std::vector<double> l_CpuProcessor;
+    std::vector<double> l_Parallel;
+    double l_FloorUser = 0;
+    double l_FloorSystem = 0;
+    auto const l_RunScan = [&]() -> bool {
         double l_Processor = 0;
         l_Read.push_back(ReadSequentially(l_Root, l_ArchiveCount, l_Processor));
         l_ReadProcessor.push_back(l_Processor);
@@ -446,6 +482,10 @@ int main(int p_Argc, char** p_Argv)
             ++l_Cycles;
             l_Last = static_cast<double>(l_ScanClock.nsecsElapsed()) / 1e9;
         };
+        // The floors' threads leave memory behind in the allocator: the scan's growth is
+        // counted from what is resident when it starts.
+        ResetPeak();
+        qint64 const l_Resident = ResidentKiB();
         l_ScanClock.start();
         auto const l_Before = ProcessorSeconds();
         l_Manager->ScanInstall();
@@ -454,20 +494,13 @@ int main(int p_Argc, char** p_Argv)
         l_ScanSystem += l_After.second - l_Before.second;
         l_Scan.push_back(static_cast<double>(l_ScanClock.nsecsElapsed()) / 1e9);
         l_LastReport.push_back(l_Last);
-        if (!l_Manager->GetMissingFiles().empty())
-        {
-            std::fprintf(stderr, "the scan listed %d intact entries\n", int(l_Manager->GetMissingFiles().size()));
-            return 1;
-        }
-    }
-    qint64 const l_PeakKiB = PeakResidentKiB();
-    std::vector<double> l_Cpu;
-    std::vector<double> l_CpuProcessor;
-    std::vector<double> l_Parallel;
-    double l_FloorUser = 0;
-    double l_FloorSystem = 0;
-    for (int l_Run = 0; l_Run < l_Runs; ++l_Run)
-    {
+        l_PeakKiB = std::max(l_PeakKiB, l_BaseKiB + PeakResidentKiB() - l_Resident);
+        if (l_Manager->GetMissingFiles().empty())
+            return true;
+        std::fprintf(stderr, "the scan listed %d intact entries\n", int(l_Manager->GetMissingFiles().size()));
+        return false;
+    };
+    auto const l_RunFloors = [&] {
         double l_Processor = 0;
         l_Cpu.push_back(InflateAndHashAll(l_Root, l_Storage, l_Processor) / l_Cores);
         l_CpuProcessor.push_back(l_Processor);
@@ -476,6 +509,16 @@ int main(int p_Argc, char** p_Argv)
         auto const l_After = ProcessorSeconds();
         l_FloorUser += l_After.first - l_Before.first;
         l_FloorSystem += l_After.second - l_Before.second;
+    };
+    // Alternating pairs: neither side always runs first.
+    for (int l_Run = 0; l_Run < l_Runs; ++l_Run)
+    {
+        if (l_Run % 2)
+            l_RunFloors();
+        if (!l_RunScan())
+            return 1;
+        if (l_Run % 2 == 0)
+            l_RunFloors();
     }
 
     double const l_ScanSeconds = Median(l_Scan);
@@ -492,6 +535,7 @@ int main(int p_Argc, char** p_Argv)
     std::printf("floor: sequential read         %.5f s  (%.0f MB/s)\n", l_ReadSeconds, l_Storage.ArchiveBytes / l_ReadSeconds / 1e6);
     std::printf("floor: inflate + MD5 / %d cores %.5f s\n", l_Cores, l_CpuSeconds);
     std::printf("ratio (slower floor / scan)    %.3f  (goal: at least 0.9)\n", l_Floor / l_ScanSeconds);
+    std::printf("figure: name=casc_scan project=%.3fs reference=%.3fs ratio=%.3f\n", l_ScanSeconds, l_Floor, l_Floor / l_ScanSeconds);
     std::printf("  with the read added to it    %.5f s; ratio %.3f\n", l_WithRead, std::max(l_ReadSeconds, l_WithRead) / l_ScanSeconds);
     // The floor above assumes every core free; this one runs the same work as the scan's tasks
     // (one thread per archive at once) in this run's conditions, other load of the machine included.

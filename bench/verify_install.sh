@@ -6,7 +6,11 @@
 #   bench/verify_install.sh [BUILD_DIR]      (default: build; figures need a Release build)
 #
 # Environment: RUNS (timed runs of each side, default 5), CPU (the core to pin to, default the
-# last one; empty: no pinning), WORK_DIR (default: a new temporary folder, removed at the end).
+# last one; empty: no pinning), WORK_DIR (default: a new temporary folder, removed at the end),
+# SETS (default "large small").
+#
+# Its last lines, one per install, give the figure for bench/report.sh:
+#   figure: name=verify_SET project=<s> reference=<s> ratio=<file check / md5sum -c>
 set -eu
 
 BUILD_DIR=${1:-build}
@@ -52,17 +56,28 @@ generate() {
     (cd "$WORK_DIR/$name" && find Data -type f -print0 | sort -z | xargs -0 md5sum) > "$WORK_DIR/$name.md5"
 }
 
+FIGURES=
 run() {
     name=$1
     echo "== $name"
-    $PIN "$BENCH" --install "$WORK_DIR/$name" --sums "$WORK_DIR/$name.md5" --runs "$RUNS"
+    $PIN "$BENCH" --install "$WORK_DIR/$name" --sums "$WORK_DIR/$name.md5" --runs "$RUNS" | tee "$WORK_DIR/$name.out"
     peak=$(cd "$WORK_DIR/$name" && /usr/bin/time -f %M md5sum -c --status "$WORK_DIR/$name.md5" 2>&1 >/dev/null)
     echo "peak memory of md5sum (GNU time): $peak KiB"
+    FIGURES="$FIGURES$(awk -v name="$name" '
+        $1 == "md5sum" && $2 == "-c" { reference = $4 }
+        $1 == "file" && $2 == "check" { project = $4; ratio = $NF }
+        END { printf "figure: name=verify_%s project=%ss reference=%ss ratio=%s\n", name, project, reference, ratio }
+    ' "$WORK_DIR/$name.out")
+"
 }
 
-generate large 16 128 524288
-run large
-rm -rf "$WORK_DIR/large" "$WORK_DIR/large.md5"
-
-generate small 50 1000 4096
-run small
+for set in ${SETS:-large small}; do
+    case $set in
+        large) generate large 16 128 524288 ;;
+        small) generate small 50 1000 4096 ;;
+        *) echo "unknown set $set" >&2; exit 2 ;;
+    esac
+    run "$set"
+    rm -rf "${WORK_DIR:?}/$set" "$WORK_DIR/$set.md5" "$WORK_DIR/$set.out"
+done
+printf '%s' "$FIGURES"

@@ -113,6 +113,33 @@ namespace Kestavorn::CASC
             ~ActiveCall() { Count.fetch_sub(1); }
         };
 
+        /// One archive's share of the scan; Slot keeps the results in archive order.
+        struct ArchiveTask
+        {
+            quint16 Archive;
+            std::size_t Slot;
+            std::vector<CASCArchiveFileEntry>* Entries;
+            quint64 Bytes;
+        };
+
+        /// The archives, largest first: a storage holds more archives than the pool has
+        /// threads, and the scan ends with its last task, so the small ones fill the gaps at
+        /// the end instead of one large archive running alone.
+        std::vector<ArchiveTask> LargestFirst(std::map<quint16, std::vector<CASCArchiveFileEntry>>& p_Groups)
+        {
+            std::vector<ArchiveTask> l_Tasks;
+            for (auto& [l_Archive, l_Entries] : p_Groups)
+            {
+                quint64 l_Bytes = 0;
+                for (CASCArchiveFileEntry const& l_Entry : l_Entries)
+                    l_Bytes += l_Entry.Size;
+                l_Tasks.push_back({ l_Archive, l_Tasks.size(), &l_Entries, l_Bytes });
+            }
+            std::stable_sort(l_Tasks.begin(), l_Tasks.end(),
+                             [](ArchiveTask const& p_A, ArchiveTask const& p_B) { return p_A.Bytes > p_B.Bytes; });
+            return l_Tasks;
+        }
+
         /// What the scan's pool tasks share with the thread that waits for them.
         struct ScanState
         {
@@ -377,18 +404,16 @@ namespace Kestavorn::CASC
         l_State->Results.resize(l_Groups.size());
         l_State->Running = l_Groups.size();
         l_State->Counter.store(0);
-        std::size_t l_Slot = 0;
-        for (auto& l_Group : l_Groups)
+        for (ArchiveTask& l_Task : LargestFirst(l_Groups))
         {
             QThreadPool::globalInstance()->start(
-                [this, l_State, l_Slot, l_Archive = l_Group.first, l_Entries = std::move(l_Group.second)]() mutable {
+                [this, l_State, l_Slot = l_Task.Slot, l_Archive = l_Task.Archive, l_Entries = std::move(*l_Task.Entries)]() mutable {
                     std::vector<CASCArchiveFileEntry> l_Damaged = VerifyArchive(l_Archive, std::move(l_Entries), l_State->Counter);
                     std::lock_guard<std::mutex> l_Lock(l_State->Lock);
                     l_State->Results[l_Slot] = std::move(l_Damaged);
                     --l_State->Running;
                     l_State->Ended.notify_all();
                 });
-            ++l_Slot;
         }
 
         // Progress once per cycle; the wait ends early when the last task ends, and the last

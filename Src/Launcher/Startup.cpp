@@ -12,6 +12,7 @@
 #include "Windows/LoadingWindow.h"
 #include "Windows/LogonWindow.h"
 #include "Windows/MessageBox.h"
+#include "Windows/WindowReport.h"
 #include "Windows/WindowResources.h"
 
 #include <QApplication>
@@ -115,7 +116,11 @@ namespace Kestavorn::Launcher
         SetApplicationIdentity();
         Global::DownloadLocked.exchange(0);
 
+        // Every window paints by raster; without this the first window shown loads the
+        // OpenGL stack (with the software renderer, tens of milliseconds of the start).
+        QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
         auto l_Application = std::make_unique<QApplication>(p_Argc, p_Argv);
+        WindowReport::StartWhenAsked();
         LoadWindowResources();
         QString l_WorkingFolder = Platform::WorkingFolder();
         StartLogging(l_WorkingFolder);

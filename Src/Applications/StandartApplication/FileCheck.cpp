@@ -47,12 +47,15 @@ namespace Kestavorn::Launcher
                     Entry const& l_Entry = m_Entries[l_Index];
                     if (IsOtherLanguage(l_Entry))
                         continue;
-                    std::optional<QString> const l_File = FileOf(l_Entry);
-                    if (!l_File)
-                        return false;
                     if (p_Unhashed(l_Entry))
+                    {
+                        if (!FileOf(l_Entry))
+                            return false;
                         continue;
-                    Verdict const l_Verdict = Judge(l_Entry, *l_File);
+                    }
+                    Verdict const l_Verdict = Judge(l_Entry);
+                    if (l_Verdict == Verdict::Refused)
+                        return false;
                     if (l_Verdict == Verdict::Good)
                         continue;
                     Fetch(l_Entry);
@@ -110,6 +113,7 @@ namespace Kestavorn::Launcher
             {
                 Good,
                 Bad,
+                Refused,
                 Interrupted
             };
 
@@ -118,13 +122,27 @@ namespace Kestavorn::Launcher
                 return (p_Entry.flags & ManifestFlags::ExistenceOnly) != 0;
             }
 
-            Verdict Judge(Entry const& p_Entry, QString const& p_File)
+            Verdict Judge(Entry const& p_Entry)
             {
                 if (IsAcceptedWhenPresent(p_Entry))
-                    return QFileInfo::exists(p_File) ? Verdict::Good : Verdict::Bad;
+                {
+                    std::optional<QString> const l_File = FileOf(p_Entry);
+                    if (!l_File)
+                        return Verdict::Refused;
+                    return QFileInfo::exists(*l_File) ? Verdict::Good : Verdict::Bad;
+                }
 
+                // Resolved and opened in one go: a check opens tens of thousands of files.
+                InstallFileOpening const l_Opening = m_Paths.OpenForReading(p_Entry.path);
+                if (!l_Opening.Path)
+                {
+                    Refuse(p_Entry);
+                    return Verdict::Refused;
+                }
                 // A missing file and an unreadable one are fetched alike.
-                FileMd5 const l_Digest = m_Reader.HashFile(p_File, m_Input.KeepGoing);
+                if (!l_Opening.File->IsOpen())
+                    return Verdict::Bad;
+                FileMd5 const l_Digest = m_Reader.HashOpenFile(*l_Opening.File, m_Input.KeepGoing);
                 switch (l_Digest.Outcome)
                 {
                 case HashOutcome::Hashed:
@@ -142,12 +160,16 @@ namespace Kestavorn::Launcher
             {
                 std::optional<QString> l_File = m_Paths.Resolve(p_Entry.path);
                 if (!l_File)
-                {
-                    qWarning().nospace() << m_Operation << ": refused manifest path " << p_Entry.path
-                                         << ", it leaves the install folder " << m_Input.InstallFolder;
-                    m_Refused = p_Entry;
-                }
+                    Refuse(p_Entry);
                 return l_File;
+            }
+
+            /// A refused path is the check's verdict: the pass fails, naming the entry.
+            void Refuse(Entry const& p_Entry)
+            {
+                qWarning().nospace() << m_Operation << ": refused manifest path " << p_Entry.path
+                                     << ", it leaves the install folder " << m_Input.InstallFolder;
+                m_Refused = p_Entry;
             }
 
             void Fetch(Entry const& p_Entry)

@@ -28,6 +28,7 @@ namespace Kestavorn::Launcher
     {
         QMutexLocker l_Lock(&m_AsyncTasksMutex);
         m_AsyncTasks.push(std::move(p_Task));
+        m_AsyncTaskQueued.wakeAll();
     }
 
     void Application::UpdateUISetting(std::function<void(ApplicationUISetting&)> const& p_Change)

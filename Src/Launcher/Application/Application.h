@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
+#include <QWaitCondition>
 
 #include <functional>
 #include <map>
@@ -123,6 +124,8 @@ namespace Kestavorn::Launcher
     public:
         std::queue<std::function<void()>> m_AsyncTasks;
         QMutex m_AsyncTasksMutex;
+        /// Woken by EnqueueAsync: the worker's pause ends as soon as a task is queued.
+        QWaitCondition m_AsyncTaskQueued;
         std::queue<std::function<void()>> m_SyncTasks;
         QMutex m_SyncTasksMutex;
 

@@ -8,11 +8,15 @@
 
 namespace Kestavorn::Launcher
 {
-    ReadOnlyFile::ReadOnlyFile(QString const& p_Path, bool p_NoFollow)
+    ReadOnlyFile::ReadOnlyFile(QString const& p_Path, bool p_NoFollow) : ReadOnlyFile(AT_FDCWD, p_Path, p_NoFollow)
+    {
+    }
+
+    ReadOnlyFile::ReadOnlyFile(int p_Folder, QString const& p_Name, bool p_NoFollow)
     {
         int const l_Flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (p_NoFollow ? O_NOFOLLOW : 0);
         do
-            m_Descriptor = ::open(QFile::encodeName(p_Path).constData(), l_Flags);
+            m_Descriptor = ::openat(p_Folder, QFile::encodeName(p_Name).constData(), l_Flags);
         while (m_Descriptor < 0 && errno == EINTR);
         m_OpenError = m_Descriptor < 0 ? errno : 0;
     }

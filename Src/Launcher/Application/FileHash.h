@@ -26,6 +26,8 @@ namespace Kestavorn::Launcher
     public:
         /// p_NoFollow: a symbolic link at p_Path is refused instead of followed.
         explicit ReadOnlyFile(QString const& p_Path, bool p_NoFollow = false);
+        /// p_Name relative to the open folder p_Folder, which stays its caller's.
+        ReadOnlyFile(int p_Folder, QString const& p_Name, bool p_NoFollow);
         ~ReadOnlyFile();
         ReadOnlyFile(ReadOnlyFile const&) = delete;
         ReadOnlyFile& operator=(ReadOnlyFile const&) = delete;

@@ -4,7 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace Kestavorn::Launcher
 {
@@ -114,14 +117,68 @@ namespace Kestavorn::Launcher
             m_Folder = QDir::cleanPath(QFileInfo(p_InstallFolder).absoluteFilePath());
     }
 
-    std::optional<QString> InstallPathResolver::Resolve(QString const& p_ManifestPath)
+    InstallPathResolver::~InstallPathResolver()
+    {
+        if (m_OpenFolder >= 0)
+            ::close(m_OpenFolder);
+    }
+
+    std::optional<QString> InstallPathResolver::CheckedPath(QString const& p_ManifestPath) const
     {
         if (m_Folder.isEmpty() || !IsPlainRelativePath(p_ManifestPath))
             return std::nullopt;
-
         QString l_Path = QDir::cleanPath(m_Folder + QLatin1Char('/') + p_ManifestPath);
-        if (!IsStrictlyInside(m_Folder, l_Path) || !StaysInsideThroughLinks(m_Folder, l_Path, m_PlainFolders))
+        if (!IsStrictlyInside(m_Folder, l_Path))
             return std::nullopt;
         return l_Path;
+    }
+
+    std::optional<QString> InstallPathResolver::Resolve(QString const& p_ManifestPath)
+    {
+        std::optional<QString> l_Path = CheckedPath(p_ManifestPath);
+        if (!l_Path || !StaysInsideThroughLinks(m_Folder, *l_Path, m_PlainFolders))
+            return std::nullopt;
+        return l_Path;
+    }
+
+    int InstallPathResolver::OpenFolder(QString const& p_Folder)
+    {
+        if (m_OpenFolder >= 0 && m_OpenFolderPath == p_Folder)
+            return m_OpenFolder;
+        if (m_OpenFolder >= 0)
+            ::close(m_OpenFolder);
+        m_OpenFolderPath = p_Folder;
+        do
+            m_OpenFolder = ::open(QFile::encodeName(p_Folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+        while (m_OpenFolder < 0 && errno == EINTR);
+        return m_OpenFolder;
+    }
+
+    InstallFileOpening InstallPathResolver::OpenForReading(QString const& p_ManifestPath)
+    {
+        std::optional<QString> l_Path = CheckedPath(p_ManifestPath);
+        if (!l_Path)
+            return {};
+        int const l_Cut = l_Path->lastIndexOf(QLatin1Char('/'));
+        QString const l_Folder = l_Path->left(l_Cut);
+        // The install folder itself may be a link the player made; only what lies below it
+        // has to be free of links.
+        if (l_Folder == m_Folder || m_PlainFolders.contains(l_Folder) || !HasLinkBelow(m_Folder, l_Folder, m_PlainFolders))
+        {
+            int const l_Descriptor = OpenFolder(l_Folder);
+            // Opened without following, as a folder: a real folder from now on.
+            if (l_Descriptor >= 0 && l_Folder != m_Folder)
+                m_PlainFolders.insert(l_Folder);
+            auto l_File = l_Descriptor >= 0 ? std::make_unique<ReadOnlyFile>(l_Descriptor, l_Path->mid(l_Cut + 1), true)
+                                            : std::make_unique<ReadOnlyFile>(*l_Path, true);
+            if (l_File->OpenError() != ELOOP)
+                return { std::move(l_Path), std::move(l_File) };
+        }
+        // A link on the way or at the file itself: followed only where it stays inside.
+        l_Path = Resolve(p_ManifestPath);
+        if (!l_Path)
+            return {};
+        auto l_File = std::make_unique<ReadOnlyFile>(*l_Path);
+        return { std::move(l_Path), std::move(l_File) };
     }
 }

@@ -2,7 +2,6 @@
 
 #include "Application.h"
 
-#include <QThread>
 
 namespace Kestavorn::Launcher
 {
@@ -23,10 +22,16 @@ namespace Kestavorn::Launcher
 
     void ApplicationWorkerLoop(Application* p_Application, std::function<bool()> const& p_ContinueRunning)
     {
+        // Queued tasks run back to back, and a pause ends when a task is queued: a pass queues
+        // one or more per file, and a fixed pause after each made an install of many small
+        // files wait more than it transferred.
         while (p_ContinueRunning())
         {
-            RunNextAsyncTask(p_Application);
-            QThread::msleep(s_WorkerPauseMs);
+            if (RunNextAsyncTask(p_Application))
+                continue;
+            QMutexLocker l_Lock(&p_Application->m_AsyncTasksMutex);
+            if (p_Application->m_AsyncTasks.empty())
+                p_Application->m_AsyncTaskQueued.wait(&p_Application->m_AsyncTasksMutex, s_WorkerPauseMs);
         }
     }
 }
