@@ -5,6 +5,12 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 
+#include <mutex>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace Kestavorn::Launcher
 {
     namespace
@@ -15,6 +21,22 @@ namespace Kestavorn::Launcher
         // Bytes go to the sink in slices: whole chunks of about 1 MiB cost more CPU per byte
         // in the write's copy to the page cache, and much more on a loaded machine.
         constexpr int s_SliceBytes = 64 * 1024;
+
+        // Qt's network thread reads every piece of a body into a new buffer of up to about a
+        // megabyte. glibc's self-adjusting thresholds give such buffers back to the system when
+        // they are freed, and the next ones are faulted in again page by page: some 40 000 page
+        // faults per GiB, a tenth of a download's CPU. Fixed thresholds above that size keep
+        // them in the heap; a heap then holds at most 8 MiB free before it is trimmed.
+        void KeepBodyBuffersInHeap()
+        {
+#ifdef __GLIBC__
+            static std::once_flag s_Once;
+            std::call_once(s_Once, [] {
+                mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+                mallopt(M_TRIM_THRESHOLD, 8 * 1024 * 1024);
+            });
+#endif
+        }
     }
 
     LowSpeedGuard::LowSpeedGuard(TransferLimits const& p_Limits, std::function<void()> p_OnTooSlow, QObject* p_Parent)
@@ -59,6 +81,7 @@ namespace Kestavorn::Launcher
             m_OwnGuard = std::make_unique<LowSpeedGuard>(m_Request.Limits, [this] { Stop(TransferError::TooSlow); });
             m_Guard = m_OwnGuard.get();
         }
+        KeepBodyBuffersInHeap();
     }
 
     HttpTransfer::~HttpTransfer()
