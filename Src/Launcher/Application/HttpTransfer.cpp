@@ -25,7 +25,7 @@ namespace Kestavorn::Launcher
         // Qt's network thread reads every piece of a body into a new buffer of up to about a
         // megabyte. glibc's self-adjusting thresholds give such buffers back to the system when
         // they are freed, and the next ones are faulted in again page by page: some 40 000 page
-        // faults per GiB, a tenth of a download's CPU. Fixed thresholds above that size keep
+        // faults per GiB, some 7 to 13 % of a download's CPU. Fixed thresholds above that size keep
         // them in the heap; a heap then holds at most 8 MiB free before it is trimmed.
         void KeepBodyBuffersInHeap()
         {
@@ -148,7 +148,7 @@ namespace Kestavorn::Launcher
         while (m_Reply->bytesAvailable() > 0)
         {
             // Asking for all the reply holds hands over Qt's own chunk without a copy when it
-            // holds one, as it mostly does.
+            // holds a single one.
             QByteArray const l_Chunk = m_Reply->read(m_Reply->bytesAvailable());
             if (l_Chunk.isEmpty())
                 break;
