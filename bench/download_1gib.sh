@@ -1,9 +1,10 @@
 #!/bin/sh
-# Downloads a 1 GiB file over loopback from the local fake service with the launcher's
-# downloader (as an edition does: resumable), with curl and with a minimal C client built here
-# (bench/minimal_get.c: socket, GET, read into a buffer, write to a file). A fourth run, the
-# minimal client writing to /dev/null, shows how fast the server itself sends: no client can be
-# faster. The four alternate over RUNS rounds, each round in a rotated order, the target
+# Downloads a 1 GiB file over loopback with the launcher's downloader (as an edition does:
+# resumable), with curl and with a minimal C client built here (bench/minimal_get.c: socket,
+# GET, read into a buffer, write to a file). The server is a static file server built here too
+# (bench/static_server.c: sendfile from the page cache, ranges for the resume), fast enough not
+# to be what the clients wait for. A fourth run, the minimal client writing to /dev/null, shows
+# how fast that server sends: no client can be faster. The four alternate over RUNS rounds, each round in a rotated order, the target
 # deleted before each run. Every run is timed as a whole process by bench/measure.c: wall time,
 # CPU time (user + sys), peak resident memory. Prints the medians of each and, as its last
 # line, the downloader's throughput against curl's and its CPU time against the minimal
@@ -25,13 +26,10 @@ SIZE=${SIZE:-1073741824}
 CONTENT=${CONTENT:-random}
 CC=${CC:-cc}
 HERE=$(cd "$(dirname "$0")" && pwd)
-SERVICE="$BUILD_DIR/tools/kestavorn_fake_service"
 BENCH="$BUILD_DIR/bench/kestavorn_bench_download"
 
 [ "$RUNS" -ge 5 ] || { echo "RUNS must be at least 5" >&2; exit 2; }
-for program in "$SERVICE" "$BENCH"; do
-    [ -x "$program" ] || { echo "missing $program: build the targets kestavorn_fake_service and kestavorn_bench_download" >&2; exit 2; }
-done
+[ -x "$BENCH" ] || { echo "missing $BENCH: build the target kestavorn_bench_download" >&2; exit 2; }
 for tool in curl "$CC" cmp awk sort; do
     command -v "$tool" >/dev/null || { echo "$tool is needed" >&2; exit 2; }
 done
@@ -41,9 +39,9 @@ if [ -z "${WORK_DIR:-}" ]; then
     WORK_DIR=$(mktemp -d)
     OWN_WORK_DIR=1
 fi
-SERVICE_PID=
+SERVER_PID=
 cleanup() {
-    [ -n "$SERVICE_PID" ] && kill "$SERVICE_PID" 2>/dev/null || true
+    [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2>/dev/null || true
     rm -f "$WORK_DIR/target.bin"
     [ "$OWN_WORK_DIR" = 1 ] && rm -rf "$WORK_DIR"
     return 0
@@ -52,8 +50,10 @@ trap cleanup EXIT INT TERM
 
 MINIMAL="$WORK_DIR/minimal_get"
 MEASURE="$WORK_DIR/measure"
+SERVER="$WORK_DIR/static_server"
 "$CC" -O2 -Wall -Wextra -o "$MINIMAL" "$HERE/minimal_get.c"
 "$CC" -O2 -Wall -Wextra -o "$MEASURE" "$HERE/measure.c"
+"$CC" -O2 -Wall -Wextra -o "$SERVER" "$HERE/static_server.c"
 
 mkdir -p "$WORK_DIR/root"
 SOURCE="$WORK_DIR/root/big.bin"
@@ -66,15 +66,15 @@ else
 fi
 cat "$SOURCE" > /dev/null # page cache warm for every run
 
-"$SERVICE" --port 0 --root "$WORK_DIR/root" > "$WORK_DIR/service.out" 2>/dev/null &
-SERVICE_PID=$!
+"$SERVER" "$WORK_DIR/root" > "$WORK_DIR/server.out" &
+SERVER_PID=$!
 PORT=
 for _ in $(seq 1 100); do
-    PORT=$(sed -n 's/^PORT \([0-9]*\)$/\1/p' "$WORK_DIR/service.out")
+    PORT=$(sed -n 's/^PORT \([0-9]*\)$/\1/p' "$WORK_DIR/server.out")
     [ -n "$PORT" ] && break
     sleep 0.05
 done
-[ -n "$PORT" ] || { echo "the fake service did not start" >&2; exit 1; }
+[ -n "$PORT" ] || { echo "the static server did not start" >&2; exit 1; }
 URL="http://127.0.0.1:$PORT/big.bin"
 TARGET="$WORK_DIR/target.bin"
 FIGURES="$WORK_DIR/figures"

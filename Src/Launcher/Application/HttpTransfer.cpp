@@ -5,6 +5,12 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 
+#include <mutex>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace Kestavorn::Launcher
 {
     namespace
@@ -12,10 +18,25 @@ namespace Kestavorn::Launcher
         // Without a bound Qt keeps whatever the network delivers faster than the disk takes
         // it; 1 MiB keeps memory flat at full loopback speed.
         constexpr qint64 s_ReadBufferBytes = 1024 * 1024;
-        // Bytes go from the reply to the sink in slices that stay in the processor's cache
-        // between the read and the write. Whole chunks of about 1 MiB cost more CPU per byte
+        // Bytes go to the sink in slices: whole chunks of about 1 MiB cost more CPU per byte
         // in the write's copy to the page cache, and much more on a loaded machine.
         constexpr int s_SliceBytes = 64 * 1024;
+
+        // Qt's network thread reads every piece of a body into a new buffer of up to about a
+        // megabyte. glibc's self-adjusting thresholds give such buffers back to the system when
+        // they are freed, and the next ones are faulted in again page by page: some 40 000 page
+        // faults per GiB, some 7 to 13 % of a download's CPU. Fixed thresholds above that size keep
+        // them in the heap; a heap then holds at most 8 MiB free before it is trimmed.
+        void KeepBodyBuffersInHeap()
+        {
+#ifdef __GLIBC__
+            static std::once_flag s_Once;
+            std::call_once(s_Once, [] {
+                mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+                mallopt(M_TRIM_THRESHOLD, 8 * 1024 * 1024);
+            });
+#endif
+        }
     }
 
     LowSpeedGuard::LowSpeedGuard(TransferLimits const& p_Limits, std::function<void()> p_OnTooSlow, QObject* p_Parent)
@@ -60,6 +81,7 @@ namespace Kestavorn::Launcher
             m_OwnGuard = std::make_unique<LowSpeedGuard>(m_Request.Limits, [this] { Stop(TransferError::TooSlow); });
             m_Guard = m_OwnGuard.get();
         }
+        KeepBodyBuffersInHeap();
     }
 
     HttpTransfer::~HttpTransfer()
@@ -111,7 +133,7 @@ namespace Kestavorn::Launcher
         End(l_Content ? TransferError::None : TransferError::HttpStatus);
     }
 
-    // The hot path of every download: bytes arriving go to the sink through one reused buffer.
+    // The hot path of every download: bytes arriving go to the sink as Qt holds them.
     void HttpTransfer::TakeArrivedBytes()
     {
         if (!m_Reply)
@@ -120,32 +142,52 @@ namespace Kestavorn::Launcher
         bool const l_Take = CheckAnswer();
         if (m_End.IsFinished())
             return;
-        if (m_Buffer.isEmpty())
-            m_Buffer.resize(s_SliceBytes);
         quint64 const l_Before = m_BodyBytes;
-        std::optional<quint64> const l_RangeLength = ClosedRangeLength();
         // Ends when the reply holds nothing more, not at a read that finds it empty: that
         // read would make Qt wake its network thread once more for every chunk.
         while (m_Reply->bytesAvailable() > 0)
         {
-            qint64 const l_Read = m_Reply->read(m_Buffer.data(), m_Buffer.size());
-            if (l_Read <= 0)
+            // Asking for all the reply holds hands over Qt's own chunk without a copy when it
+            // holds a single one.
+            QByteArray const l_Chunk = m_Reply->read(m_Reply->bytesAvailable());
+            if (l_Chunk.isEmpty())
                 break;
             if (!l_Take)
                 continue; // the body of an answer that is not the content is dropped
-            m_BodyBytes += static_cast<quint64>(l_Read);
-            if (m_Request.MaxBodyBytes >= 0 && m_BodyBytes > static_cast<quint64>(m_Request.MaxBodyBytes))
-                return End(TransferError::TooLarge);
-            if (l_RangeLength && m_BodyBytes > *l_RangeLength)
-                return End(TransferError::Overlong);
-            if (!m_Sink->Write(m_Buffer.constData(), l_Read))
-                return End(TransferError::LocalFile);
+            if (!TakeChunk(l_Chunk))
+                return;
         }
         if (m_BodyBytes == l_Before)
             return;
         m_Guard->Count(m_BodyBytes - l_Before);
         if (m_OnBytes)
             m_OnBytes(m_Sink->Size());
+    }
+
+    bool HttpTransfer::TakeChunk(QByteArray const& p_Chunk)
+    {
+        std::optional<quint64> const l_RangeLength = ClosedRangeLength();
+        for (int l_Offset = 0; l_Offset < p_Chunk.size(); l_Offset += s_SliceBytes)
+        {
+            int const l_Slice = qMin(s_SliceBytes, p_Chunk.size() - l_Offset);
+            m_BodyBytes += static_cast<quint64>(l_Slice);
+            if (m_Request.MaxBodyBytes >= 0 && m_BodyBytes > static_cast<quint64>(m_Request.MaxBodyBytes))
+            {
+                End(TransferError::TooLarge);
+                return false;
+            }
+            if (l_RangeLength && m_BodyBytes > *l_RangeLength)
+            {
+                End(TransferError::Overlong);
+                return false;
+            }
+            if (!m_Sink->Write(p_Chunk.constData() + l_Offset, l_Slice))
+            {
+                End(TransferError::LocalFile);
+                return false;
+            }
+        }
+        return true;
     }
 
     bool HttpTransfer::CheckAnswer()

@@ -160,6 +160,8 @@ namespace Kestavorn::Launcher
     private:
         void OnHeaders();
         void TakeArrivedBytes();
+        /// Passes one chunk of the body to the sink; false once that ended the transfer.
+        bool TakeChunk(QByteArray const& p_Chunk);
         void OnReplyFinished();
         void OnSilenceCheck();
         bool CheckAnswer();
@@ -180,7 +182,6 @@ namespace Kestavorn::Launcher
         bool m_AnswerChecked = false;
         bool m_AnswerAccepted = false;
         quint64 m_BodyBytes = 0; ///< of this answer
-        QByteArray m_Buffer;     ///< reused for every read of the body
         QElapsedTimer m_SinceLastByte;
         QTimer m_SilenceTimer;
         QTimer m_OverallTimer;
