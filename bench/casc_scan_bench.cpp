@@ -132,7 +132,7 @@ namespace
             if (!l_Archives.back()->open(QIODevice::WriteOnly))
                 qFatal("cannot write %s", qPrintable(l_Archives.back()->fileName()));
         }
-        std::map<int, QByteArray> l_Idx;
+        std::map<int, std::vector<QByteArray>> l_Idx; // each bucket's 18-byte records
         std::vector<EncodingEntrySpec> l_Encoding;
         std::vector<IndexEntrySpec> l_Cdn;
         quint32 l_CdnOffset = 0;
@@ -169,18 +169,23 @@ namespace
             l_Storage.DecodedBytes += static_cast<quint64>(l_Size);
 
             int const l_Bucket = static_cast<quint8>(l_Blob.Key.at(0)) & 0x0F;
-            QByteArray& l_Records = l_Idx[l_Bucket];
             quint64 const l_Location = (quint64(l_Archive) << 30) | l_Offset;
-            l_Records += l_Blob.Key.left(9) + static_cast<char>(l_Location >> 32) + BigEndian32(static_cast<quint32>(l_Location))
-                         + LittleEndian32(l_EntrySize);
+            l_Idx[l_Bucket].push_back(l_Blob.Key.left(9) + static_cast<char>(l_Location >> 32)
+                                      + BigEndian32(static_cast<quint32>(l_Location)) + LittleEndian32(l_EntrySize));
             l_Encoding.push_back({ Md5(l_Blob.Decoded), l_Blob.Key, static_cast<quint32>(l_Size) });
             l_Cdn.push_back({ l_Blob.Key, static_cast<quint32>(l_Blob.Bytes.size()), l_CdnOffset });
             l_CdnOffset += static_cast<quint32>(l_Blob.Bytes.size());
         }
         for (auto const& l_Archive : l_Archives)
             l_Archive->close();
-        for (auto const& [l_Bucket, l_Records] : l_Idx)
+        for (auto& [l_Bucket, l_Sorted] : l_Idx)
         {
+            // The client keeps each index file's records sorted by key, and the scan trusts
+            // a file only that far.
+            std::sort(l_Sorted.begin(), l_Sorted.end());
+            QByteArray l_Records;
+            for (QByteArray const& l_Record : l_Sorted)
+                l_Records += l_Record;
             QByteArray const l_Header = LittleEndian32(16) + LittleEndian32(0) + QByteArray(24, '\0');
             WriteFile(p_Root + QStringLiteral("data/data/%1%2.idx").arg(l_Bucket, 2, 16, QLatin1Char('0')).arg(1, 8, 16, QLatin1Char('0')),
                       l_Header + LittleEndian32(static_cast<quint32>(l_Records.size())) + LittleEndian32(0) + l_Records);
