@@ -55,16 +55,6 @@ namespace Kestavorn::TestKit
         return true;
     }
 
-    void TaskRunner::RunFor(int p_Milliseconds)
-    {
-        QDeadlineTimer l_Deadline(p_Milliseconds);
-        while (!l_Deadline.hasExpired())
-        {
-            Tick();
-            QThread::msleep(1);
-        }
-    }
-
     bool TaskRunner::RunUntilSettled(int p_TimeoutMs)
     {
         QDeadlineTimer const l_Deadline(p_TimeoutMs);

@@ -25,9 +25,6 @@ namespace Kestavorn::TestKit
         /// answers p_Done's last value.
         bool RunUntil(std::function<bool()> const& p_Done, int p_TimeoutMs = 10000);
 
-        /// Pumps for a fixed time (for checking that nothing more happens).
-        void RunFor(int p_Milliseconds);
-
         /// Pumps until the application is at rest: none of its requests open, and a marker
         /// sent through the async queue (when the worker runs) and back through the sync queue
         /// has returned with still none open, so every task queued before it has run and

@@ -3,6 +3,7 @@
 #include "FakeHttpServer.h"
 #include "FrameworkTestSupport.h"
 #include "HttpTransfer.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,18 +26,6 @@ namespace
     QByteArray const s_Content = NoiseBytes(300 * 1024 + 7);
     QString const s_Path = QStringLiteral("/files/content.bin");
     QByteArray const s_Outside = "outside, keep me";
-
-    QByteArray ReadFile(QString const& p_Path)
-    {
-        QFile l_File(p_Path);
-        return l_File.open(QIODevice::ReadOnly) ? l_File.readAll() : QByteArray();
-    }
-
-    bool WriteFile(QString const& p_Path, QByteArray const& p_Bytes)
-    {
-        QFile l_File(p_Path);
-        return l_File.open(QIODevice::WriteOnly) && l_File.write(p_Bytes) == p_Bytes.size();
-    }
 
     /// Limits where only the fault under test can end a transfer early, whatever the load.
     TransferLimits RelaxedLimits()
