@@ -2,7 +2,6 @@
 
 #include "Application.h"
 
-
 namespace Kestavorn::Launcher
 {
     namespace

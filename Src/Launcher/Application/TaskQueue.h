@@ -45,8 +45,8 @@ namespace Kestavorn::Launcher
 
     /// Body of an application's worker thread: while p_ContinueRunning answers true, the next
     /// async task, or when none is queued a pause of at most 10 ms that a newly queued task
-    /// ends; p_ContinueRunning is asked before each task. A task that runs when it turns false finishes; the tasks left
-    /// in the queue are not run. The launcher passes the application's ContinueRunning host
+    /// ends; p_ContinueRunning is asked before each task. A task that runs when it turns false
+    /// finishes; the tasks left in the queue are not run. The launcher passes the application's ContinueRunning host
     /// service; p_ContinueRunning is called on the worker thread.
     void ApplicationWorkerLoop(Application* p_Application, std::function<bool()> const& p_ContinueRunning);
 }
