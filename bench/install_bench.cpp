@@ -1,10 +1,10 @@
 // Times the install of a generated edition by the engine (StandartApplication: manifest, size
 // probes, the check before the download, every download and its hash check) from a local
 // update host and content host, its sync tasks run by the launcher's own task pump, against
-// fetching the same files alone, one after another on a kept-alive connection, each written
-// to disk as it arrives. The same install with the test kit's pump, which runs sync tasks as
-// fast as they come, shows what the pump's ticks cost. The runs alternate; medians and the
-// ratio are printed.
+// fetching the same files alone, one after another by one network manager, each written to
+// disk as it arrives, and against the same work done plainly (every size asked, each file
+// hashed while it arrives, flushed and renamed). The runs alternate; medians and the ratios
+// are printed.
 //
 //   kestavorn_bench_install [--mib N] [--large N] [--small N] [--runs N]
 //
@@ -15,12 +15,17 @@
 #include "UpdateService.h"
 
 #include <QCommandLineParser>
+#include <QCryptographicHash>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRandomGenerator>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -50,23 +55,18 @@ namespace
         return l_Files;
     }
 
-    /// Which pump runs the edition's sync tasks on this thread.
-    enum class Pump
-    {
-        Launcher, ///< the launcher's own (MoveToMainThreadClass): one task per 10 ms tick
-        TestKit   ///< the test kit's TaskRunner, which runs them as fast as they come
-    };
-
-    /// The engine's whole install into an empty folder; the seconds from the player's
-    /// "install" to the end of the pass, or a negative number when it did not end well.
-    double InstallOnce(QString const& p_Folder, std::size_t p_FileCount, Pump p_Pump)
+    /// The engine's whole install into an empty folder, its sync tasks run by the launcher's
+    /// own task pump; the seconds from the player's "install" to the end of the pass, or a
+    /// negative number when it did not end well.
+    double InstallOnce(QString const& p_Folder, std::size_t p_FileCount)
     {
         FakeHost().Reset();
         TestEdition l_Edition(s_Key);
         TaskRunner l_Runner(l_Edition);
         if (!StartEdition(l_Edition, l_Runner))
             return -1;
-        std::unique_ptr<Launcher::MoveToMainThreadClass> l_LauncherPump;
+        Launcher::MoveToMainThreadClass l_Pump;
+        l_Pump.AddApplication(&l_Edition);
         QElapsedTimer l_Clock;
         l_Clock.start();
         if (!l_Edition.Install(p_Folder, false))
@@ -75,19 +75,20 @@ namespace
             Launcher::ApplicationUISetting const l_Setting = l_Edition.UISettingSnapshot();
             return l_Edition.HandOvers >= 1 || (!l_Setting.Status.IsBusy && !l_Setting.Status.InfoText.isEmpty());
         };
-        bool l_Ended = false;
-        if (p_Pump == Pump::TestKit)
-            l_Ended = l_Runner.RunUntil(l_PassEnded, 600000);
-        else
-        {
-            l_LauncherPump = std::make_unique<Launcher::MoveToMainThreadClass>();
-            l_LauncherPump->AddApplication(&l_Edition);
-            QDeadlineTimer const l_Deadline(600000);
-            while (!(l_Ended = l_PassEnded()) && !l_Deadline.hasExpired())
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-            l_LauncherPump->StopTimer();
-        }
+        // The end is looked for on a timer: a loop that asked without pause would take the GUI
+        // thread from the pass.
+        QEventLoop l_Wait;
+        QTimer l_Look;
+        QObject::connect(&l_Look, &QTimer::timeout, [&] {
+            if (l_PassEnded())
+                l_Wait.quit();
+        });
+        l_Look.start(5);
+        QTimer::singleShot(600000, &l_Wait, &QEventLoop::quit);
+        l_Wait.exec();
+        bool const l_Ended = l_PassEnded();
         double const l_Seconds = static_cast<double>(l_Clock.nsecsElapsed()) / 1e9;
+        l_Pump.StopTimer();
         std::size_t l_Installed = 0;
         QDirIterator l_Found(p_Folder, QDir::Files, QDirIterator::Subdirectories);
         while (l_Found.hasNext())
@@ -95,32 +96,88 @@ namespace
         return l_Ended && l_Edition.HandOvers >= 1 && l_Installed == p_FileCount ? l_Seconds : -1;
     }
 
-    /// The same files fetched alone, one after another, by one access manager (so on one
-    /// kept-alive connection), each written to disk as its bytes arrive.
-    double FetchOnce(QString const& p_Folder, QUrl const& p_Host, std::vector<EditionFile> const& p_Files)
+    /// What a plain program spends on the same files. Fetch: each file fetched and written to
+    /// disk as its bytes arrive, one after another by one network manager. Checked: the work
+    /// the install must do besides, done the plain way: every size asked first (a GET cut
+    /// after its headers), then each file written to "<file>.part" while its MD5 is taken,
+    /// compared, flushed to disk and renamed. The test kit's server closes every connection
+    /// after its answer, so every request of both connects anew, as the install's do.
+    enum class Work
+    {
+        Fetch,
+        Checked
+    };
+
+    /// Runs one GET to its end; p_OnBytes receives the body as it arrives, p_OnHeaders may end
+    /// the request early by answering false. Whether it ended well.
+    bool Get(QNetworkAccessManager& p_Manager, QUrl const& p_Url, std::function<void(QByteArray const&)> const& p_OnBytes,
+             std::function<bool(QNetworkReply&)> const& p_OnHeaders = {})
+    {
+        std::unique_ptr<QNetworkReply> const l_Reply(p_Manager.get(QNetworkRequest(p_Url)));
+        l_Reply->setReadBufferSize(1024 * 1024);
+        QEventLoop l_Loop;
+        bool l_Cut = false;
+        QObject::connect(l_Reply.get(), &QNetworkReply::metaDataChanged, [&] {
+            if (p_OnHeaders && !p_OnHeaders(*l_Reply))
+            {
+                l_Cut = true;
+                l_Loop.quit();
+            }
+        });
+        QObject::connect(l_Reply.get(), &QNetworkReply::readyRead, [&] { p_OnBytes(l_Reply->readAll()); });
+        QObject::connect(l_Reply.get(), &QNetworkReply::finished, &l_Loop, &QEventLoop::quit);
+        if (!l_Reply->isFinished())
+            l_Loop.exec();
+        if (l_Cut)
+        {
+            l_Reply->abort();
+            return true;
+        }
+        p_OnBytes(l_Reply->readAll());
+        return l_Reply->error() == QNetworkReply::NoError;
+    }
+
+    double FetchOnce(QString const& p_Folder, QUrl const& p_Host, std::vector<EditionFile> const& p_Files, Work p_Work)
     {
         QNetworkAccessManager l_Manager;
+        auto const l_UrlOf = [&](EditionFile const& p_File) {
+            return p_Host.resolved(QUrl(UpdateService::FilePath(s_Key, p_File)));
+        };
         QElapsedTimer l_Clock;
         l_Clock.start();
+        if (p_Work == Work::Checked)
+        {
+            qint64 l_Total = 0;
+            for (EditionFile const& l_File : p_Files)
+            {
+                auto const l_Size = [&](QNetworkReply& p_Reply) {
+                    l_Total += p_Reply.header(QNetworkRequest::ContentLengthHeader).toLongLong();
+                    return false;
+                };
+                if (!Get(l_Manager, l_UrlOf(l_File), [](QByteArray const&) {}, l_Size))
+                    return -1;
+            }
+        }
         for (EditionFile const& l_File : p_Files)
         {
             QString const l_Path = p_Folder + l_File.Path;
+            QString const l_Target = p_Work == Work::Checked ? l_Path + QStringLiteral(".part") : l_Path;
             QDir().mkpath(QFileInfo(l_Path).absolutePath());
-            QFile l_Out(l_Path);
+            QFile l_Out(l_Target);
             if (!l_Out.open(QIODevice::WriteOnly))
                 return -1;
-            QNetworkRequest l_Request(p_Host.resolved(QUrl(UpdateService::FilePath(s_Key, l_File))));
-            QNetworkReply* const l_Reply = l_Manager.get(l_Request);
-            l_Reply->setReadBufferSize(1024 * 1024);
-            QEventLoop l_Loop;
-            QObject::connect(l_Reply, &QNetworkReply::readyRead, [&] { l_Out.write(l_Reply->readAll()); });
-            QObject::connect(l_Reply, &QNetworkReply::finished, &l_Loop, &QEventLoop::quit);
-            if (!l_Reply->isFinished())
-                l_Loop.exec();
-            l_Out.write(l_Reply->readAll());
-            bool const l_Good = l_Reply->error() == QNetworkReply::NoError;
-            delete l_Reply;
-            if (!l_Good)
+            QCryptographicHash l_Md5(QCryptographicHash::Md5);
+            auto const l_Write = [&](QByteArray const& p_Bytes) {
+                l_Out.write(p_Bytes);
+                if (p_Work == Work::Checked)
+                    l_Md5.addData(p_Bytes);
+            };
+            if (!Get(l_Manager, l_UrlOf(l_File), l_Write))
+                return -1;
+            if (p_Work == Work::Fetch)
+                continue;
+            if (QString::fromLatin1(l_Md5.result().toHex()).compare(l_File.Md5(), Qt::CaseInsensitive) != 0
+                || !l_Out.flush() || ::fdatasync(l_Out.handle()) != 0 || !l_Out.rename(l_Path))
                 return -1;
         }
         return static_cast<double>(l_Clock.nsecsElapsed()) / 1e9;
@@ -158,25 +215,22 @@ int main(int p_Argc, char** p_Argv)
     std::printf("edition: %zu files, %.1f MiB\n", l_Files.size(), static_cast<double>(l_Bytes) / 1048576.0);
 
     std::vector<double> l_Installs;
-    std::vector<double> l_KitInstalls;
     std::vector<double> l_Fetches;
+    std::vector<double> l_Checked;
     // One untimed round checks every side and warms what can be warmed.
     for (int l_Run = -1; l_Run < l_Runs; ++l_Run)
     {
+        QUrl const l_Host = l_Service.ContentHost.BaseUrl();
         std::vector<std::function<double()>> l_Sides = {
-            [&] { QTemporaryDir l_Root; return FetchOnce(l_Root.path() + QLatin1Char('/'), l_Service.ContentHost.BaseUrl(), l_Files); },
+            [&] { QTemporaryDir l_Root; return FetchOnce(l_Root.path() + QLatin1Char('/'), l_Host, l_Files, Work::Fetch); },
             [&] {
                 QTemporaryDir l_Root;
                 QDir().mkpath(l_Root.path() + QStringLiteral("/inst/"));
-                return InstallOnce(l_Root.path() + QStringLiteral("/inst/"), l_Files.size(), Pump::Launcher);
+                return InstallOnce(l_Root.path() + QStringLiteral("/inst/"), l_Files.size());
             },
-            [&] {
-                QTemporaryDir l_Root;
-                QDir().mkpath(l_Root.path() + QStringLiteral("/inst/"));
-                return InstallOnce(l_Root.path() + QStringLiteral("/inst/"), l_Files.size(), Pump::TestKit);
-            },
+            [&] { QTemporaryDir l_Root; return FetchOnce(l_Root.path() + QLatin1Char('/'), l_Host, l_Files, Work::Checked); },
         };
-        std::vector<std::vector<double>*> const l_Series = { &l_Fetches, &l_Installs, &l_KitInstalls };
+        std::vector<std::vector<double>*> const l_Series = { &l_Fetches, &l_Installs, &l_Checked };
         // Alternate the order, so that none always runs right after another.
         for (std::size_t l_Step = 0; l_Step < l_Sides.size(); ++l_Step)
         {
@@ -184,7 +238,7 @@ int main(int p_Argc, char** p_Argv)
             double const l_Seconds = l_Sides[l_Index]();
             if (l_Seconds < 0)
             {
-                std::fprintf(stderr, "%s did not end well\n", l_Index == 0 ? "the fetch" : "an install");
+                std::fprintf(stderr, "%s did not end well\n", l_Index == 1 ? "an install" : "a fetch");
                 return 1;
             }
             if (l_Run >= 0)
@@ -195,8 +249,11 @@ int main(int p_Argc, char** p_Argv)
     double const l_Fetch = Median(l_Fetches);
     std::printf("%d runs of each, medians:\n", l_Runs);
     std::printf("  install by the engine, the launcher's task pump   %.3f s (%.0f MB/s)\n", l_Install, l_Bytes / l_Install / 1e6);
-    std::printf("  the same, sync tasks run as they come (test kit)  %.3f s\n", Median(l_KitInstalls));
     std::printf("  the same files fetched alone                      %.3f s (%.0f MB/s)\n", l_Fetch, l_Bytes / l_Fetch / 1e6);
+    double const l_Plain = Median(l_Checked);
+    std::printf("  the same work done plainly (sizes asked, MD5\n"
+                "  while the bytes arrive, flush, rename)           %.3f s; the install takes %.2f times that\n",
+                l_Plain, l_Install / l_Plain);
     std::printf("figure: name=install project=%.3fs reference=%.3fs ratio=%.3f\n", l_Install, l_Fetch, l_Install / l_Fetch);
     return 0;
 }

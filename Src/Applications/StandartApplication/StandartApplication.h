@@ -265,6 +265,7 @@ namespace Kestavorn::Launcher
         void OnDownloadSlotAnswer(bool p_GameRunning);
         void StartSizeProbes();
         void ProbeSize(quint32 p_Index);
+        void QueueNextSizeProbe();
         void OnSizeAnswer(quint32 p_Index, std::optional<quint64> p_Size);
         void StartDownloads(QString const& p_InfoText);
         void StartEntryDownload();
@@ -312,6 +313,8 @@ namespace Kestavorn::Launcher
         bool m_HoldsDownloadLock = false;
         /// m_DownloadList has been probed for sizes from m_DownloadIndex on.
         bool m_ListSized = false;
+        /// The entry the next size probe asks for.
+        quint32 m_NextProbe = 0;
         /// The base check of this pass has rewritten its list (a full verification).
         bool m_BaseListWritten = false;
         /// Failed attempts per entry path in the running pass.

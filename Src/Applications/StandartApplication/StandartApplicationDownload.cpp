@@ -25,6 +25,9 @@ namespace Kestavorn::Launcher
         constexpr unsigned long s_WaitPollMs = 100;
         /// Speed samples are at least this far apart.
         constexpr qint64 s_RateSampleMs = 500;
+        /// Size probes under way at once. Each probe's time limit runs from its start, so
+        /// they are not all sent at once to wait in the network manager's queue.
+        constexpr quint32 s_ProbesInFlight = 6;
 
         void Log(QString const& p_Line)
         {
@@ -170,8 +173,9 @@ namespace Kestavorn::Launcher
         AskWhetherGameRuns(true);
     }
 
-    // Size probes: one per entry still to download, each started by its own sync task. Only
-    // their count matters; a failed or silent probe counts as answered with 0 bytes.
+    // Size probes: one per entry still to download, each started by its own sync task, a few
+    // under way at once. Only their count matters; a failed or silent probe counts as answered
+    // with 0 bytes.
 
     void StandartApplication::StartSizeProbes()
     {
@@ -185,10 +189,17 @@ namespace Kestavorn::Launcher
             p_Setting.Status.InfoText = QCoreApplication::translate("StandartApplication", "Requesting files size...");
         });
         m_SizeReplies = 0;
-        PassToken const l_Pass = m_Pass;
-        quint32 const l_Count = static_cast<quint32>(m_DownloadList.size());
-        for (quint32 l_Index = m_DownloadIndex; l_Index < l_Count; ++l_Index)
-            EnqueueSync(l_Pass.Guard([this, l_Index] { ProbeSize(l_Index); }));
+        m_NextProbe = m_DownloadIndex;
+        for (quint32 l_Probe = 0; l_Probe < s_ProbesInFlight; ++l_Probe)
+            QueueNextSizeProbe();
+    }
+
+    void StandartApplication::QueueNextSizeProbe()
+    {
+        if (m_NextProbe >= m_DownloadList.size())
+            return;
+        quint32 const l_Index = m_NextProbe++;
+        EnqueueSync(m_Pass.Guard([this, l_Index] { ProbeSize(l_Index); }));
     }
 
     void StandartApplication::ProbeSize(quint32 p_Index)
@@ -221,6 +232,7 @@ namespace Kestavorn::Launcher
         UpdateUISetting([l_Size](ApplicationUISetting& p_Setting) { p_Setting.Status.TotalBytes += l_Size; });
 
         ++m_SizeReplies;
+        QueueNextSizeProbe();
         if (m_SizeReplies < m_DownloadList.size() - m_DownloadIndex)
             return;
         m_ListSized = true;

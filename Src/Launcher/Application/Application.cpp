@@ -22,6 +22,8 @@ namespace Kestavorn::Launcher
     {
         QMutexLocker l_Lock(&m_SyncTasksMutex);
         m_SyncTasks.push(std::move(p_Task));
+        if (m_SyncTaskQueued)
+            m_SyncTaskQueued();
     }
 
     void Application::EnqueueAsync(std::function<void()> p_Task)

@@ -128,6 +128,10 @@ namespace Kestavorn::Launcher
         QWaitCondition m_AsyncTaskQueued;
         std::queue<std::function<void()>> m_SyncTasks;
         QMutex m_SyncTasksMutex;
+        /// Called by EnqueueSync under m_SyncTasksMutex, so that the launcher's pump runs the
+        /// task soon instead of at its next tick; set and cleared by the pump under the same
+        /// mutex. Must not block nor queue tasks.
+        std::function<void()> m_SyncTaskQueued;
 
     protected:
         /// Written on the GUI thread (UpdateUISetting), read from any thread (UISettingSnapshot)

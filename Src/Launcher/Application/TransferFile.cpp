@@ -137,7 +137,7 @@ namespace Kestavorn::Launcher
 
     TransferFile::TransferFile(int p_FolderFd, int p_FileFd, QString p_Path, QByteArray p_Name, quint64 p_Size)
         : m_FolderFd(p_FolderFd), m_FileFd(p_FileFd), m_Path(std::move(p_Path)), m_Name(std::move(p_Name)),
-          m_Size(p_Size)
+          m_Size(p_Size), m_WriteBackFrom(p_Size)
     {
         m_Device.open(m_FileFd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle);
     }
@@ -154,7 +154,20 @@ namespace Kestavorn::Launcher
         if (m_Device.write(p_Data, p_Size) != p_Size)
             return false;
         m_Size += static_cast<quint64>(p_Size);
+        StartWriteBack();
         return true;
+    }
+
+    void TransferFile::StartWriteBack()
+    {
+        // Whoever keeps the file flushes it before using it; the disk starts on the bytes while
+        // the rest arrives, so that the flush then waits for the last stretch only. A hint: a
+        // failure changes nothing.
+        if (m_Size - m_WriteBackFrom < s_WriteBackStep)
+            return;
+        ::sync_file_range(m_FileFd, static_cast<off_t>(m_WriteBackFrom), static_cast<off_t>(m_Size - m_WriteBackFrom),
+                          SYNC_FILE_RANGE_WRITE);
+        m_WriteBackFrom = m_Size;
     }
 
     bool TransferFile::Restart()
@@ -162,6 +175,7 @@ namespace Kestavorn::Launcher
         if (::ftruncate(m_FileFd, 0) != 0)
             return false;
         m_Size = 0;
+        m_WriteBackFrom = 0;
         return true;
     }
 

@@ -65,6 +65,9 @@ namespace Kestavorn::Launcher
 
     private:
         TransferFile(int p_FolderFd, int p_FileFd, QString p_Path, QByteArray p_Name, quint64 p_Size);
+        void StartWriteBack();
+
+        static constexpr quint64 s_WriteBackStep = 1024 * 1024;
 
         int m_FolderFd = -1;
         int m_FileFd = -1;
@@ -72,6 +75,7 @@ namespace Kestavorn::Launcher
         QString m_Path;
         QByteArray m_Name; ///< in the folder, in the file system's encoding
         quint64 m_Size = 0;
+        quint64 m_WriteBackFrom = 0; ///< bytes before it were handed to the disk already
     };
 
     /// A body kept in memory.

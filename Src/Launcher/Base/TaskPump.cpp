@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QTimer>
 
@@ -16,6 +17,8 @@ namespace Kestavorn::Launcher
     namespace
     {
         constexpr int s_TickMs = 10;
+        /// How long one run of the sync queues may hold the GUI thread.
+        constexpr qint64 s_SyncRunBudgetNs = 4 * 1000 * 1000;
 
         QMutex s_LaunchedMutex;
         std::vector<AsyncThread*> s_Launched;
@@ -78,6 +81,14 @@ namespace Kestavorn::Launcher
         m_Timer->start(s_TickMs);
     }
 
+    MoveToMainThreadClass::~MoveToMainThreadClass()
+    {
+        // Under each queue's mutex: after this no EnqueueSync reaches this pump, and the run
+        // requests already posted go with the object.
+        for (Application* l_Application : Applications())
+            SetSyncTaskHook(l_Application, nullptr);
+    }
+
     void MoveToMainThreadClass::Enqueue(std::function<void()> p_Task)
     {
         QMutexLocker l_Lock(&m_TasksMutex);
@@ -86,8 +97,52 @@ namespace Kestavorn::Launcher
 
     void MoveToMainThreadClass::AddApplication(Application* p_Application)
     {
+        {
+            QMutexLocker l_Lock(&m_ApplicationsMutex);
+            m_Applications.emplace_back(p_Application);
+        }
+        SetSyncTaskHook(p_Application, [this] { RequestSyncRun(); });
+        // Tasks queued before the registration (by Init) need a run as well.
+        RequestSyncRun();
+    }
+
+    void MoveToMainThreadClass::SetSyncTaskHook(Application* p_Application, std::function<void()> p_Hook)
+    {
+        QMutexLocker l_Lock(&p_Application->m_SyncTasksMutex);
+        p_Application->m_SyncTaskQueued = std::move(p_Hook);
+    }
+
+    void MoveToMainThreadClass::RequestSyncRun()
+    {
+        if (!m_SyncRunRequested.exchange(true))
+            QMetaObject::invokeMethod(this, &MoveToMainThreadClass::RunQueuedSyncTasks, Qt::QueuedConnection);
+    }
+
+    void MoveToMainThreadClass::RunQueuedSyncTasks()
+    {
+        // Cleared first: a task queued from here on asks for the next run.
+        m_SyncRunRequested = false;
+        QElapsedTimer l_Clock;
+        l_Clock.start();
+        bool l_AnyRan = true;
+        while (l_AnyRan && l_Clock.nsecsElapsed() < s_SyncRunBudgetNs)
+        {
+            l_AnyRan = false;
+            for (QPointer<Application> const& l_Application : ApplicationsToWalk())
+            {
+                if (l_Application && RunNextSyncTask(l_Application.data()))
+                    l_AnyRan = true;
+            }
+        }
+        if (l_AnyRan)
+            RequestSyncRun();
+        DropDestroyedApplications();
+    }
+
+    std::vector<QPointer<Application>> MoveToMainThreadClass::ApplicationsToWalk() const
+    {
         QMutexLocker l_Lock(&m_ApplicationsMutex);
-        m_Applications.emplace_back(p_Application);
+        return m_Applications;
     }
 
     std::vector<Application*> MoveToMainThreadClass::Applications() const
@@ -121,12 +176,7 @@ namespace Kestavorn::Launcher
         // task may register further applications (served from the next tick). Each copied
         // pointer still follows its application: one destroyed by an earlier task of this
         // walk reads as null and is skipped.
-        std::vector<QPointer<Application>> l_Walk;
-        {
-            QMutexLocker l_Lock(&m_ApplicationsMutex);
-            l_Walk = m_Applications;
-        }
-        for (QPointer<Application> const& l_Application : l_Walk)
+        for (QPointer<Application> const& l_Application : ApplicationsToWalk())
         {
             if (l_Application)
                 RunNextSyncTask(l_Application.data());

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QThread>
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <vector>
@@ -39,8 +40,11 @@ namespace Kestavorn::Launcher
     };
 
     /// The GUI thread's task pump: a 10 ms timer runs one launcher task and one sync task of
-    /// each registered application per tick. An application may be destroyed while it is
-    /// registered (on the GUI thread): the pump drops it and never reads it again.
+    /// each registered application per tick. A sync task queued for a registered application
+    /// also asks for a run of the applications' sync queues as soon as the GUI thread is free
+    /// (RunQueuedSyncTasks), so that a plug-in's chain of tasks does not wait a tick per step.
+    /// An application may be destroyed while it is registered (on the GUI thread): the pump
+    /// drops it and never reads it again.
     class MoveToMainThreadClass : public QObject
     {
         Q_OBJECT
@@ -52,6 +56,7 @@ namespace Kestavorn::Launcher
         /// A pump of its own, timer running; only tests build one besides GetInstance's, so
         /// that nothing passes from one test to the next.
         MoveToMainThreadClass();
+        ~MoveToMainThreadClass() override;
 
         void Enqueue(std::function<void()> p_Task);
         void AddApplication(Application* p_Application);
@@ -62,12 +67,21 @@ namespace Kestavorn::Launcher
         void RunTick();
         void StopTimer();
 
+        /// Runs the registered applications' sync tasks, one of each in turn, until every
+        /// queue is empty or a few milliseconds have passed; in the second case it asks for
+        /// another run, so that input and painting come in between.
+        void RunQueuedSyncTasks();
+
     public slots:
         void OnTimerComplete();
 
     private:
         bool RunNextOwnTask();
         void DropDestroyedApplications();
+        std::vector<QPointer<Application>> ApplicationsToWalk() const;
+        /// Thread-safe; at most one run is waiting in the GUI thread's event queue.
+        void RequestSyncRun();
+        void SetSyncTaskHook(Application* p_Application, std::function<void()> p_Hook);
 
         static MoveToMainThreadClass* m_Instance;
 
@@ -76,5 +90,6 @@ namespace Kestavorn::Launcher
         QMutex m_TasksMutex;
         std::vector<QPointer<Application>> m_Applications;
         mutable QMutex m_ApplicationsMutex;
+        std::atomic<bool> m_SyncRunRequested{ false };
     };
 }

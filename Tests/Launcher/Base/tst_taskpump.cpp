@@ -120,6 +120,64 @@ private slots:
         QCOMPARE(m_Pump->Applications(), (std::vector<Application*>{ &l_First, &l_Last }));
     }
 
+    void SyncTasksQueuedFromAnyThreadRunWithoutWaitingForTicks()
+    {
+        // The timer is stopped: only the run that queuing asks for can serve the tasks.
+        FakeApplication l_First(QStringLiteral("first"));
+        FakeApplication l_Second(QStringLiteral("second"));
+        m_Pump->AddApplication(&l_First);
+        m_Pump->AddApplication(&l_Second);
+        QStringList l_Ran;
+        QThread* const l_Gui = QThread::currentThread();
+        bool l_AllOnGui = true;
+        auto const l_Record = [&](QString const& p_Name) {
+            return [&, p_Name] {
+                l_Ran << p_Name;
+                l_AllOnGui = l_AllOnGui && QThread::currentThread() == l_Gui;
+            };
+        };
+        std::unique_ptr<QThread> const l_Other(QThread::create([&] {
+            for (QString l_Task : { "1", "2", "3" })
+                l_First.EnqueueSync(l_Record(QStringLiteral("first") + l_Task));
+            l_Second.EnqueueSync(l_Record(QStringLiteral("second1")));
+        }));
+        l_Other->start();
+        QVERIFY(l_Other->wait(5000));
+        QTRY_COMPARE(l_Ran.size(), 4);
+        // One task of each application in turn, each queue in its order.
+        QCOMPARE(l_Ran, (QStringList{ "first1", "second1", "first2", "first3" }));
+        QVERIFY(l_AllOnGui);
+    }
+
+    void LongSyncQueueLeavesTheGuiThreadBetweenRuns()
+    {
+        FakeApplication l_App;
+        m_Pump->AddApplication(&l_App);
+        int l_Ran = 0;
+        for (int l_Task = 0; l_Task < 20; ++l_Task)
+            l_App.EnqueueSync([&l_Ran] {
+                QThread::msleep(1);
+                ++l_Ran;
+            });
+        m_Pump->RunQueuedSyncTasks();
+        QVERIFY(l_Ran > 0);
+        QVERIFY(l_Ran < 20);
+        QTRY_COMPARE(l_Ran, 20); // the run asked for the next one itself
+    }
+
+    void ApplicationOutlivingItsPumpQueuesSafely()
+    {
+        FakeApplication l_App;
+        m_Pump->AddApplication(&l_App);
+        m_Pump.reset();
+        bool l_Ran = false;
+        l_App.EnqueueSync([&l_Ran] { l_Ran = true; });
+        QCoreApplication::processEvents();
+        QVERIFY(!l_Ran);
+        QVERIFY(RunNextSyncTask(&l_App));
+        QVERIFY(l_Ran);
+    }
+
     void WorkerStopsWhenItsStopConditionTurnsFalse()
     {
         FakeApplication l_App;
