@@ -251,6 +251,49 @@ private slots:
         }
     }
 
+    void SlowSizeProbesAllAnswerWithinTheirLimit()
+    {
+        // More files than the network manager asks for at once, each probe answered late: a
+        // probe's time limit must run from when it is sent, not from when it was queued.
+        for (int l_Index = 0; l_Index < 40; ++l_Index)
+        {
+            QString const l_Path = QStringLiteral("Data/many/%1.dat").arg(l_Index);
+            m_Files.push_back(EditionFile{ l_Path, 0, QString(), false, GeneratedContent(l_Path, 300) });
+        }
+        m_Service->Serve(s_Key, m_Files);
+        for (EditionFile const& l_File : m_Files)
+        {
+            if (l_File.Path.startsWith(QStringLiteral("Data/many/")))
+                m_Service->ContentHost.SetFault(UpdateService::FilePath(s_Key, l_File), Fault::Delay(150), 1);
+        }
+
+        TestEdition l_Edition;
+        TaskRunner l_Runner(l_Edition);
+        QVERIFY(StartEdition(l_Edition, l_Runner, 600));
+        QVERIFY(l_Edition.Install(m_Install, false));
+        std::optional<quint64> l_TotalShown;
+        QVERIFY(l_Runner.RunUntil(
+            [&] {
+                ApplicationUISetting const l_Setting = l_Edition.UISettingSnapshot();
+                if (l_Setting.Status.State == Downloading && !l_TotalShown)
+                    l_TotalShown = l_Setting.Status.TotalBytes;
+                return l_Edition.HandOvers >= 1 || (!l_Setting.Status.IsBusy && !l_Setting.Status.InfoText.isEmpty());
+            },
+            60000));
+
+        VerifyCompleteInstall(l_Edition);
+        // Every size counted: the bar's total is the bytes of the base files of the language
+        // installed (enUS).
+        quint64 l_BaseBytes = 0;
+        for (EditionFile const& l_File : m_Files)
+        {
+            if (!l_File.Streamed && (l_File.Locale.isEmpty() || l_File.Locale == QStringLiteral("enUS")))
+                l_BaseBytes += static_cast<quint64>(l_File.Content.size());
+        }
+        QVERIFY(l_TotalShown);
+        QCOMPARE(*l_TotalShown, l_BaseBytes);
+    }
+
     void FailingHosts_data()
     {
         QTest::addColumn<Fault>("fault"); // on Data/plain.dat, damaged on disk
