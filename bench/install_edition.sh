@@ -1,7 +1,9 @@
 #!/bin/sh
 # Times the engine's install of a generated edition (by default 1 GiB in 200 files plus 2000
 # files of 4 KiB, from the test kit's update and content hosts on 127.0.0.1) against fetching
-# the same files alone, one after another on a kept-alive connection.
+# the same files alone, one after another (the hosts close each connection after its answer),
+# and prints beside it the same work done plainly: every size asked, each file hashed as it
+# arrives, flushed and renamed.
 #
 #   bench/install_edition.sh [BUILD_DIR]      (default: build; figures need a Release build)
 #
