@@ -160,9 +160,10 @@ namespace Kestavorn::Launcher
 
     void TransferFile::StartWriteBack()
     {
-        // Whoever keeps the file flushes it before using it; the disk starts on the bytes while
-        // the rest arrives, so that the flush then waits for the last stretch only. A hint: a
-        // failure changes nothing.
+        // The install flushes each downloaded file before putting it in place: the disk starts
+        // on the bytes while the rest arrives, so that the flush waits for the last stretch
+        // only, and a large download does not pile up unwritten pages. A hint: a failure
+        // changes nothing.
         if (m_Size - m_WriteBackFrom < s_WriteBackStep)
             return;
         ::sync_file_range(m_FileFd, static_cast<off_t>(m_WriteBackFrom), static_cast<off_t>(m_Size - m_WriteBackFrom),

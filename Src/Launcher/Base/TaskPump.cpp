@@ -122,13 +122,16 @@ namespace Kestavorn::Launcher
     {
         // Cleared first: a task queued from here on asks for the next run.
         m_SyncRunRequested = false;
+        // As in a tick: an application destroyed by a task of this run reads as null, one
+        // registered by it is served from the next run.
+        std::vector<QPointer<Application>> const l_Walk = ApplicationsToWalk();
         QElapsedTimer l_Clock;
         l_Clock.start();
         bool l_AnyRan = true;
         while (l_AnyRan && l_Clock.nsecsElapsed() < s_SyncRunBudgetNs)
         {
             l_AnyRan = false;
-            for (QPointer<Application> const& l_Application : ApplicationsToWalk())
+            for (QPointer<Application> const& l_Application : l_Walk)
             {
                 if (l_Application && RunNextSyncTask(l_Application.data()))
                     l_AnyRan = true;
