@@ -270,7 +270,7 @@ namespace Kestavorn::Launcher
         void StartDownloads(QString const& p_InfoText);
         void StartEntryDownload();
         void SendEntryDownload();
-        void CommitEntry(quint64 p_Bytes);
+        void CommitEntry(WrittenBytes const& p_Written);
         void OnEntryCommitted(CommitResult const& p_Result, quint64 p_Bytes);
         void OnEntryFailed(QString const& p_Reason, QString const& p_Detail, quint64 p_Bytes);
         void OnEntryDone(quint64 p_Bytes);

@@ -326,10 +326,10 @@ namespace Kestavorn::Launcher
             OnEntryFailed(QStringLiteral("(HTTP)"), DescribeFailure(*p_Request), l_Bytes);
             return;
         }
-        CommitEntry(l_Bytes);
+        CommitEntry(WrittenBytes{ p_Request->Md5, l_Bytes });
     }
 
-    void StandartApplication::CommitEntry(quint64 p_Bytes)
+    void StandartApplication::CommitEntry(WrittenBytes const& p_Written)
     {
         PassToken const l_Pass = m_Pass;
         ApplicationManifestFileEntry const l_Entry = m_DownloadList[m_DownloadIndex];
@@ -338,21 +338,23 @@ namespace Kestavorn::Launcher
             ListFilePath(m_IsBaseDownload ? DownloadListFile::BaseListName : DownloadListFile::StreamedListName);
         KeepGoingPredicate const l_KeepGoing = KeepGoingFor(l_Pass);
 
-        // Hashing a large file takes seconds: not on the GUI thread.
-        EnqueueAsync(l_Pass.Guard([this, l_Pass, l_Entry, l_Folder, l_List, l_KeepGoing, p_Bytes] {
+        // Flushing (or hashing, when the download could not) a large file takes a while: not on
+        // the GUI thread.
+        EnqueueAsync(l_Pass.Guard([this, l_Pass, l_Entry, l_Folder, l_List, l_KeepGoing, p_Written] {
             CommitResult l_Result;
             {
                 QMutexLocker l_Lock(&m_InstallFilesMutex);
                 if (!l_Pass.IsLive())
                     return;
-                l_Result = CommitDownloadedFile(l_Folder, l_Entry, l_KeepGoing);
+                l_Result = CommitDownloadedFile(l_Folder, l_Entry, l_KeepGoing, p_Written);
                 // A line leaves its list only once its file is verified in place.
                 if (IsInPlace(l_Result.Outcome) && !l_List.isEmpty()
                     && !DownloadListFile(l_List).RemoveLine(l_Entry.path))
                     Log(QStringLiteral("StandartApplication::CommitEntry ") + l_Entry.path
                         + QStringLiteral(" stays in ") + l_List);
             }
-            EnqueueSync(l_Pass.Guard([this, l_Result, p_Bytes] { OnEntryCommitted(l_Result, p_Bytes); }));
+            quint64 const l_Bytes = p_Written.Size;
+            EnqueueSync(l_Pass.Guard([this, l_Result, l_Bytes] { OnEntryCommitted(l_Result, l_Bytes); }));
         }));
     }
 

@@ -197,9 +197,16 @@ namespace Kestavorn::Launcher
         m_File = TransferFile::Open(m_Root, m_LocalPath, m_Resume ? TransferFile::Mode::Keep : TransferFile::Mode::Empty,
                                     &l_Reason);
         if (!m_File)
+        {
             Log(QStringLiteral("ApplicationAsyncHttpDownloader::StartDownload refused ") + Quoted(m_LocalPath)
                 + QStringLiteral(": ") + l_Reason);
-        return m_File != nullptr;
+            return false;
+        }
+        // Hashed as the bytes arrive, so that the owner need not read the file again to check
+        // it; without a digest it does.
+        if (!m_File->TrackMd5())
+            Log(QStringLiteral("ApplicationAsyncHttpDownloader::StartDownload cannot read back ") + Quoted(m_LocalPath));
+        return true;
     }
 
     TransferLimits ApplicationAsyncHttpDownloader::LimitsOfTransfers() const
@@ -508,6 +515,8 @@ namespace Kestavorn::Launcher
             m_File->Remove();
         m_Request->Failure = p_Failure;
         m_Request->Succeeded = p_Failure == FailureType::None;
+        if (m_Request->Succeeded && m_File)
+            m_Request->Md5 = m_File->Md5();
         m_Request->Finished = true;
         emit CloseThread();
     }

@@ -25,7 +25,7 @@ namespace Kestavorn::Launcher
     /// One file download, kept up to date by its download thread and read by the owner.
     ///
     /// The counters and the two flags are atomics: the owner's GUI thread reads them while the
-    /// download thread writes them. The outcome (Succeeded, Failure, ErrorCode, HttpStatus) is
+    /// download thread writes them. The outcome (Succeeded, Failure, ErrorCode, HttpStatus, Md5) is
     /// written once, before Finished is set and before OnHTTPDownloadProgressComplete is
     /// emitted, and is what a receiver of Complete reads. Complete is emitted on the owner's
     /// thread, and the request is deleted there only after every receiver of Complete on that
@@ -75,6 +75,9 @@ namespace Kestavorn::Launcher
         FailureType Failure = FailureType::None;
         int ErrorCode = 0;                      ///< QNetworkReply::NetworkError of the last reply (0: none)
         int HttpStatus = 0;                     ///< status of the last answer (0: no answer)
+        /// MD5 of the file's OnDiskBytes bytes as the download wrote them (32 upper-case
+        /// hexadecimal digits), with a successful outcome; empty when they could not be hashed.
+        QString Md5;
 
         /// Ends the download from any thread. After the end it returns at once. While the
         /// download runs, the abort is carried out on the download thread right away and this

@@ -39,8 +39,18 @@ namespace Kestavorn::Launcher
         /// Verifies the ".part" file and pushes its bytes to the disk, so that a crash after the
         /// rename cannot leave a final file that was never written out. Answers the failure,
         /// or none when the file holds the entry's bytes.
+        /// The MD5 of the open ".part" file: the download's own when the file holds exactly the
+        /// bytes it wrote, else read from the file.
+        FileMd5 DigestOf(ReadOnlyFile const& p_File, struct stat const& p_Status, WrittenBytes const& p_Written,
+                         KeepGoingPredicate const& p_KeepGoing)
+        {
+            if (!p_Written.Md5.isEmpty() && static_cast<quint64>(p_Status.st_size) == p_Written.Size)
+                return FileMd5{ HashOutcome::Hashed, p_Written.Md5 };
+            return Md5Reader().HashOpenFile(p_File, p_KeepGoing);
+        }
+
         std::optional<CommitResult> VerifyPart(QString const& p_Part, ApplicationManifestFileEntry const& p_Entry,
-                                               KeepGoingPredicate const& p_KeepGoing)
+                                               KeepGoingPredicate const& p_KeepGoing, WrittenBytes const& p_Written)
         {
             // Only a regular file of our own: renaming a link into place would make the final
             // file lead wherever the link leads.
@@ -51,7 +61,7 @@ namespace Kestavorn::Launcher
             if (::fstat(l_File.Descriptor(), &l_Status) != 0 || !S_ISREG(l_Status.st_mode))
                 return Result(CommitOutcome::Unreadable, p_Part + QStringLiteral(": no regular file"));
 
-            FileMd5 const l_Digest = Md5Reader().HashOpenFile(l_File, p_KeepGoing);
+            FileMd5 const l_Digest = DigestOf(l_File, l_Status, p_Written, p_KeepGoing);
             switch (l_Digest.Outcome)
             {
             case HashOutcome::Interrupted:
@@ -71,7 +81,7 @@ namespace Kestavorn::Launcher
     }
 
     CommitResult CommitDownloadedFile(QString const& p_InstallFolder, ApplicationManifestFileEntry const& p_Entry,
-                                      KeepGoingPredicate const& p_KeepGoing)
+                                      KeepGoingPredicate const& p_KeepGoing, WrittenBytes const& p_Written)
     {
         std::optional<QString> const l_Final = ResolveInstallPath(p_InstallFolder, p_Entry.path);
         if (!l_Final)
@@ -79,7 +89,7 @@ namespace Kestavorn::Launcher
                           p_Entry.path + QStringLiteral(" leaves the install folder ") + p_InstallFolder);
         QString const l_Part = *l_Final + DownloadPartSuffix;
 
-        std::optional<CommitResult> const l_Failure = VerifyPart(l_Part, p_Entry, p_KeepGoing);
+        std::optional<CommitResult> const l_Failure = VerifyPart(l_Part, p_Entry, p_KeepGoing, p_Written);
         if (l_Failure && l_Failure->Outcome == CommitOutcome::Interrupted)
             return *l_Failure;
         if (l_Failure)

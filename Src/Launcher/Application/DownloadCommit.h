@@ -30,14 +30,24 @@ namespace Kestavorn::Launcher
         QString Detail;
     };
 
+    /// What a download knows of the bytes it wrote: their MD5 (upper-case hexadecimal, empty
+    /// when unknown) and how many there are.
+    struct WrittenBytes
+    {
+        QString Md5;
+        quint64 Size = 0;
+    };
+
     /// Puts the downloaded file of an entry in place: the ".part" file beside the entry's
     /// final file must match the entry's md5 (upper-case hexadecimal, compared exactly) before
     /// anything happens to the final file; then it replaces the final file in one rename and
     /// takes the modes of its flags. The bytes never reach the final name unverified, and a
-    /// failed download never costs the previous final file. The predicate is asked between
-    /// blocks while hashing. Blocking; any thread, one commit per file at a time.
+    /// failed download never costs the previous final file. The file's MD5 is the one its
+    /// download took (p_Written) when the file holds as many bytes as that download wrote;
+    /// otherwise the file is read and hashed, the predicate asked between blocks. Blocking;
+    /// any thread, one commit per file at a time.
     CommitResult CommitDownloadedFile(QString const& p_InstallFolder, ApplicationManifestFileEntry const& p_Entry,
-                                      KeepGoingPredicate const& p_KeepGoing = {});
+                                      KeepGoingPredicate const& p_KeepGoing = {}, WrittenBytes const& p_Written = {});
 
     /// Gives an installed file the mode its manifest flags ask for: flag 1 (read-only) removes
     /// the write bits, flag 2 (executable) sets 0755, 0555 with flag 1 too; no other flag

@@ -78,8 +78,9 @@ namespace Kestavorn::Launcher
         /// FIFO; anything but a regular file is refused.
         int OpenRegularFile(int p_Folder, QByteArray const& p_Name)
         {
+            // Readable too, so that its bytes can be hashed from this very file (TrackMd5).
             int const l_File = ::openat(p_Folder, p_Name.constData(),
-                                        O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
+                                        O_RDWR | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
             if (l_File < 0)
                 return -1;
             struct stat l_Stat{};
@@ -89,7 +90,7 @@ namespace Kestavorn::Launcher
                 errno = EINVAL;
                 return -1;
             }
-            ::fcntl(l_File, F_SETFL, O_WRONLY | O_APPEND);
+            ::fcntl(l_File, F_SETFL, O_APPEND);
             return l_File;
         }
     }
@@ -131,7 +132,7 @@ namespace Kestavorn::Launcher
             return nullptr;
         }
         if (p_Mode == Mode::Keep)
-            l_Opened->m_Size = static_cast<quint64>(l_Stat.st_size);
+            l_Opened->m_Size = l_Opened->m_WriteBackFrom = static_cast<quint64>(l_Stat.st_size);
         return l_Opened;
     }
 
@@ -154,8 +155,45 @@ namespace Kestavorn::Launcher
         if (m_Device.write(p_Data, p_Size) != p_Size)
             return false;
         m_Size += static_cast<quint64>(p_Size);
+        if (m_Md5)
+            AddToMd5(p_Data, p_Size);
         StartWriteBack();
         return true;
+    }
+
+    bool TransferFile::TrackMd5()
+    {
+        m_Md5 = std::make_unique<QCryptographicHash>(QCryptographicHash::Md5);
+        QByteArray l_Block(64 * 1024, Qt::Uninitialized);
+        for (quint64 l_Offset = 0; l_Offset < m_Size;)
+        {
+            size_t const l_Want = static_cast<size_t>(qMin<quint64>(static_cast<quint64>(l_Block.size()), m_Size - l_Offset));
+            ssize_t const l_Read = ::pread(m_FileFd, l_Block.data(), l_Want, static_cast<off_t>(l_Offset));
+            if (l_Read <= 0)
+            {
+                m_Md5.reset();
+                return false;
+            }
+            AddToMd5(l_Block.constData(), l_Read);
+            l_Offset += static_cast<quint64>(l_Read);
+        }
+        return true;
+    }
+
+    QString TransferFile::Md5() const
+    {
+        return m_Md5 ? QString::fromLatin1(m_Md5->result().toHex().toUpper()) : QString();
+    }
+
+    void TransferFile::AddToMd5(char const* p_Data, qint64 p_Size)
+    {
+        // addData takes an int.
+        for (qint64 l_Done = 0; l_Done < p_Size;)
+        {
+            int const l_Piece = static_cast<int>(qMin<qint64>(p_Size - l_Done, 1 << 30));
+            m_Md5->addData(p_Data + l_Done, l_Piece);
+            l_Done += l_Piece;
+        }
     }
 
     void TransferFile::StartWriteBack()
@@ -177,6 +215,8 @@ namespace Kestavorn::Launcher
             return false;
         m_Size = 0;
         m_WriteBackFrom = 0;
+        if (m_Md5)
+            m_Md5->reset();
         return true;
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QString>
 
@@ -51,6 +52,13 @@ namespace Kestavorn::Launcher
         bool Restart() override;
         quint64 Size() const override { return m_Size; }
 
+        /// Starts an MD5 of the file's bytes: those it holds now, read back, then every Write;
+        /// Restart starts it again. Bytes written through Device() are not in it. False when
+        /// the bytes held cannot be read back: the file then has no digest.
+        bool TrackMd5();
+        /// The MD5 of the bytes held, as 32 upper-case hexadecimal digits; empty when untracked.
+        QString Md5() const;
+
         /// Gives the open file the mode p_Mode (for example 0644).
         bool SetMode(unsigned p_Mode);
         /// Removes the file from its folder (the name it was opened under, links never followed).
@@ -66,6 +74,7 @@ namespace Kestavorn::Launcher
     private:
         TransferFile(int p_FolderFd, int p_FileFd, QString p_Path, QByteArray p_Name, quint64 p_Size);
         void StartWriteBack();
+        void AddToMd5(char const* p_Data, qint64 p_Size);
 
         static constexpr quint64 s_WriteBackStep = 1024 * 1024;
 
@@ -76,6 +85,7 @@ namespace Kestavorn::Launcher
         QByteArray m_Name; ///< in the folder, in the file system's encoding
         quint64 m_Size = 0;
         quint64 m_WriteBackFrom = 0; ///< bytes before it were handed to the disk already
+        std::unique_ptr<QCryptographicHash> m_Md5; ///< of the bytes held, when tracked
     };
 
     /// A body kept in memory.

@@ -143,6 +143,35 @@ private slots:
         }
     }
 
+    void DownloadsDigestCountsOnlyForTheBytesItWrote_data()
+    {
+        QTest::addColumn<QByteArray>("part");
+        QTest::addColumn<QByteArray>("hashed"); // the bytes the download hashed; null: no digest
+        QTest::addColumn<CommitOutcome>("outcome");
+
+        QTest::newRow("digest of the bytes on disk") << s_New << s_New << CommitOutcome::Committed;
+        QTest::newRow("the digest is what is compared") << s_New << QByteArray(s_New).replace('n', 'N')
+                                                        << CommitOutcome::Md5Mismatch;
+        // Not what the download wrote: read and hashed, never taken on the download's word.
+        QTest::newRow("file changed since its download") << QByteArray("damaged") << s_New
+                                                         << CommitOutcome::Md5Mismatch;
+        QTest::newRow("no digest") << s_New << QByteArray() << CommitOutcome::Committed;
+    }
+
+    void DownloadsDigestCountsOnlyForTheBytesItWrote()
+    {
+        QFETCH(QByteArray, part);
+        QFETCH(QByteArray, hashed);
+        QFETCH(CommitOutcome, outcome);
+        QVERIFY(WriteFile(m_Install + QStringLiteral("Game/file.bin.part"), part, 0644));
+        ApplicationManifestFileEntry l_Entry;
+        l_Entry.path = QStringLiteral("Game/file.bin");
+        l_Entry.md5 = Md5Of(s_New);
+        WrittenBytes const l_Written{ hashed.isNull() ? QString() : Md5Of(hashed), quint64(hashed.size()) };
+
+        QCOMPARE(CommitDownloadedFile(m_Install, l_Entry, {}, l_Written).Outcome, outcome);
+    }
+
     void RenameFailureKeepsTheFinalName()
     {
         QString const l_Final = m_Install + QStringLiteral("Game/file.bin");

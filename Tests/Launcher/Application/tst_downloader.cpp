@@ -34,6 +34,9 @@ namespace
         return QCryptographicHash::hash(p_Bytes, QCryptographicHash::Md5);
     }
 
+    /// The digest a download reports for the whole content.
+    QString const s_ContentMd5 = QString::fromLatin1(Md5(s_Content).toHex().toUpper());
+
     QByteArray ReadFile(QString const& p_Path)
     {
         QFile l_File(p_Path);
@@ -91,6 +94,7 @@ public:
     Failure FailureSeen = Failure::None;
     int HttpStatus = 0;
     quint64 OnDiskBytes = 0;
+    QString Md5Seen;
     bool AbortRequested = false;
     std::function<void(HTTP_DownloadFileRequest*)> OnComplete;
 
@@ -103,6 +107,7 @@ public slots:
         FailureSeen = p_Request->Failure;
         HttpStatus = p_Request->HttpStatus;
         OnDiskBytes = p_Request->OnDiskBytes;
+        Md5Seen = p_Request->Md5;
         AbortRequested = p_Request->AbortRequested;
         if (OnComplete)
             OnComplete(p_Request);
@@ -249,6 +254,8 @@ private slots:
         QCOMPARE(RangesAsked(), QByteArrayList{ range });
         QCOMPARE(m_Watcher->OnDiskBytes, quint64(s_Content.size()));
         QCOMPARE(Md5(ReadFile(PartPath())), Md5(s_Content));
+        // Hashed as written, resumed bytes and restarts included.
+        QCOMPARE(m_Watcher->Md5Seen, s_ContentMd5);
     }
 
     void RestartsThenCompletesOnce_data()
@@ -312,6 +319,8 @@ private slots:
         QCOMPARE(l_Asked.first(), ranges.first());
         QCOMPARE(l_Asked.last(), ranges.last());
         QCOMPARE(Md5(ReadFile(PartPath())), Md5(s_Content));
+        // Hashed as written, resumed bytes and restarts included.
+        QCOMPARE(m_Watcher->Md5Seen, s_ContentMd5);
     }
 
     void StalledTransferRestarts_data()
@@ -340,6 +349,8 @@ private slots:
         QVERIFY(m_Watcher->Restarts >= 1);
         QCOMPARE(RangesAsked().mid(0, 2), ranges);
         QCOMPARE(Md5(ReadFile(PartPath())), Md5(s_Content));
+        // Hashed as written, resumed bytes and restarts included.
+        QCOMPARE(m_Watcher->Md5Seen, s_ContentMd5);
     }
 
     void FailuresCompleteOnce_data()
@@ -589,6 +600,8 @@ private slots:
         QVERIFY(m_Watcher->Succeeded);
         QVERIFY(l_AbortMs >= 0 && l_AbortMs < l_Tuning.AbortWaitMs / 2);
         QCOMPARE(Md5(ReadFile(PartPath())), Md5(s_Content));
+        // Hashed as written, resumed bytes and restarts included.
+        QCOMPARE(m_Watcher->Md5Seen, s_ContentMd5);
     }
 };
 
