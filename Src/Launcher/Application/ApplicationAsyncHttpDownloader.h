@@ -76,7 +76,8 @@ namespace Kestavorn::Launcher
         int ErrorCode = 0;                      ///< QNetworkReply::NetworkError of the last reply (0: none)
         int HttpStatus = 0;                     ///< status of the last answer (0: no answer)
         /// MD5 of the file's OnDiskBytes bytes as the download wrote them (32 upper-case
-        /// hexadecimal digits), with a successful outcome; empty when they could not be hashed.
+        /// hexadecimal digits), with a successful outcome of a download asked for it
+        /// (DownloadDigest::Md5); empty otherwise, or when they could not be hashed.
         QString Md5;
 
         /// Ends the download from any thread. After the end it returns at once. While the
@@ -147,6 +148,8 @@ namespace Kestavorn::Launcher
         /// The folder below which the file is written, none of its folders nor itself being a
         /// link (see TransferFile); before Start. Unset, the file's own folder.
         void SetRoot(QString const& p_Root) { m_Root = p_Root; }
+        /// Whether the file's bytes are hashed as they are written; before Start.
+        void SetDigest(DownloadDigest p_Digest) { m_Digest = p_Digest; }
         /// Sends the request for the current state of the file (download thread).
         bool StartDownload();
 
@@ -197,6 +200,7 @@ namespace Kestavorn::Launcher
 
         QThread* const m_OwnerThread;
         QString m_Root;
+        DownloadDigest m_Digest = DownloadDigest::None;
         DownloadTuning m_Tuning;
         QTimer* m_RestartTimer = nullptr;
         LowSpeedGuard* m_SpeedGuard = nullptr;     ///< over every transfer of the download

@@ -153,13 +153,14 @@ namespace Kestavorn::Launcher
     }
 
     HTTP_DownloadFileRequest* Application::DownloadFile(QString p_Url, QString p_LocalPath, bool p_Resume,
-                                                        QString const& p_Root)
+                                                        QString const& p_Root, DownloadDigest p_Digest)
     {
         qRegisterMetaType<HTTP_DownloadFileRequest*>();
         auto* l_Downloader = new ApplicationAsyncHttpDownloader(thread());
         l_Downloader->moveToThread(l_Downloader);
         l_Downloader->ShowMessageBoxFunction = ShowMessageBoxFunction;
         l_Downloader->SetRoot(p_Root);
+        l_Downloader->SetDigest(p_Digest);
         l_Downloader->m_EnqueueFunction = [this](std::function<void()> p_Task) { EnqueueAsync(std::move(p_Task)); };
         connect(l_Downloader, &ApplicationAsyncHttpDownloader::AsyncOnHTTPDownloadProgressUpdate, this,
                 &Application::AppInt_OnHTTPDownloadProgressUpdate, Qt::DirectConnection);

@@ -8,6 +8,13 @@
 
 namespace Kestavorn::Launcher
 {
+    /// Whether a download hashes the bytes it writes (TransferFile::TrackMd5).
+    enum class DownloadDigest
+    {
+        None,
+        Md5
+    };
+
     /// Where the bytes of one transfer go: a file or memory. One thread at a time: the thread of
     /// the transfer writing into it.
     class TransferSink

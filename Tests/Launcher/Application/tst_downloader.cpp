@@ -161,7 +161,7 @@ private:
 
     HTTP_DownloadFileRequest* Download(QString const& p_Url, bool p_Resume = true)
     {
-        return m_App->DownloadFile(p_Url, PartPath(), p_Resume);
+        return m_App->DownloadFile(p_Url, PartPath(), p_Resume, QString(), DownloadDigest::Md5);
     }
 
     /// Runs until the first Complete, then until a second one would have been seen.
