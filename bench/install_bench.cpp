@@ -15,22 +15,21 @@
 #include "UpdateService.h"
 
 #include <QCommandLineParser>
-#include <QCryptographicHash>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
-#include <QEventLoop>
-#include <QTimer>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRandomGenerator>
-
-#include <unistd.h>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <unistd.h>
 
 using namespace Kestavorn;
 using namespace Kestavorn::TestKit;
@@ -110,7 +109,8 @@ namespace
 
     /// Runs one GET to its end; p_OnBytes receives the body as it arrives, p_OnHeaders may end
     /// the request early by answering false. Whether it ended well.
-    bool Get(QNetworkAccessManager& p_Manager, QUrl const& p_Url, std::function<void(QByteArray const&)> const& p_OnBytes,
+    bool Get(QNetworkAccessManager& p_Manager, QUrl const& p_Url,
+             std::function<void(QByteArray const&)> const& p_OnBytes,
              std::function<bool(QNetworkReply&)> const& p_OnHeaders = {})
     {
         std::unique_ptr<QNetworkReply> const l_Reply(p_Manager.get(QNetworkRequest(p_Url)));
@@ -154,7 +154,8 @@ namespace
                     l_Total += p_Reply.header(QNetworkRequest::ContentLengthHeader).toLongLong();
                     return false;
                 };
-                if (!Get(l_Manager, l_UrlOf(l_File), [](QByteArray const&) {}, l_Size))
+                if (!Get(
+                        l_Manager, l_UrlOf(l_File), [](QByteArray const&) {}, l_Size))
                     return -1;
             }
         }
@@ -222,13 +223,19 @@ int main(int p_Argc, char** p_Argv)
     {
         QUrl const l_Host = l_Service.ContentHost.BaseUrl();
         std::vector<std::function<double()>> l_Sides = {
-            [&] { QTemporaryDir l_Root; return FetchOnce(l_Root.path() + QLatin1Char('/'), l_Host, l_Files, Work::Fetch); },
+            [&] {
+                QTemporaryDir l_Root;
+                return FetchOnce(l_Root.path() + QLatin1Char('/'), l_Host, l_Files, Work::Fetch);
+            },
             [&] {
                 QTemporaryDir l_Root;
                 QDir().mkpath(l_Root.path() + QStringLiteral("/inst/"));
                 return InstallOnce(l_Root.path() + QStringLiteral("/inst/"), l_Files.size());
             },
-            [&] { QTemporaryDir l_Root; return FetchOnce(l_Root.path() + QLatin1Char('/'), l_Host, l_Files, Work::Checked); },
+            [&] {
+                QTemporaryDir l_Root;
+                return FetchOnce(l_Root.path() + QLatin1Char('/'), l_Host, l_Files, Work::Checked);
+            },
         };
         std::vector<std::vector<double>*> const l_Series = { &l_Fetches, &l_Installs, &l_Checked };
         // Alternate the order, so that none always runs right after another.
@@ -248,7 +255,8 @@ int main(int p_Argc, char** p_Argv)
     double const l_Install = Median(l_Installs);
     double const l_Fetch = Median(l_Fetches);
     std::printf("%d runs of each, medians:\n", l_Runs);
-    std::printf("  install by the engine, the launcher's task pump   %.3f s (%.0f MB/s)\n", l_Install, l_Bytes / l_Install / 1e6);
+    std::printf("  install by the engine, the launcher's task pump   %.3f s (%.0f MB/s)\n", l_Install,
+                l_Bytes / l_Install / 1e6);
     std::printf("  the same files fetched alone                      %.3f s (%.0f MB/s)\n", l_Fetch, l_Bytes / l_Fetch / 1e6);
     double const l_Plain = Median(l_Checked);
     std::printf("  the same work done plainly (sizes asked, MD5\n"

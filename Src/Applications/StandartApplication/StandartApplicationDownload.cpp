@@ -281,9 +281,8 @@ namespace Kestavorn::Launcher
         }
         m_BaseUrl = DrawBaseUrlFor(l_Entry);
         Log(QStringLiteral("Selected CDN ") + m_Name + QLatin1Char(' ') + m_BaseUrl);
-        m_CurrentRequest =
-            DownloadFile(m_BaseUrl + m_Key + QLatin1Char('/') + l_Entry.location, *l_File + DownloadPartSuffix, true,
-                         m_InstallPath, DownloadDigest::Md5);
+        m_CurrentRequest = DownloadFile(m_BaseUrl + m_Key + QLatin1Char('/') + l_Entry.location,
+                                        *l_File + DownloadPartSuffix, true, m_InstallPath, DownloadDigest::Md5);
     }
 
     void StandartApplication::App_OnHTTPDownloadProgressUpdate(HTTP_DownloadFileRequest* p_Request)

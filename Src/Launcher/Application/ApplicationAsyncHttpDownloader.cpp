@@ -205,7 +205,8 @@ namespace Kestavorn::Launcher
         // Hashed as the bytes arrive, so that the owner need not read the file again to check
         // it; without a digest it does.
         if (m_Digest == DownloadDigest::Md5 && !m_File->TrackMd5())
-            Log(QStringLiteral("ApplicationAsyncHttpDownloader::StartDownload cannot read back ") + Quoted(m_LocalPath));
+            Log(QStringLiteral("ApplicationAsyncHttpDownloader::StartDownload cannot read back ")
+                + Quoted(m_LocalPath));
         return true;
     }
 

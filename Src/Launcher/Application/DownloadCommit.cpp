@@ -36,9 +36,6 @@ namespace Kestavorn::Launcher
             return Result(p_Outcome, std::move(p_Detail));
         }
 
-        /// Verifies the ".part" file and pushes its bytes to the disk, so that a crash after the
-        /// rename cannot leave a final file that was never written out. Answers the failure,
-        /// or none when the file holds the entry's bytes.
         /// The MD5 of the open ".part" file: the download's own when the file holds exactly the
         /// bytes it wrote, else read from the file.
         FileMd5 DigestOf(ReadOnlyFile const& p_File, struct stat const& p_Status, WrittenBytes const& p_Written,
@@ -49,6 +46,9 @@ namespace Kestavorn::Launcher
             return Md5Reader().HashOpenFile(p_File, p_KeepGoing);
         }
 
+        /// Verifies the ".part" file and pushes its bytes to the disk, so that a crash after the
+        /// rename cannot leave a final file that was never written out. Answers the failure,
+        /// or none when the file holds the entry's bytes.
         std::optional<CommitResult> VerifyPart(QString const& p_Part, ApplicationManifestFileEntry const& p_Entry,
                                                KeepGoingPredicate const& p_KeepGoing, WrittenBytes const& p_Written)
         {

@@ -167,8 +167,9 @@ namespace Kestavorn::Launcher
         QByteArray l_Block(64 * 1024, Qt::Uninitialized);
         for (quint64 l_Offset = 0; l_Offset < m_Size;)
         {
-            size_t const l_Want = static_cast<size_t>(qMin<quint64>(static_cast<quint64>(l_Block.size()), m_Size - l_Offset));
-            ssize_t const l_Read = ::pread(m_FileFd, l_Block.data(), l_Want, static_cast<off_t>(l_Offset));
+            quint64 const l_Want = qMin<quint64>(static_cast<quint64>(l_Block.size()), m_Size - l_Offset);
+            ssize_t const l_Read =
+                ::pread(m_FileFd, l_Block.data(), static_cast<size_t>(l_Want), static_cast<off_t>(l_Offset));
             if (l_Read <= 0)
             {
                 m_Md5.reset();

@@ -150,11 +150,11 @@ private slots:
         QTest::addColumn<CommitOutcome>("outcome");
 
         QTest::newRow("digest of the bytes on disk") << s_New << s_New << CommitOutcome::Committed;
-        QTest::newRow("the digest is what is compared") << s_New << QByteArray(s_New).replace('n', 'N')
-                                                        << CommitOutcome::Md5Mismatch;
+        QTest::newRow("the digest is what is compared")
+            << s_New << QByteArray(s_New).replace('n', 'N') << CommitOutcome::Md5Mismatch;
         // Not what the download wrote: read and hashed, never taken on the download's word.
-        QTest::newRow("file changed since its download") << QByteArray("damaged") << s_New
-                                                         << CommitOutcome::Md5Mismatch;
+        QTest::newRow("file changed since its download")
+            << QByteArray("damaged") << s_New << CommitOutcome::Md5Mismatch;
         QTest::newRow("no digest") << s_New << QByteArray() << CommitOutcome::Committed;
     }
 
