@@ -17,7 +17,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -70,10 +69,7 @@ namespace
         l_Clock.start();
         if (!l_Edition.Install(p_Folder, false))
             return -1;
-        auto const l_PassEnded = [&] {
-            Launcher::ApplicationUISetting const l_Setting = l_Edition.UISettingSnapshot();
-            return l_Edition.HandOvers >= 1 || (!l_Setting.Status.IsBusy && !l_Setting.Status.InfoText.isEmpty());
-        };
+        auto const l_PassEnded = [&] { return PassEnded(l_Edition, 1); };
         // The end is looked for on a timer: a loop that asked without pause would take the GUI
         // thread from the pass.
         QEventLoop l_Wait;

@@ -56,6 +56,6 @@ namespace Kestavorn::Launcher
             if (!ShouldGoOn(p_KeepGoing))
                 return FileMd5{ HashOutcome::Interrupted, QString() };
         }
-        return FileMd5{ HashOutcome::Hashed, QString::fromLatin1(m_Hash.result().toHex().toUpper()) };
+        return FileMd5{ HashOutcome::Hashed, Md5Digits(m_Hash) };
     }
 }

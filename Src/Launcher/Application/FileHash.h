@@ -50,6 +50,12 @@ namespace Kestavorn::Launcher
         Interrupted  ///< the predicate turned false between two blocks
     };
 
+    /// An MD5 as the manifests write it: 32 upper-case hexadecimal digits.
+    inline QString Md5Digits(QCryptographicHash const& p_Hash)
+    {
+        return QString::fromLatin1(p_Hash.result().toHex().toUpper());
+    }
+
     struct FileMd5
     {
         HashOutcome Outcome = HashOutcome::Unreadable;

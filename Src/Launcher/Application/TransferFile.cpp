@@ -1,5 +1,7 @@
 #include "TransferFile.h"
 
+#include "FileHash.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -183,7 +185,7 @@ namespace Kestavorn::Launcher
 
     QString TransferFile::Md5() const
     {
-        return m_Md5 ? QString::fromLatin1(m_Md5->result().toHex().toUpper()) : QString();
+        return m_Md5 ? Md5Digits(*m_Md5) : QString();
     }
 
     void TransferFile::AddToMd5(char const* p_Data, qint64 p_Size)

@@ -219,17 +219,18 @@ namespace Kestavorn::TestKit
         return p_Runner.RunUntil([&] { return p_Edition.ManifestPasses > 0; }, 30000);
     }
 
-    /// Runs until the edition has handed over p_HandOvers passes in all, or a pass ended as a
+    /// Whether the edition has handed over p_HandOvers passes in all, or a pass ended as a
     /// failure (no longer busy, with a word for the player).
+    inline bool PassEnded(TestEdition const& p_Edition, int p_HandOvers)
+    {
+        Launcher::ApplicationUISetting const l_Setting = p_Edition.UISettingSnapshot();
+        return p_Edition.HandOvers >= p_HandOvers || (!l_Setting.Status.IsBusy && !l_Setting.Status.InfoText.isEmpty());
+    }
+
+    /// Runs until PassEnded.
     inline bool RunUntilPassEnds(TestEdition& p_Edition, TaskRunner& p_Runner, int p_HandOvers)
     {
-        return p_Runner.RunUntil(
-            [&] {
-                Launcher::ApplicationUISetting const l_Setting = p_Edition.UISettingSnapshot();
-                return p_Edition.HandOvers >= p_HandOvers
-                    || (!l_Setting.Status.IsBusy && !l_Setting.Status.InfoText.isEmpty());
-            },
-            60000);
+        return p_Runner.RunUntil([&] { return PassEnded(p_Edition, p_HandOvers); }, 60000);
     }
 
     /// What every whole-pass test starts from: an empty install folder and a running service

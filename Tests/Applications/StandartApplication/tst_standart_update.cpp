@@ -277,7 +277,7 @@ private slots:
                 ApplicationUISetting const l_Setting = l_Edition.UISettingSnapshot();
                 if (l_Setting.Status.State == Downloading && !l_TotalShown)
                     l_TotalShown = l_Setting.Status.TotalBytes;
-                return l_Edition.HandOvers >= 1 || (!l_Setting.Status.IsBusy && !l_Setting.Status.InfoText.isEmpty());
+                return PassEnded(l_Edition, 1);
             },
             60000));
 
