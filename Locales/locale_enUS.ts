@@ -592,6 +592,34 @@ and may delete some or all of your data.</translation>
         <translation>%1: the file %2 could not be downloaded. Try again later or repair the game.</translation>
     </message>
     <message>
+        <source>Le fichier %1 n&apos;a pas pu être installé : %2.</source>
+        <translation>The file %1 could not be installed: %2.</translation>
+    </message>
+    <message>
+        <source>%1 : le fichier %2 n&apos;a pas pu être installé : %3.</source>
+        <translation>%1: the file %2 could not be installed: %3.</translation>
+    </message>
+    <message>
+        <source>le dossier du jeu n&apos;accepte aucune écriture</source>
+        <translation>the game folder cannot be written to</translation>
+    </message>
+    <message>
+        <source>le disque est plein</source>
+        <translation>the disk is full</translation>
+    </message>
+    <message>
+        <source>un dossier porte déjà son nom</source>
+        <translation>a folder already has its name</translation>
+    </message>
+    <message>
+        <source>un fichier se trouve à la place d&apos;un dossier de son chemin</source>
+        <translation>a file stands where a folder of its path should be</translation>
+    </message>
+    <message>
+        <source>son chemin est refusé</source>
+        <translation>its path is refused</translation>
+    </message>
+    <message>
         <source>File %1 error : %2</source>
         <translation>File %1 error: %2</translation>
     </message>

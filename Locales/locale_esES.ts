@@ -592,6 +592,34 @@ y podría eliminar todos o parte de tus datos.</translation>
         <translation>%1: no se pudo descargar el archivo %2. Inténtalo más tarde o repara el juego.</translation>
     </message>
     <message>
+        <source>Le fichier %1 n&apos;a pas pu être installé : %2.</source>
+        <translation>No se ha podido instalar el archivo %1: %2.</translation>
+    </message>
+    <message>
+        <source>%1 : le fichier %2 n&apos;a pas pu être installé : %3.</source>
+        <translation>%1: no se ha podido instalar el archivo %2: %3.</translation>
+    </message>
+    <message>
+        <source>le dossier du jeu n&apos;accepte aucune écriture</source>
+        <translation>no se puede escribir en la carpeta del juego</translation>
+    </message>
+    <message>
+        <source>le disque est plein</source>
+        <translation>el disco está lleno</translation>
+    </message>
+    <message>
+        <source>un dossier porte déjà son nom</source>
+        <translation>una carpeta ya tiene su nombre</translation>
+    </message>
+    <message>
+        <source>un fichier se trouve à la place d&apos;un dossier de son chemin</source>
+        <translation>hay un archivo en lugar de una carpeta de su ruta</translation>
+    </message>
+    <message>
+        <source>son chemin est refusé</source>
+        <translation>su ruta no se admite</translation>
+    </message>
+    <message>
         <source>File %1 error : %2</source>
         <translation>Error del archivo %1: %2</translation>
     </message>

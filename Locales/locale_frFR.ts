@@ -592,6 +592,34 @@ et pourrait supprimer tout ou partie de vos données.</translation>
         <translation>%1 : le fichier %2 n&apos;a pas pu être téléchargé. Réessayez plus tard ou réparez le jeu.</translation>
     </message>
     <message>
+        <source>Le fichier %1 n&apos;a pas pu être installé : %2.</source>
+        <translation>Le fichier %1 n&apos;a pas pu être installé : %2.</translation>
+    </message>
+    <message>
+        <source>%1 : le fichier %2 n&apos;a pas pu être installé : %3.</source>
+        <translation>%1 : le fichier %2 n&apos;a pas pu être installé : %3.</translation>
+    </message>
+    <message>
+        <source>le dossier du jeu n&apos;accepte aucune écriture</source>
+        <translation>le dossier du jeu n&apos;accepte aucune écriture</translation>
+    </message>
+    <message>
+        <source>le disque est plein</source>
+        <translation>le disque est plein</translation>
+    </message>
+    <message>
+        <source>un dossier porte déjà son nom</source>
+        <translation>un dossier porte déjà son nom</translation>
+    </message>
+    <message>
+        <source>un fichier se trouve à la place d&apos;un dossier de son chemin</source>
+        <translation>un fichier se trouve à la place d&apos;un dossier de son chemin</translation>
+    </message>
+    <message>
+        <source>son chemin est refusé</source>
+        <translation>son chemin est refusé</translation>
+    </message>
+    <message>
         <source>File %1 error : %2</source>
         <translation>Erreur du fichier %1 : %2</translation>
     </message>

@@ -592,6 +592,34 @@ e potrebbe eliminare tutti o parte dei tuoi dati.</translation>
         <translation>%1: impossibile scaricare il file %2. Riprova più tardi o ripara il gioco.</translation>
     </message>
     <message>
+        <source>Le fichier %1 n&apos;a pas pu être installé : %2.</source>
+        <translation>Non è stato possibile installare il file %1: %2.</translation>
+    </message>
+    <message>
+        <source>%1 : le fichier %2 n&apos;a pas pu être installé : %3.</source>
+        <translation>%1: non è stato possibile installare il file %2: %3.</translation>
+    </message>
+    <message>
+        <source>le dossier du jeu n&apos;accepte aucune écriture</source>
+        <translation>la cartella del gioco non accetta scritture</translation>
+    </message>
+    <message>
+        <source>le disque est plein</source>
+        <translation>il disco è pieno</translation>
+    </message>
+    <message>
+        <source>un dossier porte déjà son nom</source>
+        <translation>una cartella ha già il suo nome</translation>
+    </message>
+    <message>
+        <source>un fichier se trouve à la place d&apos;un dossier de son chemin</source>
+        <translation>un file si trova al posto di una cartella del suo percorso</translation>
+    </message>
+    <message>
+        <source>son chemin est refusé</source>
+        <translation>il suo percorso non è ammesso</translation>
+    </message>
+    <message>
         <source>File %1 error : %2</source>
         <translation>Errore del file %1: %2</translation>
     </message>

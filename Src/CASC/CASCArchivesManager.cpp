@@ -279,15 +279,15 @@ namespace Kestavorn::CASC
         m_CurrentRequest->Reply = nullptr;
         m_CurrentRequest->ReceivedBytes = 0;
         m_CurrentRequest->Aborted = false;
-        // Written only below the install folder, through no link: the staging file of a
-        // repair and the encoding file's download.
-        QString l_Reason;
-        m_File = Launcher::TransferFile::Open(m_Application->GetApplicationPath(), m_CurrentRequest->LocalPath,
-                                              Launcher::TransferFile::Mode::Empty, &l_Reason);
+        // Written only below the install folder, never through a link at its own name: the
+        // staging file of a repair and the encoding file's download.
+        Launcher::WriteFailure l_Failure;
+        m_File = Launcher::TransferFile::Open({ m_Application->GetApplicationPath(), Launcher::FolderOwner::Player },
+                                              m_CurrentRequest->LocalPath, Launcher::TransferFile::Mode::Empty, &l_Failure);
         if (!m_File)
         {
             qWarning().noquote() << QStringLiteral("CASCArchivesManager::DownloadFile refused ") + m_CurrentRequest->LocalPath
-                                        + QStringLiteral(": ") + l_Reason;
+                                        + QStringLiteral(": ") + l_Failure.Detail;
             EndDownload(DownloadEnd::DiskFailed,
                         QStringLiteral("CASCArchivesManager::DownloadFile cannot write ") + m_CurrentRequest->LocalPath);
             return;

@@ -167,16 +167,16 @@ namespace Kestavorn::CASC
         m_DownloadEnd = std::make_unique<Launcher::OnceFlag>();
         m_CurrentRequest->ReceivedBytes = 0;
         m_CurrentRequest->Aborted = false;
-        // Fetched beside its final name, below the install folder and through no link, and
-        // renamed only once whole.
-        QString l_Reason;
-        m_File = Launcher::TransferFile::Open(m_Application->GetApplicationPath(),
+        // Fetched beside its final name, below the install folder and never through a link at
+        // its own name, and renamed only once whole.
+        Launcher::WriteFailure l_Failure;
+        m_File = Launcher::TransferFile::Open({ m_Application->GetApplicationPath(), Launcher::FolderOwner::Player },
                                               m_CurrentRequest->LocalPath + Launcher::DownloadPartSuffix,
-                                              Launcher::TransferFile::Mode::Empty, &l_Reason);
+                                              Launcher::TransferFile::Mode::Empty, &l_Failure);
         if (!m_File)
         {
             qWarning().noquote() << QStringLiteral("CASCBaseVerifier::DownloadFile refused ") + m_CurrentRequest->LocalPath
-                                        + QStringLiteral(": ") + l_Reason;
+                                        + QStringLiteral(": ") + l_Failure.Detail;
             EndDownload(false, Errors::FileSystem, QStringLiteral("CASCBaseVerifier::DownloadFile cannot write ") + m_CurrentRequest->LocalPath);
             return;
         }

@@ -22,6 +22,8 @@
 #include <memory>
 #include <set>
 
+#include <unistd.h>
+
 using namespace Kestavorn::CASC;
 using namespace Kestavorn::CascKit;
 using Kestavorn::TestKit::FakeHttpServer;
@@ -409,61 +411,32 @@ private slots:
     {
         QTest::addColumn<QString>("download"); // "repair", "encoding" or "verifier"
         QTest::addColumn<Fault>("fault");      // met by the download, not by a size probe before it
-        QTest::addColumn<QString>("link");     // a path below the install folder made a link out ("": none)
-        QTest::addColumn<int>("error");        // the type of the one report
-        QString const l_Indices = QStringLiteral("data/indices");
-        int const l_Disk = int(Errors::FileSystem);
-        int const l_Net = int(Errors::Network);
-        QTest::newRow("repair: slow") << "repair" << Fault::Throttle(200) << QString() << l_Net;
-        QTest::newRow("repair: cut chunked") << "repair" << Fault::ChunkedCutAfter(100) << QString() << l_Net;
-        QTest::newRow("encoding: link at its file") << "encoding" << Fault() << QStringLiteral("$encoding") << l_Disk;
-        QTest::newRow("encoding: cut") << "encoding" << Fault::CloseAfter(100) << QString() << l_Net;
-        QTest::newRow("encoding: cut chunked") << "encoding" << Fault::ChunkedCutAfter(100) << QString() << l_Net;
-        QTest::newRow("encoding: 206 at the wrong offset") << "encoding" << Fault::RangeFrom(3) << QString() << l_Net;
-        QTest::newRow("encoding: stall") << "encoding" << Fault::StallAfter(100) << QString() << l_Net;
-        QTest::newRow("verifier: link at its file") << "verifier" << Fault() << QStringLiteral("$index") << l_Disk;
-        QTest::newRow("verifier: link at its folder") << "verifier" << Fault() << l_Indices << l_Disk;
-        QTest::newRow("verifier: drip") << "verifier" << Fault::StallAfter(50) << QString() << l_Net;
-        QTest::newRow("verifier: cut chunked") << "verifier" << Fault::ChunkedCutAfter(50) << QString() << l_Net;
+        QTest::newRow("repair: slow") << "repair" << Fault::Throttle(200);
+        QTest::newRow("repair: cut chunked") << "repair" << Fault::ChunkedCutAfter(100);
+        QTest::newRow("encoding: cut") << "encoding" << Fault::CloseAfter(100);
+        QTest::newRow("encoding: cut chunked") << "encoding" << Fault::ChunkedCutAfter(100);
+        QTest::newRow("encoding: 206 at the wrong offset") << "encoding" << Fault::RangeFrom(3);
+        QTest::newRow("encoding: stall") << "encoding" << Fault::StallAfter(100);
+        QTest::newRow("verifier: drip") << "verifier" << Fault::StallAfter(50);
+        QTest::newRow("verifier: cut chunked") << "verifier" << Fault::ChunkedCutAfter(50);
     }
 
     void TransferFaults()
     {
         QFETCH(QString, download);
         QFETCH(Fault, fault);
-        QFETCH(QString, link);
-        QFETCH(int, error);
         if (QByteArray(QTest::currentDataTag()).contains("slow"))
             CASCHttp::SetLowSpeedLimit(1000, 300);
         auto const l_Restore = qScopeGuard([] { CASCHttp::SetLowSpeedLimit(1024, 60000); });
         Rig l_Rig(s_Mixed);
-        QTemporaryDir l_Outside;
-        QByteArray const l_Kept = "outside, keep me";
-        QVERIFY(WriteFile(l_Outside.filePath(QStringLiteral("keep.bin")), l_Kept));
         QString const l_IndexFile = QStringLiteral("data/indices/") + l_Rig.CdnName + QStringLiteral(".index");
         QString const l_IndexUrl = PathOf(QStringLiteral("data"), l_Rig.CdnName) + QStringLiteral(".index");
         QString const l_EncodingUrl = PathOf(QStringLiteral("data"), l_Rig.Encoding.Key);
-        // The link: at a file, to the outside file; at a folder, to the outside folder.
-        auto const l_Plant = [&] {
-            if (link.isEmpty())
-                return true;
-            QString const l_Relative = link == QLatin1String("$encoding")
-                                           ? QStringLiteral("data/kestavorn/") + l_Rig.Encoding.Key + QStringLiteral(".download")
-                                       : link == QLatin1String("$index") ? l_IndexFile + Kestavorn::Launcher::DownloadPartSuffix
-                                                                         : link;
-            QString const l_Path = l_Rig.Root + l_Relative;
-            QDir(l_Path).removeRecursively();
-            QDir().mkpath(QFileInfo(l_Path).absolutePath());
-            bool const l_AtFile = link.startsWith(QLatin1Char('$'));
-            return QFile::link(l_AtFile ? l_Outside.filePath(QStringLiteral("keep.bin")) : l_Outside.path(), l_Path);
-        };
-
         int l_Completions = 0;
         if (download == QLatin1String("repair"))
         {
             QVERIFY(l_Rig.StartAndInit());
             l_Rig.Manager->ScanInstall();
-            QVERIFY(l_Plant());
             l_Rig.Server.SetFault(PathOf(QStringLiteral("data"), l_Rig.CdnName), fault);
             QVERIFY(l_Rig.Repair());
             QVERIFY(l_Rig.ArchivesAre(l_Rig.Local)); // nothing written, intact or not
@@ -472,7 +445,6 @@ private slots:
         else if (download == QLatin1String("encoding"))
         {
             QVERIFY(l_Rig.Start());
-            QVERIFY(l_Plant());
             l_Rig.Server.QueueFault(l_EncodingUrl, Fault(), 1); // the size probe
             l_Rig.Server.QueueFault(l_EncodingUrl, fault, -1);
             QVERIFY(l_Rig.InitManager());
@@ -489,7 +461,6 @@ private slots:
             CASCBaseVerifier* const l_Verifier = l_Rig.App->GetBaseVerifier();
             l_Verifier->m_OnFinished = [&l_Completions] { ++l_Completions; };
             l_Verifier->Scan();
-            QVERIFY(l_Plant()); // after the check: the download meets it
             l_Verifier->InstallMissingFiles();
             QVERIFY(QTest::qWaitFor([&] { return l_Completions + l_Rig.Errors->count() > 0; }, 20000));
             QVERIFY(!QFileInfo(l_Rig.Root + l_IndexFile).isFile());
@@ -497,34 +468,39 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(l_Completions, 0);
         QCOMPARE(l_Rig.Errors->count(), 1);
-        QCOMPARE(l_Rig.Errors->at(0).at(0).value<Errors::Type>(), Errors::Type(error));
-        QCOMPARE(ReadFile(l_Outside.filePath(QStringLiteral("keep.bin"))), l_Kept);
-        QCOMPARE(QDir(l_Outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{ QStringLiteral("keep.bin") });
+        QCOMPARE(l_Rig.Errors->at(0).at(0).value<Errors::Type>(), Errors::Network);
     }
 
-    void PlantedLinkIsNeverWrittenThrough_data()
+    void PlayersLinksAreFollowedNotWrittenThrough_data()
     {
-        QTest::addColumn<QString>("plant"); // below the install folder, a link to the outside
+        QTest::addColumn<QString>("plant"); // below the install folder: "hard:" or "symbolic:" link to a file outside, else a link to the outside folder
         QTest::addColumn<bool>("repair");   // the repair's staging download, else the encoding file's
-        QTest::newRow("link at the staging file") << "data/kestavorn/temp.download" << true;
-        QTest::newRow("staging folder is a link") << "data/kestavorn" << true;
-        QTest::newRow("encoding download's folder is a link") << "data/kestavorn" << false;
+        QTest::newRow("symbolic link at the staging file") << "symbolic:data/kestavorn/temp.download" << true;
+        QTest::newRow("hard link at the staging file") << "hard:data/kestavorn/temp.download" << true;
+        QTest::newRow("staging folder moved by the player") << "data/kestavorn" << true;
+        QTest::newRow("encoding download's folder moved by the player") << "data/kestavorn" << false;
     }
 
-    void PlantedLinkIsNeverWrittenThrough()
+    /// The player's links lead where the player moved things; a file of the engine's making is
+    /// never written while it has another name: the other file stays as it was.
+    void PlayersLinksAreFollowedNotWrittenThrough()
     {
         QFETCH(QString, plant);
         QFETCH(bool, repair);
         Rig l_Rig(s_Mixed);
         QTemporaryDir l_Outside;
-        QVERIFY(WriteFile(l_Outside.filePath(QStringLiteral("temp.download")), "outside"));
+        // Through a folder link, the staging file lands beside the player's own file.
+        QString const l_OutsideFile =
+            l_Outside.filePath(plant.contains(QLatin1Char(':')) ? QStringLiteral("temp.download") : QStringLiteral("keep.bin"));
+        QVERIFY(WriteFile(l_OutsideFile, "outside"));
         auto const l_Plant = [&] {
-            QString const l_Planted = l_Rig.Root + plant;
+            QString const l_Planted = l_Rig.Root + plant.section(QLatin1Char(':'), -1);
             QVERIFY(QDir().mkpath(QFileInfo(l_Planted).absolutePath()));
             QDir(l_Planted).removeRecursively();
-            QVERIFY(QFile::link(plant.endsWith(QLatin1String(".download")) ? l_Outside.filePath(QStringLiteral("temp.download"))
-                                                                            : l_Outside.path(),
-                                l_Planted));
+            if (plant.startsWith(QLatin1String("hard:")))
+                QCOMPARE(::link(QFile::encodeName(l_OutsideFile).constData(), QFile::encodeName(l_Planted).constData()), 0);
+            else
+                QVERIFY(QFile::link(plant.contains(QLatin1Char(':')) ? l_OutsideFile : l_Outside.path(), l_Planted));
         };
         if (repair)
         {
@@ -532,20 +508,18 @@ private slots:
             l_Rig.Manager->ScanInstall();
             l_Plant();
             QVERIFY(l_Rig.Repair());
-            QCOMPARE(l_Rig.FixComplete, 0);
-            QVERIFY(l_Rig.ArchivesAre(l_Rig.Local));
+            QCOMPARE(l_Rig.FixComplete, 1);
+            QVERIFY(l_Rig.ArchivesAre(l_Rig.Intact));
         }
         else
         {
             l_Plant();
             QVERIFY(l_Rig.Start());
             QVERIFY(l_Rig.InitManager());
-            QCOMPARE(l_Rig.InitComplete, 0);
+            QCOMPARE(l_Rig.InitComplete, 1);
         }
-        QCOMPARE(l_Rig.Errors->count(), 1);
-        QCOMPARE(l_Rig.Errors->at(0).at(0).value<Errors::Type>(), Errors::FileSystem);
-        QCOMPARE(QDir(l_Outside.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{ "temp.download" });
-        QCOMPARE(ReadFile(l_Outside.filePath(QStringLiteral("temp.download"))), QByteArray("outside"));
+        QCOMPARE(l_Rig.Errors->count(), 0);
+        QCOMPARE(ReadFile(l_OutsideFile), QByteArray("outside"));
     }
 
     void QuickPass()

@@ -23,6 +23,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace Kestavorn::CASC;
 using namespace Kestavorn::CascKit;
@@ -580,19 +581,19 @@ private slots:
         QCOMPARE(OpenFileSizesBelow(l_Root + QStringLiteral("data/indices")), QList<qint64>());
     }
 
-    void PlantedLinkIsNeverWrittenThrough_data()
+    void PlayersLinksAreFollowedNotWrittenThrough_data()
     {
-        QTest::addColumn<QString>("plant"); // below the install folder, a link to the outside
-        QTest::addColumn<Errors::Type>("error");
-        QTest::newRow("link at the download's file") << "data/indices/INDEX.index.part" << Errors::FileSystem;
-        // Refused already by the scan, as a path that leads out of the install folder.
-        QTest::newRow("link at a folder of the path") << "data/indices" << Errors::CorruptedData;
+        QTest::addColumn<QString>("plant"); // below the install folder: "hard:" or "symbolic:" link to the outside file, else a link to the outside folder
+        QTest::addColumn<QString>("lands"); // where the index ends up: "install" or "outside"
+        QTest::newRow("symbolic link at the download's file") << "symbolic:data/indices/INDEX.index.part" << "install";
+        QTest::newRow("hard link at the download's file") << "hard:data/indices/INDEX.index.part" << "install";
+        QTest::newRow("a folder of the path moved by the player") << "data/indices" << "outside";
     }
 
-    void PlantedLinkIsNeverWrittenThrough()
+    void PlayersLinksAreFollowedNotWrittenThrough()
     {
         QFETCH(QString, plant);
-        QFETCH(Errors::Type, error);
+        QFETCH(QString, lands);
         ContentHost l_Host(1);
         Engine l_Engine(l_Host.Server);
         QVERIFY(l_Engine.InitOnce(Region::EU));
@@ -602,26 +603,29 @@ private slots:
         QVERIFY(WriteFile(l_Root + QStringLiteral("data/config/") + HashFolderForm(l_Host.BuildConfig), "present"));
         QTemporaryDir l_Outside;
         QString const l_Name = l_Host.ArchiveNames[0] + QStringLiteral(".index");
-        QVERIFY(WriteFile(l_Outside.filePath(l_Name + QStringLiteral(".part")), "outside"));
-        QString const l_Planted = l_Root + QString(plant).replace(QStringLiteral("INDEX"), l_Host.ArchiveNames[0]);
+        // Through a folder link, the index lands beside the player's own file.
+        QString const l_OutsideFile =
+            l_Outside.filePath(plant.contains(QLatin1Char(':')) ? l_Name + QStringLiteral(".part") : QStringLiteral("keep.bin"));
+        QVERIFY(WriteFile(l_OutsideFile, "outside"));
+        QString const l_Planted =
+            l_Root + plant.section(QLatin1Char(':'), -1).replace(QStringLiteral("INDEX"), l_Host.ArchiveNames[0]);
         QVERIFY(QDir().mkpath(QFileInfo(l_Planted).absolutePath()));
         QDir(l_Planted).removeRecursively();
-        QVERIFY(QFile::link(plant.endsWith(QLatin1String(".part")) ? l_Outside.filePath(l_Name + QStringLiteral(".part"))
-                                                                    : l_Outside.path(),
-                            l_Planted));
+        if (plant.startsWith(QLatin1String("hard:")))
+            QCOMPARE(::link(QFile::encodeName(l_OutsideFile).constData(), QFile::encodeName(l_Planted).constData()), 0);
+        else
+            QVERIFY(QFile::link(plant.contains(QLatin1Char(':')) ? l_OutsideFile : l_Outside.path(), l_Planted));
         CASCBaseVerifier* l_Verifier = l_Engine.Application.GetBaseVerifier();
         int l_Finished = 0;
         l_Verifier->m_OnFinished = [&] { ++l_Finished; };
         l_Verifier->Scan();
         l_Verifier->InstallMissingFiles();
-        QTRY_COMPARE_WITH_TIMEOUT(l_Engine.Errors.count(), 1, 20000);
-        QCOMPARE(l_Engine.Errors.first().at(0).value<Errors::Type>(), error);
-        QCOMPARE(l_Finished, 0);
-        QCOMPARE(QDir(l_Outside.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
-                 QStringList{ l_Name + QStringLiteral(".part") });
-        QFile l_Kept(l_Outside.filePath(l_Name + QStringLiteral(".part")));
-        QVERIFY(l_Kept.open(QIODevice::ReadOnly));
-        QCOMPARE(l_Kept.readAll(), QByteArray("outside"));
+        QTRY_COMPARE_WITH_TIMEOUT(l_Finished, 1, 20000);
+        QCOMPARE(l_Engine.Errors.count(), 0);
+        QCOMPARE(ReadFile(l_OutsideFile), QByteArray("outside"));
+        QString const l_Index = lands == QLatin1String("outside") ? l_Outside.filePath(l_Name)
+                                                                  : l_Root + QStringLiteral("data/indices/") + l_Name;
+        QVERIFY2(QFileInfo(l_Index).isFile() && !QFileInfo(l_Index).isSymLink(), qPrintable(l_Index));
     }
 
     // Suspended mid-file, the part received is thrown away; resumed, the file is fetched

@@ -40,20 +40,6 @@ namespace Kestavorn::Launcher
                 l_Removed = RemoveWithoutFollowingLinks(l_Entries.next()) && l_Removed;
             return l_Removed && QDir().rmdir(p_Path);
         }
-
-        /// A link named like the cache folder (any letter case) that leads out of the install
-        /// folder, which the path gate refuses to resolve; none when there is no such link.
-        std::optional<QString> CacheLinkLeadingOut(QString const& p_InstallFolder)
-        {
-            QFileInfoList const l_Entries = QDir(p_InstallFolder).entryInfoList(
-                { s_CacheFolder }, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-            for (QFileInfo const& l_Entry : l_Entries)
-            {
-                if (l_Entry.isSymLink())
-                    return l_Entry.filePath();
-            }
-            return std::nullopt;
-        }
     }
 
     CacheRemoval RemoveClientCache(QString const& p_InstallFolder)
@@ -61,9 +47,8 @@ namespace Kestavorn::Launcher
         if (p_InstallFolder.isEmpty() || IsLauncherFolder(p_InstallFolder))
             return CacheRemoval::RefusedFolder;
 
-        std::optional<QString> l_Cache = ResolveCaseInsensitivePath(p_InstallFolder, s_CacheFolder);
-        if (!l_Cache)
-            l_Cache = CacheLinkLeadingOut(p_InstallFolder);
+        // A link named like the cache folder, wherever it leads, is removed as a link.
+        std::optional<QString> const l_Cache = ResolveCaseInsensitivePath(p_InstallFolder, s_CacheFolder);
         if (!l_Cache)
             return CacheRemoval::Absent;
 

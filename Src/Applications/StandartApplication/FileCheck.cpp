@@ -27,7 +27,7 @@ namespace Kestavorn::Launcher
         {
         public:
             FileChecker(Entries const& p_Entries, FileCheckInput const& p_Input, char const* p_Operation)
-                : m_Entries(p_Entries), m_Input(p_Input), m_Operation(p_Operation), m_Paths(p_Input.InstallFolder)
+                : m_Entries(p_Entries), m_Input(p_Input), m_Operation(p_Operation), m_Paths(p_Input.InstallFolder, FolderOwner::Player)
             {
             }
 
@@ -84,7 +84,7 @@ namespace Kestavorn::Launcher
                         std::optional<QString> const l_File = FileOf(l_Entry);
                         if (!l_File)
                             return false;
-                        if (p_Rules == ListRules::Base && IsAcceptedWhenPresent(l_Entry) && QFileInfo::exists(*l_File))
+                        if (p_Rules == ListRules::Base && IsAcceptedWhenPresent(l_Entry) && IsExistingFile(*l_File))
                             continue;
                         Fetch(l_Entry);
                     }
@@ -122,6 +122,10 @@ namespace Kestavorn::Launcher
                 return (p_Entry.flags & ManifestFlags::ExistenceOnly) != 0;
             }
 
+            /// A file that exists, as flag 128 asks: a folder of that name is none (the player's
+            /// link to a file is one).
+            static bool IsExistingFile(QString const& p_Path) { return QFileInfo(p_Path).isFile(); }
+
             Verdict Judge(Entry const& p_Entry)
             {
                 if (IsAcceptedWhenPresent(p_Entry))
@@ -129,7 +133,7 @@ namespace Kestavorn::Launcher
                     std::optional<QString> const l_File = FileOf(p_Entry);
                     if (!l_File)
                         return Verdict::Refused;
-                    return QFileInfo::exists(*l_File) ? Verdict::Good : Verdict::Bad;
+                    return IsExistingFile(*l_File) ? Verdict::Good : Verdict::Bad;
                 }
 
                 // Resolved and opened in one go: a check opens tens of thousands of files.
@@ -168,7 +172,7 @@ namespace Kestavorn::Launcher
             void Refuse(Entry const& p_Entry)
             {
                 qWarning().nospace() << m_Operation << ": refused manifest path " << p_Entry.path
-                                     << ", it leaves the install folder " << m_Input.InstallFolder;
+                                     << " in the install folder " << m_Input.InstallFolder;
                 m_Refused = p_Entry;
             }
 

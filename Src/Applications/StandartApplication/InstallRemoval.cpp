@@ -19,21 +19,13 @@ namespace Kestavorn::Launcher
             return ::lstat(QFile::encodeName(p_Path).constData(), &l_Status) == 0 && S_ISDIR(l_Status.st_mode);
         }
 
-        /// Whether p_Folder lies strictly inside p_Root with only real folders from p_Root down
-        /// to it, itself included.
-        bool IsPlainFolderBelow(QString const& p_Root, QString const& p_Folder)
+        /// Whether p_Folder lies strictly inside p_Root by its path and is a real folder at its
+        /// own name. The player's links on the way are followed; a link itself is never a
+        /// folder to remove, so a linked folder and the folder it leads to stay.
+        bool IsRemovableFolder(QString const& p_Root, QString const& p_Folder)
         {
             QString const l_Prefix = p_Root.endsWith(QLatin1Char('/')) ? p_Root : p_Root + QLatin1Char('/');
-            if (p_Folder.size() <= l_Prefix.size() || !p_Folder.startsWith(l_Prefix))
-                return false;
-            int l_End = l_Prefix.size() - 1;
-            do
-            {
-                l_End = p_Folder.indexOf(QLatin1Char('/'), l_End + 1);
-                if (!IsRealFolder(l_End < 0 ? p_Folder : p_Folder.left(l_End)))
-                    return false;
-            } while (l_End >= 0);
-            return true;
+            return p_Folder.size() > l_Prefix.size() && p_Folder.startsWith(l_Prefix) && IsRealFolder(p_Folder);
         }
 
         /// Removes a real folder and everything below it; links inside are removed as links.
@@ -53,7 +45,7 @@ namespace Kestavorn::Launcher
 
         void RemoveFolderIfEmptied(QString const& p_Root, QString const& p_Folder)
         {
-            if (!IsPlainFolderBelow(p_Root, p_Folder))
+            if (!IsRemovableFolder(p_Root, p_Folder))
                 return;
             // Without QDir::Hidden: hidden entries do not keep a folder.
             if (!QDir(p_Folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).isEmpty())

@@ -189,6 +189,7 @@ namespace Kestavorn::Launcher
         m_ListSized = false;
         m_BaseListWritten = false;
         m_FileFailures.clear();
+        m_SlowHostEnds.clear();
     }
 
     void StandartApplication::EndPass()

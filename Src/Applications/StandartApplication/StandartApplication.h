@@ -6,6 +6,7 @@
 #include "DownloadCommit.h"
 #include "FileCheck.h"
 #include "ProcessList.h"
+#include "WriteFault.h"
 
 #include <QLatin1String>
 #include <QMutex>
@@ -90,6 +91,9 @@ namespace Kestavorn::Launcher
         /// Failed attempts a file may be retried after, within one pass; one more failure
         /// ends the pass as a failure.
         static constexpr quint32 MaxRetriesPerFile = 5;
+        /// A file whose host falls below the low-speed floor is fetched once more, from a host
+        /// drawn anew; the next such end fails the pass.
+        static constexpr quint32 MaxSlowHostEndsPerFile = 1;
 
         StandartApplication(QString p_Name, QString p_Key);
         /// Ends the running pass: stops its download and releases the download lock.
@@ -275,9 +279,16 @@ namespace Kestavorn::Launcher
         void OnEntryFailed(QString const& p_Reason, QString const& p_Detail, quint64 p_Bytes);
         void OnEntryDone(quint64 p_Bytes);
         void FinishDownloadList();
-        /// Ends the pass as a failure that names p_Entry's file to the player; the play button
-        /// stays off when p_BaseFile, as the game may lack that file.
-        void FailPass(ApplicationManifestFileEntry const& p_Entry, bool p_BaseFile);
+        /// The current entry's download failed: re-queued, or the pass ends when no further
+        /// attempt can mend it.
+        void OnDownloadFailed(HTTP_DownloadFileRequest const& p_Request);
+        /// Ends the pass at the current entry for a fault that no attempt can mend.
+        void FailEntryAtOnce(WriteFault p_Fault, QString const& p_Detail);
+        /// Ends the pass as a failure that names p_Entry's file to the player, with the cause
+        /// when it is a fault of the install (p_Fault), else as a download that failed; the
+        /// play button stays off when p_BaseFile, as the game may lack that file.
+        void FailPass(ApplicationManifestFileEntry const& p_Entry, bool p_BaseFile,
+                      WriteFault p_Fault = WriteFault::None);
         void DiscardPartFile(ApplicationManifestFileEntry const& p_Entry);
         QString DrawBaseUrlFor(ApplicationManifestFileEntry const& p_Entry) const;
 
@@ -319,6 +330,8 @@ namespace Kestavorn::Launcher
         bool m_BaseListWritten = false;
         /// Failed attempts per entry path in the running pass.
         std::map<QString, quint32> m_FileFailures;
+        /// Downloads ended by the low-speed floor per entry path in the running pass.
+        std::map<QString, quint32> m_SlowHostEnds;
         /// Serialises the changes of the install's files between the GUI thread (lists
         /// dropped, uninstall) and the worker thread (commits, lists written); a worker that
         /// takes it acts only while its pass is live.

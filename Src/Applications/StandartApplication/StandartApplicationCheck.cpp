@@ -137,11 +137,10 @@ namespace Kestavorn::Launcher
 
     void StandartApplication::OnFileCheckDone(bool p_Base, FileCheckResult const& p_Result, bool p_ListWritten)
     {
-        // A manifest that names a file outside the install folder cannot be installed as it
-        // is: the pass fails as the download of that file would.
+        // A manifest that names a path the install folder refuses cannot be installed as it is.
         if (p_Result.Refused)
         {
-            FailPass(*p_Result.Refused, p_Base);
+            FailPass(*p_Result.Refused, p_Base, WriteFault::RefusedPath);
             return;
         }
         // Cut short because the launcher is closing: what was found is not the whole story,

@@ -6,6 +6,7 @@
 #include "ApplicationAsyncHttpDownloader.h"
 #include "DownloadListFile.h"
 #include "EscapedText.h"
+#include "WriteFault.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -274,15 +275,22 @@ namespace Kestavorn::Launcher
     {
         ApplicationManifestFileEntry const& l_Entry = m_DownloadList[m_DownloadIndex];
         std::optional<QString> const l_File = InstallFilePath(l_Entry);
-        if (!l_File)
+        WriteFault l_Fault = WriteFault::RefusedPath;
+        if (l_File)
         {
-            FailPass(l_Entry, m_IsBaseDownload);
+            QMutexLocker l_Lock(&m_InstallFilesMutex);
+            l_Fault = ClearFinalName(*l_File);
+        }
+        if (l_Fault != WriteFault::None)
+        {
+            FailPass(l_Entry, m_IsBaseDownload, l_Fault);
             return;
         }
         m_BaseUrl = DrawBaseUrlFor(l_Entry);
         Log(QStringLiteral("Selected CDN ") + m_Name + QLatin1Char(' ') + m_BaseUrl);
         m_CurrentRequest = DownloadFile(m_BaseUrl + m_Key + QLatin1Char('/') + l_Entry.location,
-                                        *l_File + DownloadPartSuffix, true, m_InstallPath, DownloadDigest::Md5);
+                                        *l_File + DownloadPartSuffix, true, WriteRoot{ m_InstallPath, FolderOwner::Player },
+                                        DownloadDigest::Md5);
     }
 
     void StandartApplication::App_OnHTTPDownloadProgressUpdate(HTTP_DownloadFileRequest* p_Request)
@@ -320,12 +328,44 @@ namespace Kestavorn::Launcher
         if (std::optional<quint64> const l_Speed = SpeedSinceLastSample(*p_Request))
             UpdateUISetting([l_Speed](ApplicationUISetting& p_Setting) { p_Setting.Status.LogDownloadRate(*l_Speed); });
         quint64 const l_Bytes = p_Request->OnDiskBytes;
-        if (!p_Request->Succeeded)
+        if (p_Request->Succeeded)
+            CommitEntry(WrittenBytes{ p_Request->Md5, l_Bytes, p_Request->WrittenFile });
+        else
+            OnDownloadFailed(*p_Request);
+    }
+
+    void StandartApplication::OnDownloadFailed(HTTP_DownloadFileRequest const& p_Request)
+    {
+        using FailureType = HTTP_DownloadFileRequest::FailureType;
+        ApplicationManifestFileEntry const& l_Entry = m_DownloadList[m_DownloadIndex];
+        QString const l_Detail = DescribeFailure(p_Request);
+        WriteFault const l_Fault =
+            p_Request.Failure == FailureType::LocalFile ? WriteFaultOf(p_Request.LocalError) : WriteFault::None;
+        if (l_Fault != WriteFault::None)
         {
-            OnEntryFailed(QStringLiteral("(HTTP)"), DescribeFailure(*p_Request), l_Bytes);
+            FailEntryAtOnce(l_Fault, l_Detail);
             return;
         }
-        CommitEntry(WrittenBytes{ p_Request->Md5, l_Bytes });
+        // A host below the low-speed floor holds a file a minute or more: another host is drawn
+        // once, and a second such end is the pass's.
+        if (p_Request.Failure == FailureType::TooSlow && ++m_SlowHostEnds[l_Entry.path] > MaxSlowHostEndsPerFile)
+        {
+            Log(QStringLiteral("(ToManyRetry) Download aborded for ") + l_Entry.location + QStringLiteral(": ")
+                + l_Detail);
+            DiscardPartFile(l_Entry);
+            FailPass(l_Entry, m_IsBaseDownload);
+            return;
+        }
+        OnEntryFailed(QStringLiteral("(HTTP)"), l_Detail, p_Request.OnDiskBytes);
+    }
+
+    void StandartApplication::FailEntryAtOnce(WriteFault p_Fault, QString const& p_Detail)
+    {
+        ApplicationManifestFileEntry const l_Entry = m_DownloadList[m_DownloadIndex];
+        Log(QStringLiteral("StandartApplication: ") + l_Entry.path + QStringLiteral(" cannot be put in place: ")
+            + p_Detail);
+        DiscardPartFile(l_Entry);
+        FailPass(l_Entry, m_IsBaseDownload, p_Fault);
     }
 
     void StandartApplication::CommitEntry(WrittenBytes const& p_Written)
@@ -373,17 +413,20 @@ namespace Kestavorn::Launcher
                 return;
             case CommitOutcome::PathRefused:
                 Log(QStringLiteral("StandartApplication::OnEntryCommitted ") + p_Result.Detail);
-                FailPass(m_DownloadList[m_DownloadIndex], m_IsBaseDownload);
+                FailPass(m_DownloadList[m_DownloadIndex], m_IsBaseDownload, WriteFault::RefusedPath);
                 return;
             case CommitOutcome::Md5Mismatch:
                 OnEntryFailed(QStringLiteral("(MD5)"), p_Result.Detail, p_Bytes);
                 return;
             case CommitOutcome::RenameFailed:
-                OnEntryFailed(QStringLiteral("(RENAME)"), p_Result.Detail, p_Bytes);
-                return;
             case CommitOutcome::Unreadable:
             case CommitOutcome::FlushFailed:
-                OnEntryFailed(QStringLiteral("(IO)"), p_Result.Detail, p_Bytes);
+                if (WriteFault const l_Fault = WriteFaultOf(p_Result.SystemError); l_Fault != WriteFault::None)
+                    FailEntryAtOnce(l_Fault, p_Result.Detail);
+                else
+                    OnEntryFailed(p_Result.Outcome == CommitOutcome::RenameFailed ? QStringLiteral("(RENAME)")
+                                                                                   : QStringLiteral("(IO)"),
+                                  p_Result.Detail, p_Bytes);
                 return;
         }
         OnEntryDone(p_Bytes);
@@ -447,7 +490,7 @@ namespace Kestavorn::Launcher
         EnqueueSync(m_Pass.Guard([this] { AfterProcessStreamedContentDownload(); }));
     }
 
-    void StandartApplication::FailPass(ApplicationManifestFileEntry const& p_Entry, bool p_BaseFile)
+    void StandartApplication::FailPass(ApplicationManifestFileEntry const& p_Entry, bool p_BaseFile, WriteFault p_Fault)
     {
         // Nothing stays pending: the list files keep the failed entries' lines, and the next
         // pass (a repair, the next start) takes them up again.
@@ -456,19 +499,34 @@ namespace Kestavorn::Launcher
         m_DownloadIndex = 0;
 
         QString const l_Path = WithControlCharactersEscaped(p_Entry.path);
-        QString const l_Info =
-            QCoreApplication::translate("StandartApplication", "Le fichier %1 n'a pas pu être téléchargé.").arg(l_Path);
+        QString l_Info;
+        QString l_Message;
+        if (p_Fault == WriteFault::None)
+        {
+            l_Info = QCoreApplication::translate("StandartApplication", "Le fichier %1 n'a pas pu être téléchargé.")
+                         .arg(l_Path);
+            l_Message = QCoreApplication::translate("StandartApplication",
+                                                    "%1 : le fichier %2 n'a pas pu être téléchargé. "
+                                                    "Réessayez plus tard ou réparez le jeu.")
+                            .arg(m_Name, l_Path);
+        }
+        else
+        {
+            // Said as what it is: waiting or repairing would meet the same wall.
+            QString const l_Cause = WriteFaultText(p_Fault);
+            l_Info = QCoreApplication::translate("StandartApplication", "Le fichier %1 n'a pas pu être installé : %2.")
+                         .arg(l_Path, l_Cause);
+            l_Message = QCoreApplication::translate("StandartApplication",
+                                                    "%1 : le fichier %2 n'a pas pu être installé : %3.")
+                            .arg(m_Name, l_Path, l_Cause);
+        }
         UpdateUISetting([&](ApplicationUISetting& p_Setting) {
             p_Setting.View = Main;
             p_Setting.Status.IsBusy = false;
             p_Setting.Status.IsPlayDisabled = p_BaseFile;
             p_Setting.Status.InfoText = l_Info;
         });
-        ShowMessageBoxFunction(QCoreApplication::translate("StandartApplication",
-                                                           "%1 : le fichier %2 n'a pas pu être téléchargé. "
-                                                           "Réessayez plus tard ou réparez le jeu.")
-                                   .arg(m_Name, l_Path),
-                               false);
+        ShowMessageBoxFunction(l_Message, false);
     }
 
     void StandartApplication::DiscardPartFile(ApplicationManifestFileEntry const& p_Entry)

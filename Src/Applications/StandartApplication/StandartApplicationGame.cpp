@@ -100,7 +100,7 @@ namespace Kestavorn::Launcher
         std::optional<QString> l_Path = ResolveInstallPath(m_InstallPath, p_Entry.path);
         if (!l_Path)
             qWarning().noquote() << QStringLiteral("StandartApplication: refused manifest path \"") + p_Entry.path
-                                        + QStringLiteral("\": it leaves the install folder ") + m_InstallPath;
+                                        + QStringLiteral("\" in the install folder ") + m_InstallPath;
         return l_Path;
     }
 

@@ -24,8 +24,9 @@ namespace Kestavorn::Launcher::AuthModules
     {
         if (!IsValidName(p_Name))
             return std::nullopt;
-        return ResolveInstallPath(p_CacheFolder, p_Name.left(2) + QLatin1Char('/') + p_Name.mid(2, 2)
-                                                     + QLatin1Char('/') + p_Name);
+        return ResolveFolderPath(p_CacheFolder,
+                                 p_Name.left(2) + QLatin1Char('/') + p_Name.mid(2, 2) + QLatin1Char('/') + p_Name,
+                                 FolderOwner::Launcher);
     }
 
     bool IsPresent(QString const& p_Path)
@@ -37,7 +38,7 @@ namespace Kestavorn::Launcher::AuthModules
     bool Write(QString const& p_CacheFolder, QString const& p_Path, QByteArray const& p_Content)
     {
         std::unique_ptr<TransferFile> const l_File =
-            TransferFile::Open(p_CacheFolder, p_Path + DownloadPartSuffix, TransferFile::Mode::Empty);
+            TransferFile::Open({ p_CacheFolder, FolderOwner::Launcher }, p_Path + DownloadPartSuffix, TransferFile::Mode::Empty);
         if (!l_File)
             return false;
         if (l_File->SetMode(0644) && l_File->Write(p_Content.constData(), p_Content.size()) && l_File->Device().flush()

@@ -195,11 +195,11 @@ namespace Kestavorn::Launcher
         /// on this object's thread; the returned request stays valid until the receivers of that
         /// signal on this thread have returned (nested event loops included), and is deleted by
         /// this thread afterwards. The file is written only below p_Root (unset: the file's own
-        /// folder), none of the folders on the way nor the root itself being a link. With
+        /// folder, as a folder of the launcher's own), as TransferFile writes. With
         /// DownloadDigest::Md5 the request ends with the MD5 of the file's bytes, taken as they
         /// were written (for a caller that checks the file: it need not read it again).
         HTTP_DownloadFileRequest* DownloadFile(QString p_Url, QString p_LocalPath, bool p_Resume,
-                                               QString const& p_Root = QString(),
+                                               WriteRoot const& p_Root = WriteRoot(),
                                                DownloadDigest p_Digest = DownloadDigest::None);
 
         virtual void Init() = 0;

@@ -83,8 +83,8 @@ namespace Kestavorn::Launcher
         // download thread's no-follow open: a path through a link is never touched.
         if (!p_Resume && QFileInfo::exists(p_Path))
             Log(QStringLiteral("ApplicationAsyncHttpDownloader::Start removing file << ") + p_Path);
-        if (m_Root.isEmpty())
-            m_Root = QFileInfo(p_Path).absolutePath();
+        if (m_Root.Folder.isEmpty())
+            m_Root = WriteRoot{ QFileInfo(p_Path).absolutePath(), FolderOwner::Launcher };
 
         m_Tuning = Tuning();
         m_Request = new HTTP_DownloadFileRequest();
@@ -193,13 +193,14 @@ namespace Kestavorn::Launcher
         // noticed; a download that does not resume starts from an empty file at every
         // transfer, so a restart never appends a second copy of the body.
         m_File.reset();
-        QString l_Reason;
+        WriteFailure l_Failure;
         m_File = TransferFile::Open(m_Root, m_LocalPath, m_Resume ? TransferFile::Mode::Keep : TransferFile::Mode::Empty,
-                                    &l_Reason);
+                                    &l_Failure);
         if (!m_File)
         {
             Log(QStringLiteral("ApplicationAsyncHttpDownloader::StartDownload refused ") + Quoted(m_LocalPath)
-                + QStringLiteral(": ") + l_Reason);
+                + QStringLiteral(": ") + l_Failure.Detail);
+            m_Request->LocalError = l_Failure.SystemError;
             return false;
         }
         // Hashed as the bytes arrive, so that the owner need not read the file again to check
@@ -516,8 +517,13 @@ namespace Kestavorn::Launcher
             m_File->Remove();
         m_Request->Failure = p_Failure;
         m_Request->Succeeded = p_Failure == FailureType::None;
+        if (p_Failure == FailureType::LocalFile && m_File && m_File->LastError() != 0)
+            m_Request->LocalError = m_File->LastError();
         if (m_Request->Succeeded && m_File)
+        {
             m_Request->Md5 = m_File->Md5();
+            m_Request->WrittenFile = m_File->Identity();
+        }
         m_Request->Finished = true;
         emit CloseThread();
     }

@@ -79,6 +79,12 @@ namespace Kestavorn::Launcher
         /// hexadecimal digits), with a successful outcome of a download asked for it
         /// (DownloadDigest::Md5); empty otherwise, or when they could not be hashed.
         QString Md5;
+        /// The file as it stood after the last byte written, with a successful outcome: whoever
+        /// takes Md5 as the file's checks first that the file is still that one.
+        std::optional<FileIdentity> WrittenFile;
+        /// With a LocalFile failure, the errno value of what failed (0: not known), for the
+        /// owner to tell a full disk from a folder that cannot be written.
+        int LocalError = 0;
 
         /// Ends the download from any thread. After the end it returns at once. While the
         /// download runs, the abort is carried out on the download thread right away and this
@@ -145,9 +151,9 @@ namespace Kestavorn::Launcher
         ~ApplicationAsyncHttpDownloader() override;
 
         HTTP_DownloadFileRequest* Start(QString p_Url, QString p_Path, bool p_Resume);
-        /// The folder below which the file is written, none of its folders nor itself being a
-        /// link (see TransferFile); before Start. Unset, the file's own folder.
-        void SetRoot(QString const& p_Root) { m_Root = p_Root; }
+        /// The folder below which the file is written, and whose it is (see TransferFile);
+        /// before Start. Unset, the file's own folder, as a folder of the launcher's own.
+        void SetRoot(WriteRoot const& p_Root) { m_Root = p_Root; }
         /// Whether the file's bytes are hashed as they are written; before Start.
         void SetDigest(DownloadDigest p_Digest) { m_Digest = p_Digest; }
         /// Sends the request for the current state of the file (download thread).
@@ -199,7 +205,7 @@ namespace Kestavorn::Launcher
         FailureType FailureOf(TransferOutcome const& p_Outcome) const;
 
         QThread* const m_OwnerThread;
-        QString m_Root;
+        WriteRoot m_Root;
         DownloadDigest m_Digest = DownloadDigest::None;
         DownloadTuning m_Tuning;
         QTimer* m_RestartTimer = nullptr;

@@ -153,7 +153,7 @@ namespace Kestavorn::Launcher
     }
 
     HTTP_DownloadFileRequest* Application::DownloadFile(QString p_Url, QString p_LocalPath, bool p_Resume,
-                                                        QString const& p_Root, DownloadDigest p_Digest)
+                                                        WriteRoot const& p_Root, DownloadDigest p_Digest)
     {
         qRegisterMetaType<HTTP_DownloadFileRequest*>();
         auto* l_Downloader = new ApplicationAsyncHttpDownloader(thread());

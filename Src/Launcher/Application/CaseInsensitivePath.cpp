@@ -39,7 +39,8 @@ namespace Kestavorn::Launcher
 
     std::optional<QString> ResolveCaseInsensitivePath(QString const& p_BaseFolder, QString const& p_RelativePath)
     {
-        // The given spelling must pass the gate first: nothing outside is ever listed.
+        // The given spelling must pass the gate first: the spelling found on disk differs
+        // only by letter case, which the gate's rules do not look at.
         if (!ResolveInstallPath(p_BaseFolder, p_RelativePath))
             return std::nullopt;
 

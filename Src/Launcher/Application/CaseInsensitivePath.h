@@ -11,8 +11,8 @@ namespace Kestavorn::Launcher
     /// spelling it has on disk, whatever the case given ("Interface/GlueXML" finds
     /// "interface/gluexml"); from the first component that does not exist on, the given
     /// spelling is kept. When several entries differ only by case, the exact spelling wins,
-    /// else the first by name. The path must stay inside the folder as ResolveInstallPath
-    /// demands, and no folder outside it is ever listed. Answers the absolute path, or none
-    /// when the path is refused.
+    /// else the first by name. The path must pass ResolveInstallPath (the player's links in the
+    /// folder are followed as they lead). Answers the absolute path, or none when the path is
+    /// refused.
     std::optional<QString> ResolveCaseInsensitivePath(QString const& p_BaseFolder, QString const& p_RelativePath);
 }

@@ -22,9 +22,9 @@ namespace Kestavorn::Launcher
             return QString::fromLocal8Bit(std::strerror(p_Error));
         }
 
-        CommitResult Result(CommitOutcome p_Outcome, QString p_Detail)
+        CommitResult Result(CommitOutcome p_Outcome, QString p_Detail, int p_SystemError = 0)
         {
-            return CommitResult{ p_Outcome, std::move(p_Detail) };
+            return CommitResult{ p_Outcome, std::move(p_Detail), p_SystemError };
         }
 
         /// Removes the ".part" file so that the next attempt starts from its first byte; a
@@ -36,12 +36,18 @@ namespace Kestavorn::Launcher
             return Result(p_Outcome, std::move(p_Detail));
         }
 
-        /// The MD5 of the open ".part" file: the download's own when the file holds exactly the
-        /// bytes it wrote, else read from the file.
-        FileMd5 DigestOf(ReadOnlyFile const& p_File, struct stat const& p_Status, WrittenBytes const& p_Written,
-                         KeepGoingPredicate const& p_KeepGoing)
+        CommitResult Discard(QString const& p_Part, CommitResult p_Failure)
         {
-            if (!p_Written.Md5.isEmpty() && static_cast<quint64>(p_Status.st_size) == p_Written.Size)
+            CommitResult l_Discarded = Discard(p_Part, p_Failure.Outcome, p_Failure.Detail);
+            l_Discarded.SystemError = p_Failure.SystemError;
+            return l_Discarded;
+        }
+
+        /// The MD5 of the open ".part" file: the download's own when the file is the very file
+        /// it wrote, as it left it; else read from the file.
+        FileMd5 DigestOf(ReadOnlyFile const& p_File, WrittenBytes const& p_Written, KeepGoingPredicate const& p_KeepGoing)
+        {
+            if (!p_Written.Md5.isEmpty() && p_Written.File && IdentityOf(p_File.Descriptor()) == p_Written.File)
                 return FileMd5{ HashOutcome::Hashed, p_Written.Md5 };
             return Md5Reader().HashOpenFile(p_File, p_KeepGoing);
         }
@@ -60,8 +66,10 @@ namespace Kestavorn::Launcher
             struct stat l_Status;
             if (::fstat(l_File.Descriptor(), &l_Status) != 0 || !S_ISREG(l_Status.st_mode))
                 return Result(CommitOutcome::Unreadable, p_Part + QStringLiteral(": no regular file"));
+            if (l_Status.st_nlink > 1)
+                return Result(CommitOutcome::Unreadable, p_Part + QStringLiteral(": has another name"));
 
-            FileMd5 const l_Digest = DigestOf(l_File, l_Status, p_Written, p_KeepGoing);
+            FileMd5 const l_Digest = DigestOf(l_File, p_Written, p_KeepGoing);
             switch (l_Digest.Outcome)
             {
             case HashOutcome::Interrupted:
@@ -75,7 +83,10 @@ namespace Kestavorn::Launcher
                 return Result(CommitOutcome::Md5Mismatch, p_Part + QStringLiteral(": MD5 ") + l_Digest.Md5
                                                               + QStringLiteral(" instead of ") + p_Entry.md5);
             if (::fdatasync(l_File.Descriptor()) != 0)
-                return Result(CommitOutcome::FlushFailed, p_Part + QStringLiteral(": ") + ErrorText(errno));
+            {
+                int const l_Error = errno;
+                return Result(CommitOutcome::FlushFailed, p_Part + QStringLiteral(": ") + ErrorText(l_Error), l_Error);
+            }
             return std::nullopt;
         }
     }
@@ -86,22 +97,24 @@ namespace Kestavorn::Launcher
         std::optional<QString> const l_Final = ResolveInstallPath(p_InstallFolder, p_Entry.path);
         if (!l_Final)
             return Result(CommitOutcome::PathRefused,
-                          p_Entry.path + QStringLiteral(" leaves the install folder ") + p_InstallFolder);
+                          p_Entry.path + QStringLiteral(" is refused in the install folder ") + p_InstallFolder);
         QString const l_Part = *l_Final + DownloadPartSuffix;
 
         std::optional<CommitResult> const l_Failure = VerifyPart(l_Part, p_Entry, p_KeepGoing, p_Written);
         if (l_Failure && l_Failure->Outcome == CommitOutcome::Interrupted)
             return *l_Failure;
         if (l_Failure)
-            return Discard(l_Part, l_Failure->Outcome, l_Failure->Detail);
+            return Discard(l_Part, *l_Failure);
 
         // rename(2) replaces the final file in one step: there is no moment without one, and
         // a failure leaves the previous one as it was. QFile::rename refuses an existing target.
         if (std::rename(QFile::encodeName(l_Part).constData(), QFile::encodeName(*l_Final).constData()) != 0)
         {
-            QString const l_Error = ErrorText(errno);
-            return Discard(l_Part, CommitOutcome::RenameFailed,
-                           l_Part + QStringLiteral(" cannot replace ") + *l_Final + QStringLiteral(": ") + l_Error);
+            int const l_Error = errno;
+            return Discard(l_Part, Result(CommitOutcome::RenameFailed,
+                                          l_Part + QStringLiteral(" cannot replace ") + *l_Final + QStringLiteral(": ")
+                                              + ErrorText(l_Error),
+                                          l_Error));
         }
 
         if (!ApplyManifestFileMode(*l_Final, p_Entry.flags))
@@ -116,14 +129,13 @@ namespace Kestavorn::Launcher
         // A game program must never be writable by other local users: whoever could change it
         // would run code as the player. Read-only files only lose their write bits.
         bool const l_ReadOnly = (p_Flags & ManifestFlags::ReadOnly) != 0;
-        std::optional<unsigned> l_Mode;
-        if (p_Flags & ManifestFlags::Executable)
-            l_Mode = l_ReadOnly ? 0555u : 0755u;
-        else if (l_ReadOnly)
-            l_Mode = Platform::FileMode(p_File);
-        else
+        bool const l_Executable = (p_Flags & ManifestFlags::Executable) != 0;
+        if (!l_ReadOnly && !l_Executable)
             return true;
-
-        return l_Mode && Platform::SetFileMode(p_File, l_ReadOnly ? *l_Mode & ~0222u : *l_Mode) == 0;
+        return Platform::ChangeOwnFileMode(p_File, [=](unsigned p_Mode) {
+                   unsigned const l_Mode = l_Executable ? 0755u : p_Mode;
+                   return l_ReadOnly ? l_Mode & ~0222u : l_Mode;
+               })
+               == 0;
     }
 }

@@ -4,10 +4,24 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Kestavorn::Launcher
 {
+    std::optional<FileIdentity> IdentityOf(int p_Descriptor)
+    {
+        struct stat l_Status;
+        if (::fstat(p_Descriptor, &l_Status) != 0)
+            return std::nullopt;
+        FileIdentity l_Identity;
+        l_Identity.Device = static_cast<quint64>(l_Status.st_dev);
+        l_Identity.Inode = static_cast<quint64>(l_Status.st_ino);
+        l_Identity.Size = static_cast<quint64>(l_Status.st_size);
+        l_Identity.ModifiedNs = static_cast<qint64>(l_Status.st_mtim.tv_sec) * 1000000000 + l_Status.st_mtim.tv_nsec;
+        return l_Identity;
+    }
+
     ReadOnlyFile::ReadOnlyFile(QString const& p_Path, bool p_NoFollow) : ReadOnlyFile(AT_FDCWD, p_Path, p_NoFollow)
     {
     }

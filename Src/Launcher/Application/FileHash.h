@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace Kestavorn::Launcher
 {
@@ -16,6 +17,26 @@ namespace Kestavorn::Launcher
     {
         return !p_KeepGoing || p_KeepGoing();
     }
+
+    /// A file as the disk holds it: the same identity twice is the same file, its size and its
+    /// last change the same.
+    struct FileIdentity
+    {
+        quint64 Device = 0;
+        quint64 Inode = 0;
+        quint64 Size = 0;
+        qint64 ModifiedNs = 0; ///< time of the last change of its content
+
+        bool operator==(FileIdentity const& p_Other) const
+        {
+            return Device == p_Other.Device && Inode == p_Other.Inode && Size == p_Other.Size
+                   && ModifiedNs == p_Other.ModifiedNs;
+        }
+        bool operator!=(FileIdentity const& p_Other) const { return !(*this == p_Other); }
+    };
+
+    /// The identity of an open file; none when it cannot be examined.
+    std::optional<FileIdentity> IdentityOf(int p_Descriptor);
 
     /// A file opened for reading with open(2) and closed with its owner. A check opens tens of
     /// thousands of small files: QFile would query each one's metadata twice on top of the

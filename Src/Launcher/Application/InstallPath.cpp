@@ -106,15 +106,20 @@ namespace Kestavorn::Launcher
         }
     }
 
-    std::optional<QString> ResolveInstallPath(QString const& p_InstallFolder, QString const& p_ManifestPath)
+    std::optional<QString> ResolveFolderPath(QString const& p_Folder, QString const& p_Path, FolderOwner p_Owner)
     {
-        return InstallPathResolver(p_InstallFolder).Resolve(p_ManifestPath);
+        return InstallPathResolver(p_Folder, p_Owner).Resolve(p_Path);
     }
 
-    InstallPathResolver::InstallPathResolver(QString const& p_InstallFolder)
+    std::optional<QString> ResolveInstallPath(QString const& p_InstallFolder, QString const& p_ManifestPath)
     {
-        if (!p_InstallFolder.isEmpty())
-            m_Folder = QDir::cleanPath(QFileInfo(p_InstallFolder).absoluteFilePath());
+        return ResolveFolderPath(p_InstallFolder, p_ManifestPath, FolderOwner::Player);
+    }
+
+    InstallPathResolver::InstallPathResolver(QString const& p_Folder, FolderOwner p_Owner) : m_Owner(p_Owner)
+    {
+        if (!p_Folder.isEmpty())
+            m_Folder = QDir::cleanPath(QFileInfo(p_Folder).absoluteFilePath());
     }
 
     InstallPathResolver::~InstallPathResolver()
@@ -136,49 +141,66 @@ namespace Kestavorn::Launcher
     std::optional<QString> InstallPathResolver::Resolve(QString const& p_ManifestPath)
     {
         std::optional<QString> l_Path = CheckedPath(p_ManifestPath);
-        if (!l_Path || !StaysInsideThroughLinks(m_Folder, *l_Path, m_PlainFolders))
+        if (!l_Path || m_Owner == FolderOwner::Player)
+            return l_Path;
+        if (!StaysInsideThroughLinks(m_Folder, *l_Path, m_PlainFolders))
             return std::nullopt;
         return l_Path;
     }
 
-    int InstallPathResolver::OpenFolder(QString const& p_Folder)
+    int InstallPathResolver::OpenFolder(QString const& p_Folder, bool p_Follow)
     {
         if (m_OpenFolder >= 0 && m_OpenFolderPath == p_Folder)
             return m_OpenFolder;
         if (m_OpenFolder >= 0)
             ::close(m_OpenFolder);
         m_OpenFolderPath = p_Folder;
+        int const l_Flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (p_Follow ? 0 : O_NOFOLLOW);
         do
-            m_OpenFolder = ::open(QFile::encodeName(p_Folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+            m_OpenFolder = ::open(QFile::encodeName(p_Folder).constData(), l_Flags);
         while (m_OpenFolder < 0 && errno == EINTR);
         return m_OpenFolder;
     }
 
     InstallFileOpening InstallPathResolver::OpenForReading(QString const& p_ManifestPath)
     {
-        std::optional<QString> l_Path = CheckedPath(p_ManifestPath);
+        std::optional<QString> const l_Path = CheckedPath(p_ManifestPath);
         if (!l_Path)
             return {};
-        int const l_Cut = l_Path->lastIndexOf(QLatin1Char('/'));
-        QString const l_Folder = l_Path->left(l_Cut);
-        // The install folder itself may be a link the player made; only what lies below it
-        // has to be free of links.
+        if (m_Owner == FolderOwner::Player)
+            return OpenInPlayersFolder(*l_Path);
+        return OpenInLaunchersFolder(p_ManifestPath, *l_Path);
+    }
+
+    InstallFileOpening InstallPathResolver::OpenInPlayersFolder(QString const& p_Path)
+    {
+        int const l_Cut = p_Path.lastIndexOf(QLatin1Char('/'));
+        int const l_Descriptor = OpenFolder(p_Path.left(l_Cut), true);
+        auto l_File = l_Descriptor >= 0 ? std::make_unique<ReadOnlyFile>(l_Descriptor, p_Path.mid(l_Cut + 1), false)
+                                        : std::make_unique<ReadOnlyFile>(p_Path);
+        return { p_Path, std::move(l_File) };
+    }
+
+    InstallFileOpening InstallPathResolver::OpenInLaunchersFolder(QString const& p_ManifestPath, QString const& p_Path)
+    {
+        int const l_Cut = p_Path.lastIndexOf(QLatin1Char('/'));
+        QString const l_Folder = p_Path.left(l_Cut);
+        // The folder itself may be a link; only what lies below it has to be free of links.
         if (l_Folder == m_Folder || m_PlainFolders.contains(l_Folder) || !HasLinkBelow(m_Folder, l_Folder, m_PlainFolders))
         {
-            int const l_Descriptor = OpenFolder(l_Folder);
+            int const l_Descriptor = OpenFolder(l_Folder, l_Folder == m_Folder);
             // Opened without following, as a folder: a real folder from now on.
             if (l_Descriptor >= 0 && l_Folder != m_Folder)
                 m_PlainFolders.insert(l_Folder);
-            auto l_File = l_Descriptor >= 0 ? std::make_unique<ReadOnlyFile>(l_Descriptor, l_Path->mid(l_Cut + 1), true)
-                                            : std::make_unique<ReadOnlyFile>(*l_Path, true);
+            auto l_File = l_Descriptor >= 0 ? std::make_unique<ReadOnlyFile>(l_Descriptor, p_Path.mid(l_Cut + 1), true)
+                                            : std::make_unique<ReadOnlyFile>(p_Path, true);
             if (l_File->OpenError() != ELOOP)
-                return { std::move(l_Path), std::move(l_File) };
+                return { p_Path, std::move(l_File) };
         }
         // A link on the way or at the file itself: followed only where it stays inside.
-        l_Path = Resolve(p_ManifestPath);
-        if (!l_Path)
+        std::optional<QString> const l_Resolved = Resolve(p_ManifestPath);
+        if (!l_Resolved)
             return {};
-        auto l_File = std::make_unique<ReadOnlyFile>(*l_Path);
-        return { std::move(l_Path), std::move(l_File) };
+        return { l_Resolved, std::make_unique<ReadOnlyFile>(*l_Resolved) };
     }
 }

@@ -29,15 +29,14 @@ namespace Kestavorn::Launcher
                 ::close(p_Fd);
         }
 
-        void SetReason(QString* p_Reason, QString const& p_Text)
+        void Fail(WriteFailure* p_Failure, int p_Error, QString const& p_Detail)
         {
-            if (p_Reason)
-                *p_Reason = p_Text;
-        }
-
-        QString SystemError()
-        {
-            return QString::fromLocal8Bit(std::strerror(errno));
+            if (!p_Failure)
+                return;
+            p_Failure->SystemError = p_Error;
+            p_Failure->Detail = p_Error != 0 ? p_Detail + QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(p_Error))
+                                                   + QLatin1Char(')')
+                                             : p_Detail;
         }
 
         /// The folders from the root to the file, and the file's name; none when the path does
@@ -58,79 +57,155 @@ namespace Kestavorn::Launcher
         {
             if (::mkdirat(p_Parent, p_Name.constData(), 0755) != 0 && errno != EEXIST)
             {
+                int const l_Error = errno;
                 CloseFd(p_Parent);
+                errno = l_Error;
                 return -1;
             }
             int const l_Folder = ::openat(p_Parent, p_Name.constData(), s_FolderFlags);
+            int const l_Error = errno;
             CloseFd(p_Parent);
+            errno = l_Error;
             return l_Folder;
         }
 
-        /// The root itself is no link either: a staging or install folder that was swapped for a
-        /// link would carry everything below it elsewhere.
-        int OpenRoot(QString const& p_Root)
+        /// The folder of the file below a root of the launcher's own: neither the root nor a
+        /// folder on the way is a link, since a staging or cache folder swapped for one would
+        /// carry everything below it elsewhere.
+        int OpenLaunchersFolder(QString const& p_Root, QStringList const& p_Steps)
         {
             // Without its trailing slash: "link/" would be followed.
             QString const l_Root = QDir::cleanPath(QFileInfo(p_Root).absoluteFilePath());
             QDir().mkpath(l_Root);
-            return ::open(QFile::encodeName(l_Root).constData(), s_FolderFlags);
+            int l_Folder = ::open(QFile::encodeName(l_Root).constData(), s_FolderFlags);
+            for (int l_Index = 0; l_Folder >= 0 && l_Index + 1 < p_Steps.size(); ++l_Index)
+                l_Folder = OpenFolderStep(l_Folder, QFile::encodeName(p_Steps.at(l_Index)));
+            return l_Folder;
+        }
+
+        /// Makes every missing folder of p_Folder, links on the way followed; on failure errno
+        /// tells why (QDir::mkpath keeps no reason).
+        bool MakeFolders(QString const& p_Folder)
+        {
+            QByteArray const l_Path = QFile::encodeName(p_Folder);
+            for (int l_End = l_Path.indexOf('/', 1); ; l_End = l_Path.indexOf('/', l_End + 1))
+            {
+                QByteArray const l_Part = l_End < 0 ? l_Path : l_Path.left(l_End);
+                if (::mkdir(l_Part.constData(), 0755) != 0 && errno != EEXIST)
+                    return false;
+                if (l_End < 0)
+                    return true;
+            }
+        }
+
+        /// The folder of the file below a folder of the player's, reached as the player's links
+        /// lead (the game, or its data, moved to another disk).
+        int OpenPlayersFolder(QString const& p_Path)
+        {
+            QString const l_Folder = QFileInfo(QDir::cleanPath(QFileInfo(p_Path).absoluteFilePath())).path();
+            if (!MakeFolders(l_Folder))
+                return -1;
+            return ::open(QFile::encodeName(l_Folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        }
+
+        enum class FileState
+        {
+            Ours,      ///< a regular file with this one name
+            Replace,   ///< a link, or a file with a second name: to be removed and made anew
+            Refused    ///< anything else: left as it is
+        };
+
+        FileState StateOf(int p_File)
+        {
+            struct stat l_Stat{};
+            if (::fstat(p_File, &l_Stat) != 0)
+                return FileState::Refused;
+            if (!S_ISREG(l_Stat.st_mode))
+            {
+                errno = S_ISDIR(l_Stat.st_mode) ? EISDIR : EINVAL;
+                return FileState::Refused;
+            }
+            return l_Stat.st_nlink > 1 ? FileState::Replace : FileState::Ours;
+        }
+
+        int OpenAt(int p_Folder, QByteArray const& p_Name, int p_ExtraFlags)
+        {
+            // Readable too, so that its bytes can be hashed from this very file (TrackMd5); not
+            // blocking, so that a FIFO at its name cannot stall the open.
+            return ::openat(p_Folder, p_Name.constData(),
+                            O_RDWR | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | p_ExtraFlags, 0644);
         }
 
         /// Opens the file in its folder without following a link and without blocking on a
-        /// FIFO; anything but a regular file is refused.
-        int OpenRegularFile(int p_Folder, QByteArray const& p_Name)
+        /// FIFO. A file that is not wholly ours (a hard link, or, below a folder of the
+        /// player's, a symbolic link) is removed and made anew; anything but a regular file
+        /// is refused.
+        int OpenOwnFile(int p_Folder, QByteArray const& p_Name, FolderOwner p_Owner)
         {
-            // Readable too, so that its bytes can be hashed from this very file (TrackMd5).
-            int const l_File = ::openat(p_Folder, p_Name.constData(),
-                                        O_RDWR | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
+            int l_File = OpenAt(p_Folder, p_Name, 0);
+            bool l_Replace = false;
             if (l_File < 0)
-                return -1;
-            struct stat l_Stat{};
-            if (::fstat(l_File, &l_Stat) != 0 || !S_ISREG(l_Stat.st_mode))
+            {
+                if (errno != ELOOP || p_Owner != FolderOwner::Player)
+                    return -1;
+                l_Replace = true;
+            }
+            else
+            {
+                FileState const l_State = StateOf(l_File);
+                if (l_State == FileState::Refused)
+                {
+                    int const l_Error = errno;
+                    CloseFd(l_File);
+                    errno = l_Error;
+                    return -1;
+                }
+                l_Replace = l_State == FileState::Replace;
+            }
+            if (l_Replace)
             {
                 CloseFd(l_File);
-                errno = EINVAL;
-                return -1;
+                if (::unlinkat(p_Folder, p_Name.constData(), 0) != 0 && errno != ENOENT)
+                    return -1;
+                l_File = OpenAt(p_Folder, p_Name, O_EXCL);
+                if (l_File < 0)
+                    return -1;
             }
             ::fcntl(l_File, F_SETFL, O_APPEND);
             return l_File;
         }
     }
 
-    std::unique_ptr<TransferFile> TransferFile::Open(QString const& p_Root, QString const& p_Path, Mode p_Mode,
-                                                     QString* p_Reason)
+    std::unique_ptr<TransferFile> TransferFile::Open(WriteRoot const& p_Root, QString const& p_Path, Mode p_Mode,
+                                                     WriteFailure* p_Failure)
     {
-        std::optional<QStringList> const l_Steps = StepsBelow(p_Root, p_Path);
+        std::optional<QStringList> const l_Steps = StepsBelow(p_Root.Folder, p_Path);
         if (!l_Steps || l_Steps->isEmpty())
         {
-            SetReason(p_Reason, QStringLiteral("the path does not lead below ") + p_Root);
+            Fail(p_Failure, 0, QStringLiteral("the path does not lead below ") + p_Root.Folder);
             return nullptr;
         }
-        int l_Folder = OpenRoot(p_Root);
-        for (int l_Index = 0; l_Folder >= 0 && l_Index + 1 < l_Steps->size(); ++l_Index)
-            l_Folder = OpenFolderStep(l_Folder, QFile::encodeName(l_Steps->at(l_Index)));
+        int const l_Folder = p_Root.Owner == FolderOwner::Player ? OpenPlayersFolder(p_Path)
+                                                                  : OpenLaunchersFolder(p_Root.Folder, *l_Steps);
         if (l_Folder < 0)
         {
-            SetReason(p_Reason, QStringLiteral("a folder on the way is a link or no folder (") + SystemError()
-                                    + QLatin1Char(')'));
+            Fail(p_Failure, errno, QStringLiteral("a folder on the way is a link, no folder, or cannot be made"));
             return nullptr;
         }
         QByteArray const l_Name = QFile::encodeName(l_Steps->last());
-        int const l_File = OpenRegularFile(l_Folder, l_Name);
+        int const l_File = OpenOwnFile(l_Folder, l_Name, p_Root.Owner);
         if (l_File < 0)
         {
-            SetReason(p_Reason, QStringLiteral("the file is a link, no regular file or cannot be opened (")
-                                    + SystemError() + QLatin1Char(')'));
+            Fail(p_Failure, errno, QStringLiteral("the file is a link, no regular file or cannot be opened"));
             CloseFd(l_Folder);
             return nullptr;
         }
         std::unique_ptr<TransferFile> l_Opened(new TransferFile(l_Folder, l_File, p_Path, l_Name, 0));
         struct stat l_Stat{};
-        bool const l_Ready = p_Mode == Mode::Empty ? l_Opened->Restart()
-                                                   : ::fstat(l_File, &l_Stat) == 0;
+        bool const l_Ready = p_Mode == Mode::Empty ? l_Opened->Restart() : ::fstat(l_File, &l_Stat) == 0;
         if (!l_Ready)
         {
-            SetReason(p_Reason, QStringLiteral("the file cannot be prepared (") + SystemError() + QLatin1Char(')'));
+            Fail(p_Failure, errno, QStringLiteral("the file cannot be prepared"));
             return nullptr;
         }
         if (p_Mode == Mode::Keep)
@@ -154,8 +229,20 @@ namespace Kestavorn::Launcher
 
     bool TransferFile::Write(char const* p_Data, qint64 p_Size)
     {
-        if (m_Device.write(p_Data, p_Size) != p_Size)
-            return false;
+        // write(2) itself rather than the device: the reason of a failure (a full disk, a
+        // folder that cannot be written) is what the player is told.
+        for (qint64 l_Done = 0; l_Done < p_Size;)
+        {
+            ssize_t const l_Written = ::write(m_FileFd, p_Data + l_Done, static_cast<size_t>(p_Size - l_Done));
+            if (l_Written < 0 && errno == EINTR)
+                continue;
+            if (l_Written <= 0)
+            {
+                m_LastError = l_Written < 0 ? errno : ENOSPC;
+                return false;
+            }
+            l_Done += l_Written;
+        }
         m_Size += static_cast<quint64>(p_Size);
         if (m_Md5)
             AddToMd5(p_Data, p_Size);
@@ -215,7 +302,10 @@ namespace Kestavorn::Launcher
     bool TransferFile::Restart()
     {
         if (::ftruncate(m_FileFd, 0) != 0)
+        {
+            m_LastError = errno;
             return false;
+        }
         m_Size = 0;
         m_WriteBackFrom = 0;
         if (m_Md5)

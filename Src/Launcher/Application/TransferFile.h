@@ -1,10 +1,14 @@
 #pragma once
 
+#include "FileHash.h"
+#include "InstallPath.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace Kestavorn::Launcher
 {
@@ -30,11 +34,30 @@ namespace Kestavorn::Launcher
         virtual quint64 Size() const = 0;
     };
 
-    /// A file written from the network, opened so that nothing is ever written through a link:
-    /// the root folder given, every folder between it and the file, and the file itself must be
-    /// what they seem (real folders, a regular file). Missing folders below the root are created;
-    /// a missing root is created too (its own parents are trusted). A link or a non-regular file
-    /// anywhere on that way refuses the file, and nothing is written.
+    /// The folder below which a file is written, and whose it is.
+    struct WriteRoot
+    {
+        QString Folder;
+        FolderOwner Owner = FolderOwner::Launcher;
+    };
+
+    /// Why a file could not be opened or written.
+    struct WriteFailure
+    {
+        int SystemError = 0; ///< the errno value, 0 when the file was refused for what it is
+        QString Detail;      ///< in English, for the log
+    };
+
+    /// A file of the launcher's making (a download, a staged or cached file), written so that
+    /// nothing is ever written through a link or a second name. The file itself is never a
+    /// link, and never has another name while it is written: a hard link at its name (someone
+    /// else's file under it) is removed, and the file starts empty. Below a folder of the
+    /// player's, the folders on the way are reached as the player's links lead, and a
+    /// symbolic link at the file's name is removed too (the file starts empty). Below a folder
+    /// of the launcher's own, the root, every folder on the way and the file must be what they
+    /// seem (real folders, a regular file): a link there refuses the file, and nothing is
+    /// written. Missing folders below the root are created; a missing root is created too.
+    /// Anything but a regular file at the file's name refuses it.
     ///
     /// The file stays open for the whole transfer, restarts included, and is written at its end.
     class TransferFile final : public TransferSink
@@ -46,10 +69,10 @@ namespace Kestavorn::Launcher
             Empty  ///< empty the file first
         };
 
-        /// Opens p_Path below p_Root. Null when it is refused or cannot be opened; p_Reason then
-        /// says why, in English, for the log.
-        static std::unique_ptr<TransferFile> Open(QString const& p_Root, QString const& p_Path, Mode p_Mode,
-                                                  QString* p_Reason = nullptr);
+        /// Opens p_Path below p_Root. Null when it is refused or cannot be opened; p_Failure then
+        /// says why.
+        static std::unique_ptr<TransferFile> Open(WriteRoot const& p_Root, QString const& p_Path, Mode p_Mode,
+                                                  WriteFailure* p_Failure = nullptr);
         ~TransferFile() override;
 
         TransferFile(TransferFile const&) = delete;
@@ -65,6 +88,11 @@ namespace Kestavorn::Launcher
         bool TrackMd5();
         /// The MD5 of the bytes held, as 32 upper-case hexadecimal digits; empty when untracked.
         QString Md5() const;
+
+        /// The errno value of the last Write or Restart that failed (0: none failed).
+        int LastError() const { return m_LastError; }
+        /// The file as it stands now; none when it cannot be examined.
+        std::optional<FileIdentity> Identity() const { return IdentityOf(m_FileFd); }
 
         /// Gives the open file the mode p_Mode (for example 0644).
         bool SetMode(unsigned p_Mode);
@@ -92,6 +120,7 @@ namespace Kestavorn::Launcher
         QByteArray m_Name; ///< in the folder, in the file system's encoding
         quint64 m_Size = 0;
         quint64 m_WriteBackFrom = 0; ///< bytes before it were handed to the disk already
+        int m_LastError = 0;
         std::unique_ptr<QCryptographicHash> m_Md5; ///< of the bytes held, when tracked
     };
 

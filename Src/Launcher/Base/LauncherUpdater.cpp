@@ -219,8 +219,8 @@ namespace Kestavorn::Launcher
         // These paths become files in "updating/", lines of the hand-over file and, at last,
         // the launcher's own files: one unsafe entry refuses the whole update.
         QUrl const l_Root(Platform::UpdateHostBase());
-        InstallPathResolver l_Working(m_WorkingFolder);
-        InstallPathResolver l_Staging(StagingFolder());
+        InstallPathResolver l_Working(m_WorkingFolder, FolderOwner::Launcher);
+        InstallPathResolver l_Staging(StagingFolder(), FolderOwner::Launcher);
         for (ApplicationManifestFileEntry const& l_Entry : m_Manifest.base_content)
         {
             std::optional<QString> const l_Local = l_Working.Resolve(l_Entry.path);
@@ -243,7 +243,7 @@ namespace Kestavorn::Launcher
 
     void LauncherUpdater::CheckLocalFiles()
     {
-        InstallPathResolver l_Working(m_WorkingFolder);
+        InstallPathResolver l_Working(m_WorkingFolder, FolderOwner::Launcher);
         Md5Reader l_Reader;
         for (ApplicationManifestFileEntry const& l_Entry : m_Manifest.base_content)
         {
@@ -278,7 +278,8 @@ namespace Kestavorn::Launcher
         ++m_Attempts;
         // A partial file left by an earlier run is resumed; the MD5 check catches a stale one.
         m_CurrentRequest = DownloadFile(FileUrl(l_Entry), StagingFolder() + QLatin1Char('/') + l_Entry.path
-                                                              + DownloadPartSuffix, true, StagingFolder());
+                                                              + DownloadPartSuffix, true,
+                                        WriteRoot{ StagingFolder(), FolderOwner::Launcher });
     }
 
     int LauncherUpdater::DoneProgress() const

@@ -66,7 +66,7 @@ namespace Kestavorn::Launcher
         /// The first staged file whose bytes are no longer those the info file names.
         std::optional<HandOverResult> CheckStagedFiles(QDir const& p_Folder, StagedUpdate const& p_Update)
         {
-            InstallPathResolver l_Paths(p_Folder.absolutePath());
+            InstallPathResolver l_Paths(p_Folder.absolutePath(), FolderOwner::Launcher);
             for (ApplicationManifestFileEntry const& l_Entry : p_Update.Files)
             {
                 std::optional<QString> const l_Staged = l_Paths.Resolve(s_StagingPrefix + l_Entry.path);

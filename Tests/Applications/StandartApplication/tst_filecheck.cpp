@@ -54,8 +54,9 @@ Q_DECLARE_METATYPE(Kind)
 /// The install folder is <root>/inst/; <root>/outside/ holds files that a refused path would
 /// reach, all with a wrong content, so that hashing one of them would have it fetched. The
 /// game language is enUS. Every entry's md5 is that of its intended content. A folder and a
-/// FIFO without writer stand where two files should be: neither may stall the check. Links
-/// inside the folder lead to good files.
+/// FIFO without writer stand where two files should be: neither may stall the check, and a
+/// folder is no file for an entry that only has to exist. Links inside the folder lead to good
+/// files; links leading out are the player's, followed to a good and a wrong file.
 class FileCheckTest : public QObject
 {
     Q_OBJECT
@@ -115,6 +116,10 @@ private slots:
         AddEntry(QStringLiteral("Data/lower.bin"), 0, l_Small);
         m_Entries.back().md5 = m_Entries.back().md5.toLower();
         QVERIFY(Install(QStringLiteral("Data/lower.bin"), l_Small));
+        // The player's links lead out of the folder (data moved to another disk): followed.
+        AddEntry(QStringLiteral("link/moved.bin"), 0, l_Large);
+        QVERIFY(WriteFile(l_Outside + QStringLiteral("moved.bin"), l_Large));
+        AddEntry(QStringLiteral("Data/secret.bin"), 0, l_Small);
         AddEntry(QStringLiteral("Data/full-good.bin"), 32, l_Small);
         QVERIFY(Install(QStringLiteral("Data/full-good.bin"), l_Small));
         AddEntry(QStringLiteral("Data/full-bad.bin"), 32, l_Small);
@@ -124,6 +129,8 @@ private slots:
         AddEntry(QStringLiteral("Data/present.cfg"), 128, l_Small);
         QVERIFY(Install(QStringLiteral("Data/present.cfg"), "the player's own settings"));
         AddEntry(QStringLiteral("Data/absent.cfg"), 128, l_Small);
+        AddEntry(QStringLiteral("Data/folder.cfg"), 128, l_Small);
+        QVERIFY(QDir().mkpath(m_Install + QStringLiteral("Data/folder.cfg")));
         AddEntry(QStringLiteral("frFR/speech.bin"), 0, l_Small, QStringLiteral("frFR"));
         AddEntry(QStringLiteral("enUS/speech.bin"), 0, l_Small, QStringLiteral("enUS"));
         QVERIFY(WriteFile(m_Root.path() + QStringLiteral("/escape.bin"), "wrong"));
@@ -136,7 +143,7 @@ private slots:
         QVERIFY(QFile::link(l_Outside, m_Install + QStringLiteral("link")));
         QVERIFY(QFile::link(l_Outside + QStringLiteral("secret.bin"), m_Install + QStringLiteral("Data/secret.bin")));
         AddEntry(QStringLiteral("Data/full-absent.cfg"), 32 | 128, l_Small);
-        // Links that stay inside are followed (those leading out fail the check: RefusedPath).
+        // Links that stay inside are followed too.
         AddEntry(QStringLiteral("Data/good-link.bin"), 0, l_Large);
         QVERIFY(QFile::link(QStringLiteral("good.bin"), m_Install + QStringLiteral("Data/good-link.bin")));
         AddEntry(QStringLiteral("inside/good.bin"), 0, l_Large);
@@ -152,8 +159,8 @@ private slots:
         QTest::addColumn<QStringList>("newList"); // s_NoList: the list must not be rewritten
 
         QStringList const l_BadWhenHashed = { "Data/corrupt.bin", "Data/missing.bin", "Data/truncated.bin",
-                                              "Data/lower.bin" };
-        QStringList const l_BadOutOfFullVerify = { "Data/remote.bin", "Data/absent.cfg", "enUS/speech.bin",
+                                              "Data/lower.bin", "Data/secret.bin" };
+        QStringList const l_BadOutOfFullVerify = { "Data/remote.bin", "Data/absent.cfg", "Data/folder.cfg", "enUS/speech.bin",
                                                    "Data/folder.bin", "Data/fifo.bin" };
         QStringList const l_AllBad = l_BadWhenHashed
                                    + QStringList{ "Data/full-bad.bin", "Data/full-missing.bin" }
@@ -216,8 +223,6 @@ private slots:
             { "parent", QStringLiteral("../escape.bin") },
             { "absolute", l_Absolute },
             { "the folder itself", QStringLiteral(".") },
-            { "through a folder that is a link leading out", QStringLiteral("link/secret.bin") },
-            { "a link leading out", QStringLiteral("Data/secret.bin") },
             { "NUL", l_Nul },
         };
         for (auto const& l_Path : l_Paths)
@@ -237,9 +242,9 @@ private slots:
         }
         // Paths that the quick checks do not hash are still looked at.
         QTest::newRow("flag 32, quick base check")
-            << Kind::Base << false << QStringLiteral("link/secret.bin") << 32u << QStringList();
-        QTest::newRow("named by the list, another language") << Kind::Base << false << QStringLiteral("link/secret.bin")
-                                                             << 0u << QStringList{ QStringLiteral("link/secret.bin") };
+            << Kind::Base << false << QStringLiteral("../escape.bin") << 32u << QStringList();
+        QTest::newRow("named by the list, another language") << Kind::Base << false << QStringLiteral("../escape.bin")
+                                                             << 0u << QStringList{ QStringLiteral("../escape.bin") };
     }
 
     /// A path the install folder refuses ends the check with that entry, in every kind of
@@ -284,7 +289,8 @@ private slots:
         QTest::newRow("quick base check stopped before the list lines")
             << Kind::Base << false << int(m_Entries.size())
             << QStringList{ "Data/corrupt.bin", "Data/missing.bin", "Data/truncated.bin", "Data/lower.bin",
-                            "Data/remote.bin", "Data/absent.cfg", "enUS/speech.bin", "Data/folder.bin",
+                            "Data/secret.bin", "Data/remote.bin", "Data/absent.cfg", "Data/folder.cfg",
+                            "enUS/speech.bin", "Data/folder.bin",
                             "Data/fifo.bin", "inside/good.bin" }; // the last one cut while hashed
         QTest::newRow("quick streamed check stopped before the first line")
             << Kind::Streamed << false << 0 << QStringList();

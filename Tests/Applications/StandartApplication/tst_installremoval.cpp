@@ -93,9 +93,15 @@ private slots:
             << QStringList{ "f:inst/Data/target", "l:inst/Data/link=inst/Data/target" } << QStringList{ "Data/link" }
             << QStringList{ "inst/Data/target" } << QStringList{ "inst/Data/link" };
         QTest::newRow("paths leaving the folder are left alone")
-            << QStringList{ "f:outside.dat", "f:inst/Data/x", "l:inst/Data/out=outside.dat" }
-            << QStringList{ "../outside.dat", "Data/out", "Data/../../outside.dat" }
-            << QStringList{ "outside.dat", "inst/Data/out" } << QStringList();
+            << QStringList{ "f:outside.dat", "f:inst/Data/x" } << QStringList{ "../outside.dat", "Data/../../outside.dat" }
+            << QStringList{ "outside.dat", "inst/Data/x" } << QStringList();
+        QTest::newRow("the player's file link leading out is removed, its target stays")
+            << QStringList{ "f:outside.dat", "f:inst/Data/x", "l:inst/Data/out=outside.dat" } << QStringList{ "Data/out" }
+            << QStringList{ "outside.dat", "inst/Data/x" } << QStringList{ "inst/Data/out" };
+        QTest::newRow("the player's data folder moved elsewhere: its files go, the link and its folder stay")
+            << QStringList{ "f:elsewhere/Data/file", "f:elsewhere/Data/sub/deep", "l:inst/Data=elsewhere/Data" }
+            << QStringList{ "Data/file", "Data/sub/deep" } << QStringList{ "inst/Data", "elsewhere/Data" }
+            << QStringList{ "elsewhere/Data/file", "elsewhere/Data/sub" };
         QTest::newRow("the mode of the file under another name is untouched")
             << QStringList{ "f:outside/hard", "h:inst/Data/ro=outside/hard" } << QStringList{ "Data/ro" }
             << QStringList{ "outside/hard" } << QStringList{ "inst/Data" };

@@ -194,8 +194,9 @@ private slots:
             << QStringList{ "../outside.sh" } << QList<int>{ 4 } << false << "" << QStringList();
         QTest::newRow("absolute path")
             << QStringList{ "<root>/outside.sh" } << QList<int>{ 4 } << false << "" << QStringList();
-        QTest::newRow("link leading out")
-            << QStringList{ "Game/link.exe" } << QList<int>{ 4 } << false << "" << QStringList();
+        // The player's own link (the program kept elsewhere) is run where it leads.
+        QTest::newRow("link leading out") << QStringList{ "Game/link.exe" } << QList<int>{ 4 } << true << "Game/link.exe"
+                                          << QStringList{ "Start <install>/Game/link.exe" };
         QTest::newRow("game program missing") << QStringList{ "Game/Missing.exe" } << QList<int>{ 4 } << false << ""
                                               << QStringList{ "Start <install>/Game/Missing.exe" };
         QTest::newRow("game program the system cannot run")
@@ -247,7 +248,7 @@ private slots:
             QTRY_COMPARE(ReadFile(m_Install + ran + QStringLiteral(".args")), QByteArray("-noautolaunch64bit\n"));
         QStringList l_Ran;
         for (QString l_Program : { l_Outside, m_Install + QStringLiteral("Game/Wow.exe"),
-                                   m_Install + QStringLiteral("Game/Other.exe") })
+                                   m_Install + QStringLiteral("Game/Other.exe"), m_Install + QStringLiteral("Game/link.exe") })
         {
             if (QFileInfo::exists(l_Program + QStringLiteral(".args")))
                 l_Ran << l_Program;
@@ -347,9 +348,10 @@ private slots:
         QTest::newRow("no flags") << "Data/a" << 0 << "inst/Data/a" << "" << 0666 << 0666;
         QTest::newRow("game flag alone") << "Game/a" << 4 << "inst/Game/a" << "" << 0600 << 0600;
         QTest::newRow("path leaving the folder") << "../victim" << 2 << "victim" << "" << 0644 << 0644;
+        // A file link is the player's: modes are set on files, never through a link.
         QTest::newRow("link leading out") << "Game/link" << 3 << "victim" << "inst/Game/link" << 0644 << 0644;
         QTest::newRow("link that stays inside") << "Game/link" << 2 << "inst/Data/real" << "inst/Game/link" << 0644
-                                                << 0755;
+                                                << 0644;
     }
 
     void FixPermissions()

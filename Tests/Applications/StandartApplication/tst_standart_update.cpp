@@ -4,10 +4,13 @@
 #include "FrameworkTestSupport.h"
 #include "UpdateService.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
+
+#include <unistd.h>
 
 using namespace Kestavorn::Launcher;
 using namespace Kestavorn::TestKit;
@@ -105,9 +108,17 @@ class StandartUpdateTest : public QObject, protected UpdateFixture
 
     QString ListFile(QLatin1String p_Name) const { return m_Install + p_Name; }
 
+    QString m_Unwritable; ///< made so by a test, given back its writes afterwards
+
 private slots:
     void init() { QVERIFY(SetUpFixture(s_Key)); }
-    void cleanup() { TearDownFixture(); }
+    void cleanup()
+    {
+        if (!m_Unwritable.isEmpty())
+            QProcess::execute(QStringLiteral("chattr"), { QStringLiteral("-i"), m_Unwritable });
+        m_Unwritable.clear();
+        TearDownFixture();
+    }
 
     void InstallIntoEmptyFolder()
     {
@@ -378,22 +389,17 @@ private slots:
         QTest::addColumn<QString>("shown"); // the path as the player reads it
         QTest::addColumn<bool>("playDisabled");
 
-        QString const l_Plain = QStringLiteral("Data/plain.dat");
-        QString const l_Linked = QStringLiteral("Linked/a.dat");
         QString const l_Nul = QStringLiteral("Data/nul\\x00name.dat");
         for (bool l_Full : { false, true })
         {
             char const* const l_Check = l_Full ? ", full check" : ", quick check";
-            QTest::newRow(qPrintable(QStringLiteral("base file a link leading out") + l_Check))
-                << "file link" << l_Full << l_Plain << true;
-            QTest::newRow(qPrintable(QStringLiteral("streamed file through a folder link leading out") + l_Check))
-                << "folder link" << l_Full << l_Linked << false;
-            QTest::newRow(qPrintable(QStringLiteral("NUL in a base path") + l_Check))
-                << "nul" << l_Full << l_Nul << true;
+            QTest::newRow(qPrintable(QStringLiteral("NUL in a base path") + l_Check)) << "nul" << l_Full << l_Nul << true;
+            QTest::newRow(qPrintable(QStringLiteral("streamed path leaving the folder") + l_Check))
+                << "parent" << l_Full << "../outside/a.dat" << false;
         }
     }
 
-    /// A manifest path that leaves the install folder ends the pass as a failure naming it,
+    /// A manifest path refused by its text ends the pass as a failure naming it and the cause,
     /// whichever check meets it; nothing is fetched, and the outside file is left alone.
     void RefusedPathFailsThePass()
     {
@@ -406,18 +412,10 @@ private slots:
         if (!full)
             MarkInstalled(s_Key, m_Install);
         QString const l_Outside = m_Root->path() + QStringLiteral("/outside/");
-        if (setup == QLatin1String("file link"))
+        if (setup == QLatin1String("parent"))
         {
-            QString const l_Plain = QStringLiteral("Data/plain.dat");
-            QVERIFY(WriteFile(l_Outside + QStringLiteral("plain.dat"), FileOf(m_Files, l_Plain).Content));
-            QVERIFY(QFile::remove(InstallFile(l_Plain)));
-            QVERIFY(QFile::link(l_Outside + QStringLiteral("plain.dat"), InstallFile(l_Plain)));
-        }
-        else if (setup == QLatin1String("folder link"))
-        {
-            m_Files.push_back(EditionFile{ QStringLiteral("Linked/a.dat"), 0, QString(), true, "streamed" });
+            m_Files.push_back(EditionFile{ QStringLiteral("../outside/a.dat"), 0, QString(), true, "streamed" });
             QVERIFY(WriteFile(l_Outside + QStringLiteral("a.dat"), "the player's own file"));
-            QVERIFY(QFile::link(l_Outside, InstallFile(QStringLiteral("Linked"))));
         }
         else
         {
@@ -441,37 +439,46 @@ private slots:
         QStringList const l_Messages = FakeHost().MessagesSnapshot();
         QCOMPARE(l_Messages.size(), 1);
         QVERIFY2(l_Messages.at(0).contains(shown), qPrintable(l_Messages.at(0)));
+        QVERIFY2(l_Messages.at(0).contains(QStringLiteral("son chemin est refusé"))
+                     && !l_Messages.at(0).contains(QStringLiteral("Réessayez")),
+                 qPrintable(l_Messages.at(0)));
         QVERIFY(!l_Messages.at(0).contains(QChar(0)));
         QVERIFY2(!FakeHost().DownloadLocked, "the download lock is released");
         QCOMPARE(m_Service->ContentHost.Requests().size(), 0);
-        if (setup == QLatin1String("folder link"))
+        if (setup == QLatin1String("parent"))
             QCOMPARE(ReadFile(l_Outside + QStringLiteral("a.dat")), QByteArray("the player's own file"));
     }
 
     void HostileFolderOrHostFailsThatFile_data()
     {
-        QTest::addColumn<bool>("linkedPart"); // Data/plain.dat.part is a link to a file outside
-        QTest::addColumn<Fault>("fault");     // on Data/plain.dat
+        QTest::addColumn<QString>("linkedPart"); // Data/plain.dat.part: "symbolic" or "hard" link to a file outside
+        QTest::addColumn<Fault>("fault");        // on Data/plain.dat
         QTest::addColumn<bool>("succeeds");
-        // The failed download's ".part" (the link itself) is discarded, and the retry succeeds.
-        QTest::newRow("link at the .part") << true << Fault() << true;
+        // The other name's file (the right bytes' first half) is left as it is, and the
+        // download starts from zero.
+        QTest::newRow("symbolic link at the .part") << "symbolic" << Fault() << true;
+        QTest::newRow("hard link at the .part") << "hard" << Fault() << true;
         // 1000 bytes from the offset asked, then silence, at every request.
-        QTest::newRow("host that drips") << false << Fault::StallAfter(1000) << false;
+        QTest::newRow("host that drips") << "" << Fault::StallAfter(1000) << false;
     }
 
     /// Nothing written through the link, no endless download: the pass ends, frees the lock
     /// and, when it fails, names the file.
     void HostileFolderOrHostFailsThatFile()
     {
-        QFETCH(bool, linkedPart);
+        QFETCH(QString, linkedPart);
         QFETCH(Fault, fault);
         QFETCH(bool, succeeds);
         QString const l_Plain = QStringLiteral("Data/plain.dat");
         PrepareInstalledGame({ { l_Plain, Damage::Corrupt } });
         QString const l_Outside = m_Root->filePath(QStringLiteral("outside"));
-        QVERIFY(WriteFile(l_Outside, "outside"));
-        if (linkedPart)
-            QVERIFY(QFile::link(l_Outside, InstallFile(l_Plain + QStringLiteral(".part"))));
+        QByteArray const l_OutsideBytes = FileOf(m_Files, l_Plain).Content.left(FileOf(m_Files, l_Plain).Content.size() / 2);
+        QVERIFY(WriteFile(l_Outside, l_OutsideBytes));
+        QByteArray const l_Part = QFile::encodeName(InstallFile(l_Plain + QStringLiteral(".part")));
+        if (linkedPart == QLatin1String("symbolic"))
+            QCOMPARE(::symlink(QFile::encodeName(l_Outside).constData(), l_Part.constData()), 0);
+        else if (linkedPart == QLatin1String("hard"))
+            QCOMPARE(::link(QFile::encodeName(l_Outside).constData(), l_Part.constData()), 0);
         m_Service->ContentHost.SetFault(UpdateService::FilePath(s_Key, FileOf(m_Files, l_Plain)), fault);
         // Small windows only against the dripping host, where they are the one way out.
         DownloadTuning const l_Before = ApplicationAsyncHttpDownloader::Tuning();
@@ -485,19 +492,164 @@ private slots:
 
         TestEdition l_Edition;
         TaskRunner l_Runner(l_Edition);
+        int l_SlowEnds = 0;
+        connect(&l_Edition, &Application::OnHTTPDownloadProgressComplete, this,
+                [&](HTTP_DownloadFileRequest* p_Request) {
+                    l_SlowEnds += p_Request->Failure == HTTP_DownloadFileRequest::FailureType::TooSlow;
+                });
         QVERIFY(StartEdition(l_Edition, l_Runner, 500));
         bool const l_Ended = RunUntilPassEnds(l_Edition, l_Runner, 1);
         ApplicationAsyncHttpDownloader::SetTuning(l_Before);
         QVERIFY(l_Ended);
 
-        QCOMPARE(ReadFile(l_Outside), QByteArray("outside"));
+        QVERIFY(ReadFile(l_Outside) == l_OutsideBytes);
         QVERIFY2(!FakeHost().DownloadLocked, "the download lock is released");
         if (succeeds)
+        {
+            QCOMPARE(QFileInfo(l_Outside).size(), qint64(l_OutsideBytes.size()));
             return VerifyCompleteInstall(l_Edition);
+        }
         QCOMPARE(l_Edition.HandOvers.load(), 0);
         QCOMPARE(FakeHost().MessagesSnapshot().filter(l_Plain).size(), 1);
+        // Ended by the floor twice: the first time to try again, the second for good.
+        QCOMPARE(l_SlowEnds, 2);
         QVERIFY(l_Edition.UISettingSnapshot().Status.InfoText.contains(l_Plain));
         QCOMPARE(ReadFile(InstallFile(l_Plain)), s_Damaged);
+    }
+
+    void PlayersLinksAreFollowed_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::newRow("the install folder is a link") << "install folder";
+        QTest::newRow("Data is a link to a folder elsewhere") << "Data";
+        QTest::newRow("a damaged file is a link to a file elsewhere") << "file";
+    }
+
+    /// A game, or its data, moved to another disk with a link left behind: install, check,
+    /// repair and uninstall work through the link; a link at a file's own name is replaced,
+    /// never written through.
+    void PlayersLinksAreFollowed()
+    {
+        QFETCH(QString, link);
+        QString const l_Elsewhere = m_Root->path() + QStringLiteral("/elsewhere");
+        QString const l_Plain = QStringLiteral("Data/plain.dat");
+        QVERIFY(QDir().mkpath(l_Elsewhere));
+        QString l_Linked; // the link the player made
+        if (link == QLatin1String("install folder"))
+        {
+            QVERIFY(QDir(m_Install).removeRecursively());
+            l_Linked = m_Install.chopped(1);
+        }
+        else if (link == QLatin1String("Data"))
+            l_Linked = InstallFile(QStringLiteral("Data"));
+        if (!l_Linked.isEmpty())
+            QVERIFY(QFile::link(l_Elsewhere, l_Linked));
+
+        TestEdition l_Edition;
+        TaskRunner l_Runner(l_Edition);
+        QVERIFY(StartEdition(l_Edition, l_Runner));
+        QVERIFY(l_Edition.Install(m_Install, false));
+        QVERIFY(RunUntilPassEnds(l_Edition, l_Runner, 1));
+        VerifyCompleteInstall(l_Edition);
+
+        if (link == QLatin1String("file"))
+        {
+            QVERIFY(WriteFile(l_Elsewhere + QStringLiteral("/plain.dat"), s_Damaged));
+            QVERIFY(QFile::remove(InstallFile(l_Plain)));
+            QVERIFY(QFile::link(l_Elsewhere + QStringLiteral("/plain.dat"), InstallFile(l_Plain)));
+        }
+        else
+        {
+            DamageFile(l_Plain, Damage::Corrupt);
+        }
+        l_Edition.Repair();
+        QVERIFY(RunUntilPassEnds(l_Edition, l_Runner, 2));
+        VerifyCompleteInstall(l_Edition);
+
+        if (link == QLatin1String("file"))
+        {
+            QVERIFY(!QFileInfo(InstallFile(l_Plain)).isSymLink());
+            QCOMPARE(ReadFile(l_Elsewhere + QStringLiteral("/plain.dat")), s_Damaged);
+            return;
+        }
+        QVERIFY(QFileInfo(l_Linked).isSymLink());
+        QString const l_Below = link == QLatin1String("Data") ? QStringLiteral("/plain.dat") : QStringLiteral("/Data/plain.dat");
+        QVERIFY(ReadFile(l_Elsewhere + l_Below) == FileOf(m_Files, l_Plain).Content);
+
+        QVERIFY(l_Edition.Uninstall(true));
+        QVERIFY(l_Runner.RunUntilSettled());
+        QVERIFY(QFileInfo(l_Linked).isSymLink());
+        QVERIFY(QFileInfo(l_Elsewhere).isDir());
+        for (EditionFile const& l_File : m_Files)
+            QVERIFY2(!QFileInfo::exists(InstallFile(l_File.Path)), qPrintable(l_File.Path));
+    }
+
+    void FailuresNoRetryCanMend_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("cause"); // in the message; empty: the file is repaired
+
+        QTest::newRow("empty folder at a file's name") << "empty folder" << "";
+        QTest::newRow("folder with content at a file's name") << "folder" << "un dossier porte déjà son nom";
+        QTest::newRow("file at a folder of the path") << "file at folder" << "un fichier se trouve à la place";
+        QTest::newRow("install folder that takes no write") << "unwritable" << "le dossier du jeu n'accepte aucune écriture";
+    }
+
+    /// What no other attempt can mend ends the pass at once, naming the file and the cause:
+    /// no request for that file, no re-queue.
+    void FailuresNoRetryCanMend()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, cause);
+        QString const l_Plain = QStringLiteral("Data/plain.dat");
+        if (setup == QLatin1String("unwritable"))
+        {
+            // Modes do not bind root; the immutable flag does.
+            bool const l_Root = ::geteuid() == 0;
+            if (l_Root && QProcess::execute(QStringLiteral("chattr"), { QStringLiteral("+i"), m_Install }) != 0)
+                QSKIP("the install folder cannot be made unwritable here");
+            if (!l_Root)
+                QCOMPARE(Kestavorn::Platform::SetFileMode(m_Install, 0555), 0);
+            m_Unwritable = m_Install;
+        }
+        else
+        {
+            PrepareInstalledGame();
+            QVERIFY(QFile::remove(InstallFile(l_Plain)));
+            if (setup == QLatin1String("file at folder"))
+            {
+                QVERIFY(QDir(InstallFile(QStringLiteral("Data"))).removeRecursively());
+                QVERIFY(WriteFile(InstallFile(QStringLiteral("Data")), "the player's notes"));
+            }
+            else
+            {
+                QVERIFY(QDir().mkpath(InstallFile(l_Plain)));
+                if (setup == QLatin1String("folder"))
+                    QVERIFY(WriteFile(InstallFile(l_Plain + QStringLiteral("/notes")), "the player's notes"));
+            }
+        }
+
+        TestEdition l_Edition;
+        TaskRunner l_Runner(l_Edition);
+        QVERIFY(StartEdition(l_Edition, l_Runner));
+        if (setup == QLatin1String("unwritable"))
+            QVERIFY(l_Edition.Install(m_Install, false));
+        QVERIFY(RunUntilPassEnds(l_Edition, l_Runner, 1));
+
+        if (cause.isEmpty())
+            return VerifyCompleteInstall(l_Edition);
+        QCOMPARE(l_Edition.HandOvers.load(), 0);
+        QStringList const l_Messages = FakeHost().MessagesSnapshot();
+        QCOMPARE(l_Messages.size(), 1);
+        QVERIFY2(l_Messages.at(0).contains(cause) && !l_Messages.at(0).contains(QStringLiteral("Réessayez")),
+                 qPrintable(l_Messages.at(0)));
+        QVERIFY2(!FakeHost().DownloadLocked, "the download lock is released");
+        // The sizes of the files to fetch are asked before the first download; nothing more.
+        for (EditionFile const& l_File : m_Files)
+            QVERIFY2(m_Service->RequestsOf(UpdateService::FilePath(s_Key, l_File)).size() <= 1, qPrintable(l_File.Path));
+        QCOMPARE(PartFiles(m_Install), QStringList());
+        if (setup == QLatin1String("folder"))
+            QCOMPARE(ReadFile(InstallFile(l_Plain + QStringLiteral("/notes"))), QByteArray("the player's notes"));
     }
 
     void QuitMidInstallAndStartAgain()

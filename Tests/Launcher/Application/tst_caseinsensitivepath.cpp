@@ -52,7 +52,8 @@ private slots:
         QTest::newRow("parent segment inside") << "wtf/../Data" << "";
         QTest::newRow("absolute") << "/etc/passwd" << "";
         QTest::newRow("empty") << "" << "";
-        QTest::newRow("link leading out, in another case") << "OUT/secret" << "";
+        // The player's own link (a folder moved to another disk) is followed where it leads.
+        QTest::newRow("link leading out, in another case") << "OUT/secret" << "out/Secret";
     }
 
     void Resolve()

@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Kestavorn::Launcher;
 using namespace Kestavorn::TestKit;
@@ -20,6 +21,7 @@ namespace
         Missing,
         Unreadable,   ///< the right bytes, but no permission to read them
         LinkOutside,  ///< a link to a file outside the folder holding the right bytes
+        HardLinked,   ///< the right bytes, in a file that also has a name outside the folder
         Fifo          ///< a FIFO without writer, which must not stall the commit
     };
 
@@ -84,6 +86,8 @@ private slots:
                                              << s_Old << -1;
         QTest::newRow("download that is a link leading out") << Part::LinkOutside << s_None << 2 << false
                                                              << CommitOutcome::Unreadable << s_None << -1;
+        QTest::newRow("download with a second name") << Part::HardLinked << s_Old << 0 << false
+                                                     << CommitOutcome::Unreadable << s_Old << -1;
         QTest::newRow("download that is a FIFO") << Part::Fifo << s_Old << 0 << false << CommitOutcome::Unreadable
                                                  << s_Old << -1;
     }
@@ -110,6 +114,9 @@ private slots:
             QVERIFY(WriteFile(l_Part, "damaged", l_PartMode));
         else if (part == Part::LinkOutside)
             QVERIFY(WriteFile(l_Outside, s_New, 0644) && QFile::link(l_Outside, l_Part));
+        else if (part == Part::HardLinked)
+            QVERIFY(WriteFile(l_Outside, s_New, 0644)
+                    && ::link(QFile::encodeName(l_Outside).constData(), QFile::encodeName(l_Part).constData()) == 0);
         else if (part == Part::Fifo)
             QCOMPARE(::mkfifo(QFile::encodeName(l_Part).constData(), 0644), 0);
 
@@ -136,40 +143,90 @@ private slots:
         QCOMPARE(ReadFile(l_Final), final);
         if (mode >= 0)
             QCOMPARE(Kestavorn::Platform::FileMode(l_Final).value_or(0xFFFF), unsigned(mode));
-        if (part == Part::LinkOutside)
+        if (part == Part::LinkOutside || part == Part::HardLinked)
         {
             QCOMPARE(ReadFile(l_Outside), s_New);
             QCOMPARE(Kestavorn::Platform::FileMode(l_Outside).value_or(0xFFFF), 0644u);
         }
     }
 
-    void DownloadsDigestCountsOnlyForTheBytesItWrote_data()
+    void DownloadsDigestCountsOnlyForTheFileItWrote_data()
     {
-        QTest::addColumn<QByteArray>("part");
         QTest::addColumn<QByteArray>("hashed"); // the bytes the download hashed; null: no digest
+        QTest::addColumn<QByteArray>("later");  // written over the file after the download; null: none
         QTest::addColumn<CommitOutcome>("outcome");
 
-        QTest::newRow("digest of the bytes on disk") << s_New << s_New << CommitOutcome::Committed;
+        QTest::newRow("digest of the bytes on disk") << s_New << QByteArray() << CommitOutcome::Committed;
         QTest::newRow("the digest is what is compared")
+            << QByteArray(s_New).replace('n', 'N') << QByteArray() << CommitOutcome::Md5Mismatch;
+        // Not the file as the download left it: read and hashed, never taken on its word.
+        QTest::newRow("changed since, other size") << s_New << QByteArray("damaged") << CommitOutcome::Md5Mismatch;
+        QTest::newRow("changed since, same size")
             << s_New << QByteArray(s_New).replace('n', 'N') << CommitOutcome::Md5Mismatch;
-        // Not what the download wrote: read and hashed, never taken on the download's word.
-        QTest::newRow("file changed since its download")
-            << QByteArray("damaged") << s_New << CommitOutcome::Md5Mismatch;
-        QTest::newRow("no digest") << s_New << QByteArray() << CommitOutcome::Committed;
+        QTest::newRow("another file, same bytes") << s_New << s_New << CommitOutcome::Committed;
+        QTest::newRow("no digest") << QByteArray() << QByteArray() << CommitOutcome::Committed;
     }
 
-    void DownloadsDigestCountsOnlyForTheBytesItWrote()
+    void DownloadsDigestCountsOnlyForTheFileItWrote()
     {
-        QFETCH(QByteArray, part);
         QFETCH(QByteArray, hashed);
+        QFETCH(QByteArray, later);
         QFETCH(CommitOutcome, outcome);
-        QVERIFY(WriteFile(m_Install + QStringLiteral("Game/file.bin.part"), part, 0644));
+        QString const l_Part = m_Install + QStringLiteral("Game/file.bin.part");
+        QVERIFY(WriteFile(l_Part, s_New, 0644));
+        WrittenBytes l_Written{ hashed.isNull() ? QString() : Md5Of(hashed), quint64(s_New.size()), std::nullopt };
+        {
+            ReadOnlyFile const l_File(l_Part);
+            l_Written.File = IdentityOf(l_File.Descriptor());
+        }
+        QVERIFY(l_Written.File);
+        if (!later.isNull())
+        {
+            // Written over in place; the file system's clock may not have moved since the
+            // download's last write, so the time is set to one that shows the change.
+            QFile l_File(l_Part);
+            QVERIFY(l_File.open(QIODevice::ReadWrite | QIODevice::Truncate));
+            QCOMPARE(l_File.write(later), qint64(later.size()));
+            QVERIFY(l_File.setFileTime(QDateTime::currentDateTimeUtc().addSecs(5), QFileDevice::FileModificationTime));
+        }
         ApplicationManifestFileEntry l_Entry;
         l_Entry.path = QStringLiteral("Game/file.bin");
         l_Entry.md5 = Md5Of(s_New);
-        WrittenBytes const l_Written{ hashed.isNull() ? QString() : Md5Of(hashed), quint64(hashed.size()) };
 
         QCOMPARE(CommitDownloadedFile(m_Install, l_Entry, {}, l_Written).Outcome, outcome);
+    }
+
+    /// The player's link at the final name (a file kept elsewhere) is replaced by the right file;
+    /// what it leads to is not written.
+    void LinkAtTheFinalNameIsReplaced()
+    {
+        QString const l_Final = m_Install + QStringLiteral("Game/file.bin");
+        QString const l_Elsewhere = m_Root.path() + QStringLiteral("/elsewhere.bin");
+        QVERIFY(WriteFile(l_Elsewhere, s_Old, 0644));
+        QVERIFY(QFile::link(l_Elsewhere, l_Final));
+        QVERIFY(WriteFile(l_Final + QStringLiteral(".part"), s_New, 0644));
+        ApplicationManifestFileEntry l_Entry;
+        l_Entry.path = QStringLiteral("Game/file.bin");
+        l_Entry.flags = ManifestFlags::ReadOnly | ManifestFlags::Executable;
+        l_Entry.md5 = Md5Of(s_New);
+
+        QCOMPARE(CommitDownloadedFile(m_Install, l_Entry).Outcome, CommitOutcome::Committed);
+        QVERIFY(!QFileInfo(l_Final).isSymLink());
+        QCOMPARE(ReadFile(l_Final), s_New);
+        QCOMPARE(Kestavorn::Platform::FileMode(l_Final).value_or(0xFFFF), 0555u);
+        QCOMPARE(ReadFile(l_Elsewhere), s_Old);
+        QCOMPARE(Kestavorn::Platform::FileMode(l_Elsewhere).value_or(0xFFFF), 0644u);
+    }
+
+    /// The modes of a file are set on the file at its name, never through a link there.
+    void ModesAreNeverSetThroughALink()
+    {
+        QString const l_Elsewhere = m_Root.path() + QStringLiteral("/elsewhere.bin");
+        QString const l_Link = m_Install + QStringLiteral("Game/link.bin");
+        QVERIFY(WriteFile(l_Elsewhere, s_Old, 0666));
+        QVERIFY(QFile::link(l_Elsewhere, l_Link));
+        ApplyManifestFileMode(l_Link, ManifestFlags::ReadOnly | ManifestFlags::Executable);
+        QCOMPARE(Kestavorn::Platform::FileMode(l_Elsewhere).value_or(0xFFFF), 0666u);
     }
 
     void RenameFailureKeepsTheFinalName()

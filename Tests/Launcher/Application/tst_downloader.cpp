@@ -17,12 +17,15 @@
 
 #include <atomic>
 
+#include <unistd.h>
+
 using namespace Kestavorn::Launcher;
 using namespace Kestavorn::TestKit;
 using namespace Kestavorn::FrameworkTests;
 using Failure = HTTP_DownloadFileRequest::FailureType;
 
 Q_DECLARE_METATYPE(Kestavorn::Launcher::HTTP_DownloadFileRequest::FailureType)
+Q_DECLARE_METATYPE(Kestavorn::Launcher::FolderOwner)
 
 namespace
 {
@@ -161,7 +164,7 @@ private:
 
     HTTP_DownloadFileRequest* Download(QString const& p_Url, bool p_Resume = true)
     {
-        return m_App->DownloadFile(p_Url, PartPath(), p_Resume, QString(), DownloadDigest::Md5);
+        return m_App->DownloadFile(p_Url, PartPath(), p_Resume, WriteRoot(), DownloadDigest::Md5);
     }
 
     /// Runs until the first Complete, then until a second one would have been seen.
@@ -471,7 +474,7 @@ private slots:
             QVERIFY(QFile::link(l_Target, m_Dir->filePath(plant)));
         }
 
-        m_App->DownloadFile(ContentUrl(), PartPath(), true, dirAsRoot ? m_Dir->path() : QString());
+        m_App->DownloadFile(ContentUrl(), PartPath(), true, WriteRoot{ dirAsRoot ? m_Dir->path() : QString() });
         WaitForEnd();
 
         QCOMPARE(m_Watcher->Completes, 1);
@@ -481,6 +484,59 @@ private slots:
             QVERIFY(m_Server.Requests().isEmpty());
         else
             QVERIFY(s_Content.startsWith(ReadFile(PartPath())));
+    }
+
+    void PlayersLinksAreFollowedNotWrittenThrough_data()
+    {
+        QTest::addColumn<FolderOwner>("owner");
+        QTest::addColumn<QString>("link"); // "hard" or "symbolic" at the .part, "folder" at Data
+        QTest::addColumn<int>("partBytes"); // of the other name's file, a right prefix
+
+        QTest::newRow("hard link, player's folder") << FolderOwner::Player << "hard" << 1000;
+        QTest::newRow("hard link, launcher's folder") << FolderOwner::Launcher << "hard" << 1000;
+        QTest::newRow("hard link, whole file") << FolderOwner::Player << "hard" << int(s_Content.size());
+        QTest::newRow("symbolic link, player's folder") << FolderOwner::Player << "symbolic" << 1000;
+        QTest::newRow("folder moved by the player") << FolderOwner::Player << "folder" << 0;
+    }
+
+    /// A file the download writes never has another name: another file under the .part's name
+    /// is left as it is and the download starts from zero. Folders of the player's own lead
+    /// where the player moved them.
+    void PlayersLinksAreFollowedNotWrittenThrough()
+    {
+        QFETCH(FolderOwner, owner);
+        QFETCH(QString, link);
+        QFETCH(int, partBytes);
+        QString const l_Outside = m_Dir->filePath(QStringLiteral("outside"));
+        QString const l_Other = l_Outside + QStringLiteral("/other");
+        QVERIFY(QDir().mkpath(l_Outside));
+        QVERIFY(QDir().mkpath(m_Dir->filePath(QStringLiteral("Data"))));
+        QVERIFY(WriteFile(l_Other, s_Content.left(partBytes)));
+        if (link == QLatin1String("hard"))
+            QCOMPARE(::link(QFile::encodeName(l_Other).constData(), QFile::encodeName(PartPath()).constData()), 0);
+        else if (link == QLatin1String("symbolic"))
+            QVERIFY(QFile::link(l_Other, PartPath()));
+        else
+        {
+            QVERIFY(QDir(m_Dir->filePath(QStringLiteral("Data"))).removeRecursively());
+            QVERIFY(QFile::link(l_Outside, m_Dir->filePath(QStringLiteral("Data"))));
+        }
+
+        m_App->DownloadFile(ContentUrl(), PartPath(), true, WriteRoot{ m_Dir->path(), owner }, DownloadDigest::Md5);
+        WaitForEnd();
+
+        QVERIFY(m_Watcher->Succeeded);
+        QCOMPARE(m_Watcher->Md5Seen, s_ContentMd5);
+        QVERIFY(ReadFile(PartPath()) == s_Content);
+        if (link == QLatin1String("folder"))
+        {
+            QVERIFY(QFileInfo(m_Dir->filePath(QStringLiteral("Data"))).isSymLink());
+            QVERIFY(ReadFile(l_Outside + QStringLiteral("/content.bin.part")) == s_Content);
+            return;
+        }
+        QVERIFY(ReadFile(l_Other) == s_Content.left(partBytes));
+        QVERIFY(!QFileInfo(PartPath()).isSymLink());
+        QCOMPARE(RangesAsked(), QByteArrayList{ QByteArray() });
     }
 
     void CompleteReceiverMayRunANestedLoop()

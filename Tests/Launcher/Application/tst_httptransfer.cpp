@@ -13,6 +13,9 @@
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 using namespace Kestavorn::Launcher;
 using namespace Kestavorn::TestKit;
@@ -20,6 +23,7 @@ using namespace Kestavorn::FrameworkTests;
 
 Q_DECLARE_METATYPE(Kestavorn::Launcher::TransferError)
 Q_DECLARE_METATYPE(Kestavorn::Launcher::TransferFile::Mode)
+Q_DECLARE_METATYPE(Kestavorn::Launcher::FolderOwner)
 
 namespace
 {
@@ -193,7 +197,7 @@ private slots:
         QString const l_Target = Root() + QStringLiteral("/Data/content.bin.part");
         QVERIFY(QDir().mkpath(Root() + QStringLiteral("/Data")));
         QVERIFY(WriteFile(l_Target, s_Content.left(rangeStart)));
-        std::unique_ptr<TransferFile> l_File = TransferFile::Open(Root(), l_Target, TransferFile::Mode::Keep);
+        std::unique_ptr<TransferFile> l_File = TransferFile::Open(WriteRoot{ Root() }, l_Target, TransferFile::Mode::Keep);
         QVERIFY(l_File);
         QCOMPARE(l_File->Size(), quint64(rangeStart));
 
@@ -357,15 +361,84 @@ private slots:
             QVERIFY(QFile::link(plant.endsWith(QLatin1String(".part")) ? l_OutsideFile : l_Outside, l_Planted));
         }
 
-        QString l_Reason;
+        WriteFailure l_Failure;
         std::unique_ptr<TransferFile> const l_File =
-            TransferFile::Open(plant == QLatin1String("/") ? Root() + plant : Root(), Root() + QLatin1Char('/') + target,
-                               TransferFile::Mode::Empty, &l_Reason);
+            TransferFile::Open(WriteRoot{ plant == QLatin1String("/") ? Root() + plant : Root(), FolderOwner::Launcher },
+                               Root() + QLatin1Char('/') + target, TransferFile::Mode::Empty, &l_Failure);
         QVERIFY(!l_File);
-        QVERIFY(!l_Reason.isEmpty());
+        QVERIFY(!l_Failure.Detail.isEmpty());
         QCOMPARE(ReadFile(l_OutsideFile), s_Outside);
         QCOMPARE(QDir(l_Outside).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), 2);
         QVERIFY(!QFile::exists(m_Dir->filePath(QStringLiteral("escape.part"))));
+    }
+
+    void FileSinkInPlayersFolder_data()
+    {
+        QTest::addColumn<FolderOwner>("owner");
+        QTest::addColumn<QString>("plant");
+        QTest::addColumn<QString>("written"); // where the bytes land, below the outside folder or the root
+        QTest::addColumn<int>("error");       // the errno a refused file gives, 0 when it opens
+
+        QTest::newRow("hard link at the file") << FolderOwner::Player << "hard" << "root:Data/content.bin.part" << 0;
+        QTest::newRow("hard link, launcher's folder") << FolderOwner::Launcher << "hard" << "root:Data/content.bin.part" << 0;
+        QTest::newRow("symbolic link at the file") << FolderOwner::Player << "symbolic" << "root:Data/content.bin.part" << 0;
+        QTest::newRow("the folder is a link") << FolderOwner::Player << "Data" << "outside:content.bin.part" << 0;
+        QTest::newRow("the root is a link") << FolderOwner::Player << "root" << "outside:Data/content.bin.part" << 0;
+        QTest::newRow("folder at the file") << FolderOwner::Player << "dir" << "" << EISDIR;
+        QTest::newRow("file at a folder") << FolderOwner::Player << "file:Data" << "" << ENOTDIR;
+    }
+
+    /// In a folder of the player's, the links on the way are the player's own and lead where
+    /// the player moved things; the file itself is never written while it has another name.
+    void FileSinkInPlayersFolder()
+    {
+        QFETCH(FolderOwner, owner);
+        QFETCH(QString, plant);
+        QFETCH(QString, written);
+        QFETCH(int, error);
+        QString const l_Outside = m_Dir->filePath(QStringLiteral("outside"));
+        QString const l_Victim = l_Outside + QStringLiteral("/victim");
+        QString const l_Target = Root() + QStringLiteral("/Data/content.bin.part");
+        QVERIFY(QDir().mkpath(l_Outside));
+        QVERIFY(WriteFile(l_Victim, s_Outside));
+        QVERIFY(QDir().mkpath(Root() + QStringLiteral("/Data")));
+        if (plant == QLatin1String("hard"))
+            QCOMPARE(::link(QFile::encodeName(l_Victim).constData(), QFile::encodeName(l_Target).constData()), 0);
+        else if (plant == QLatin1String("symbolic"))
+            QVERIFY(QFile::link(l_Victim, l_Target));
+        else if (plant == QLatin1String("dir"))
+            QVERIFY(QDir().mkpath(l_Target));
+        else if (plant == QLatin1String("file:Data"))
+        {
+            QVERIFY(QDir(Root() + QStringLiteral("/Data")).removeRecursively());
+            QVERIFY(WriteFile(Root() + QStringLiteral("/Data"), "file"));
+        }
+        else
+        {
+            QString const l_Linked = plant == QLatin1String("root") ? Root() : Root() + QLatin1Char('/') + plant;
+            QVERIFY(QDir(l_Linked).removeRecursively());
+            QVERIFY(QFile::link(l_Outside, l_Linked));
+        }
+
+        WriteFailure l_Failure;
+        std::unique_ptr<TransferFile> l_File =
+            TransferFile::Open(WriteRoot{ Root(), owner }, l_Target, TransferFile::Mode::Keep, &l_Failure);
+        QCOMPARE(ReadFile(l_Victim), s_Outside);
+        if (error != 0)
+        {
+            QVERIFY(!l_File);
+            QCOMPARE(l_Failure.SystemError, error);
+            return;
+        }
+        QVERIFY2(l_File, qPrintable(l_Failure.Detail));
+        QCOMPARE(l_File->Size(), quint64(0));
+        QVERIFY(l_File->Write("new", 3));
+        l_File.reset();
+        QString const l_Written = written.startsWith(QLatin1String("root:")) ? Root() + QLatin1Char('/') + written.mid(5)
+                                                                            : l_Outside + QLatin1Char('/') + written.mid(8);
+        QCOMPARE(ReadFile(l_Written), QByteArray("new"));
+        QVERIFY(!QFileInfo(l_Written).isSymLink());
+        QCOMPARE(ReadFile(l_Victim), s_Outside);
     }
 
     void FileSinkCreatesTheWayAndKeepsOrEmpties_data()
@@ -381,11 +454,11 @@ private slots:
         QFETCH(TransferFile::Mode, mode);
         QFETCH(QByteArray, expected);
         QString const l_Target = Root() + QStringLiteral("/A/B/file.part");
-        std::unique_ptr<TransferFile> l_New = TransferFile::Open(Root(), l_Target, TransferFile::Mode::Keep);
+        std::unique_ptr<TransferFile> l_New = TransferFile::Open(WriteRoot{ Root() }, l_Target, TransferFile::Mode::Keep);
         QVERIFY(l_New);
         QVERIFY(l_New->Write("head", 4));
         l_New.reset();
-        std::unique_ptr<TransferFile> l_File = TransferFile::Open(Root(), l_Target, mode);
+        std::unique_ptr<TransferFile> l_File = TransferFile::Open(WriteRoot{ Root() }, l_Target, mode);
         QVERIFY(l_File);
         QVERIFY(l_File->Write("tail", 4));
         QCOMPARE(l_File->Size(), quint64(expected.size()));

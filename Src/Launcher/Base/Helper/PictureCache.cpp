@@ -43,8 +43,8 @@ namespace Kestavorn::Launcher::Helper
             // swapped for one is refused.
             QString const l_Path = QDir::current().absoluteFilePath(FilePath(p_Key));
             std::unique_ptr<TransferFile> l_File =
-                TransferFile::Open(QDir::current().absoluteFilePath(QStringLiteral("Cache")), l_Path + s_PartSuffix,
-                                   TransferFile::Mode::Empty);
+                TransferFile::Open({ QDir::current().absoluteFilePath(QStringLiteral("Cache")), FolderOwner::Launcher },
+                                   l_Path + s_PartSuffix, TransferFile::Mode::Empty);
             if (!l_File)
                 return false;
             if (l_File->Write(p_Bytes.constData(), p_Bytes.size()) && l_File->Device().flush()

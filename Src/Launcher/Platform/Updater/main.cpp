@@ -92,7 +92,7 @@ namespace
             Log(p_Name + QStringLiteral(" cannot be read, or is too large"));
             return std::nullopt;
         }
-        InstallPathResolver l_Resolver(QDir::currentPath());
+        InstallPathResolver l_Resolver(QDir::currentPath(), Kestavorn::Launcher::FolderOwner::Launcher);
         std::vector<StagedFile> l_Files;
         for (QString const& l_Line : QString::fromUtf8(l_File.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         {
