@@ -359,7 +359,11 @@ private slots:
         QTest::newRow("serves a wrong key") << l_Corrupt << true << l_FromHost << l_NotRepaired;
         QTest::newRow("shifted range") << Fault::RangeShiftedBy(1) << true << l_FromHost << l_NotRepaired;
         QTest::newRow("range from elsewhere") << Fault::RangeFrom(3) << true << l_FromHost << l_NotRepaired;
-        QTest::newRow("error page") << Fault::AnswerStatus(500) << false << int(Errors::Network) << QString();
+        // An error page is told by Qt's code for its status.
+        QTest::newRow("404 page") << Fault::AnswerStatus(404) << false << int(Errors::Network)
+                                  << QStringLiteral("QtHttp error 203 when retrieving file http://127.0.0.1:");
+        QTest::newRow("500 page") << Fault::AnswerStatus(500) << false << int(Errors::Network)
+                                  << QStringLiteral("QtHttp error 401 when retrieving file http://127.0.0.1:");
         QTest::newRow("stalls mid-body") << Fault::StallAfter(5) << false << int(Errors::Network) << QString();
         QTest::newRow("slow") << Fault::Throttle(20) << false << int(Errors::Network) << QString();
     }
