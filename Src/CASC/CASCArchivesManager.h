@@ -55,7 +55,8 @@ namespace Kestavorn::CASC
     ///
     /// Outcomes: `Init` ends in exactly one m_OnInitComplete or one error report through the
     /// application; `FixInstall` in exactly one m_OnFixComplete or one error report (entries
-    /// that could not be repaired are reported together, once, at the end); `ScanInstall` and
+    /// that could not be repaired and what the local index left unchecked are reported
+    /// together, once, at the end or with the error that stops it); `ScanInstall` and
     /// `LoadMissingFilesList` return when done and report nothing through the application.
     ///
     /// Threads: the object, its network work, `Init` and `FixInstall` belong to the thread that
