@@ -15,19 +15,35 @@ export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
 
 # The ids of the launcher and updater programs of a stage folder ($1) that run for the working
 # folder $2 (their KESTAVORN_HOME), whatever their session: a launcher that restarts itself
-# (sign-out, self-update) starts its successor detached.
+# (sign-out, self-update) starts its successor detached. Shell builtins only: a scan that
+# started a program per process took tens of seconds on a loaded machine.
 kestavorn_launchers_of() {
-    local stage proc exe
-    stage=$(realpath "$1")
+    local proc entry
+    local -a environment
     for proc in /proc/[0-9]*; do
-        exe=$(readlink "$proc/exe" 2>/dev/null) || continue
-        case $exe in
-            "$stage/KestavornLauncher" | "$stage/KestavornUpdater") ;;
-            *) continue ;;
-        esac
-        tr '\0' '\n' <"$proc/environ" 2>/dev/null | grep -qxF "KESTAVORN_HOME=$2" || continue
-        echo "${proc#/proc/}"
+        # -ef compares the files themselves, so a path of the stage folder through a link matches.
+        [[ $proc/exe -ef $1/KestavornLauncher || $proc/exe -ef $1/KestavornUpdater ]] || continue
+        { mapfile -d '' -t environment <"$proc/environ"; } 2>/dev/null || continue
+        for entry in "${environment[@]}"; do
+            if [ "$entry" = "KESTAVORN_HOME=$2" ]; then
+                echo "${proc#/proc/}"
+                break
+            fi
+        done
     done
+}
+
+# Whether xdg-open, through which the launcher opens web pages, finds a web browser: a default
+# one set for the desktop, $BROWSER, or one of the programs it tries by name.
+kestavorn_has_web_browser() {
+    local browser
+    [ -z "${BROWSER:-}" ] || return 0
+    [ -z "$(xdg-settings get default-web-browser 2>/dev/null)" ] || return 0
+    for browser in x-www-browser firefox firefox-esr iceweasel seamonkey mozilla epiphany konqueror chromium \
+                   chromium-browser google-chrome www-browser links2 elinks links lynx w3m; do
+        command -v "$browser" >/dev/null 2>&1 && return 0
+    done
+    return 1
 }
 
 # Returns once no launcher of the stage folder $1 runs for the working folder $2.

@@ -29,9 +29,10 @@ cleanup=()
 # Run last-registered first, so that the launchers end before the service they use.
 trap 'for ((step = ${#cleanup[@]} - 1; step >= 0; step--)); do eval "${cleanup[step]}"; done' EXIT
 # Ctrl+C reaches the launcher this script started, not one that restarted itself in a session
-# of its own: the cleanup ends that one too.
-trap 'exit 130' INT
-trap 'exit 143' TERM
+# of its own: the cleanup ends that one too. Told first, since the cleanup takes a moment.
+stopping() { echo "Stopping: the launchers of this run end, then the demo service." || true; }
+trap 'stopping; exit 130' INT
+trap 'stopping; exit 143' TERM
 
 if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
     XDG_RUNTIME_DIR=$(mktemp -d)
@@ -126,6 +127,16 @@ else
     fi
 fi
 
+# The launcher opens its web links (account pages, forums, news, slides) through xdg-open,
+# which without a web browser opens nothing and prints errors, the link among them.
+if ! kestavorn_has_web_browser; then
+    browser_notice="
+  web links:      no web browser found: the launcher's web links open nothing here (install
+                  one, e.g. the Debian package firefox-esr or chromium, to follow them)"
+else
+    browser_notice=
+fi
+
 cat <<INFO
 Kestavorn launcher
   working folder: $KESTAVORN_HOME (Launcher.ini, Launcher.log)
@@ -135,7 +146,7 @@ Kestavorn launcher
   update host:    $KESTAVORN_UPDATE_URL
   web site:       $KESTAVORN_WEB_URL
   sign in with:   $accounts
-  to stop:        close the launcher's window (signing out restarts it), or press Ctrl+C here
+  to stop:        close the launcher's window (signing out restarts it), or press Ctrl+C here$browser_notice
 INFO
 
 stage=$build_dir/stage

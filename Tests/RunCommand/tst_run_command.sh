@@ -86,6 +86,16 @@ restart_launcher() {
 
 echo "== a restart keeps the service; it stops with the last launcher"
 start_run ends
+# The scan for launchers runs no program per process (it took tens of seconds under load):
+# with no program to be found it still finds the one launcher.
+scan=$(PATH=/nonexistent kestavorn_launchers_of "$stage" "$home" 2>&1) || true
+[ "$scan" = "$(launchers)" ] && [[ $scan =~ ^[0-9]+$ ]] || fail "the scan for launchers needs programs: $scan"
+# Without a web browser the launcher's web links open nothing: the run command says so once.
+if kestavorn_has_web_browser; then
+    ! grep -q 'no web browser found' "$work/run.out" || fail "a missing web browser told though one is there"
+else
+    [ "$(grep -c 'no web browser found' "$work/run.out")" -eq 1 ] || fail "a missing web browser not told once"
+fi
 restart_launcher
 service_answers "$service" || fail "the service stopped with the first launcher"
 run_ended && fail "the run command ended while a launcher still runs"
@@ -100,9 +110,18 @@ start_run interrupted
 restart_launcher
 kill -INT -- "-$run_pid"
 wait_for 30 run_ended || fail "the run command did not end on Ctrl+C"
+grep -q '^Stopping: ' "$work/run.out" || fail "the run command did not say that it stops"
 no_launcher || fail "a launcher still runs after Ctrl+C"
 service_answers "$service" && fail "the service still answers after Ctrl+C"
 wait_for 10 nothing_left || fail "something of the run is left after Ctrl+C"
 wait "$run_pid" || true
 run_pid=
+echo "== a web browser is found by its program, by \$BROWSER, and missing otherwise"
+programs=$work/programs
+mkdir -p "$programs"
+ln -s "$(type -P true)" "$programs/chromium"
+PATH=$programs BROWSER= kestavorn_has_web_browser || fail "chromium not taken for a web browser"
+rm "$programs/chromium"
+! PATH=$programs BROWSER= kestavorn_has_web_browser || fail "a web browser found where there is none"
+PATH=$programs BROWSER=my-browser kestavorn_has_web_browser || fail "\$BROWSER not taken for a web browser"
 echo "PASS"

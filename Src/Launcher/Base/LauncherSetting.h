@@ -24,5 +24,7 @@ namespace Kestavorn::Launcher
         inline constexpr QLatin1String LastToken("LastToken");
         /// What every edition's install-folder key holds after its edition key.
         inline constexpr QLatin1String InstallFolderPart(".InstallFolder");
+        /// What every edition's game-language key holds after its edition key.
+        inline constexpr QLatin1String InstallLocalePart(".InstallLocale");
     }
 }

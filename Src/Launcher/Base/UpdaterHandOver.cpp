@@ -95,6 +95,13 @@ namespace Kestavorn::Launcher
             return l_Sources;
         }
 
+        /// Whether the copy may start. An info file that names no updater program leaves the
+        /// one beside this launcher as it is: the player's own, with nothing to check it against.
+        bool IsUpdaterToStart(QString const& p_Copy, QString const& p_UpdaterMd5)
+        {
+            return p_UpdaterMd5.isEmpty() || Md5OfRegularFile(p_Copy) == p_UpdaterMd5;
+        }
+
         /// Copies the updater program to "tmpKestavornUpdater" and keeps the copy only when it
         /// has the info file's MD5: the copy is what starts, so the copy is what is checked.
         std::optional<HandOverResult> PrepareUpdaterCopy(QDir const& p_Folder, StagedUpdate const& p_Update)
@@ -113,14 +120,13 @@ namespace Kestavorn::Launcher
                     return Failure(HandOverOutcome::CopyFailed,
                                    l_Source + QStringLiteral(" not copied to ") + s_CopyName + QStringLiteral(": ")
                                        + l_File.errorString());
-                if (!p_Update.UpdaterMd5.isEmpty() && Md5OfRegularFile(l_Copy) == p_Update.UpdaterMd5)
+                if (IsUpdaterToStart(l_Copy, p_Update.UpdaterMd5))
                     return std::nullopt;
             }
             QFile::remove(l_Copy);
             return Failure(HandOverOutcome::UpdaterNotVerified,
                            QStringLiteral("no updater program with the MD5 of the launcher's info file (")
-                               + (p_Update.UpdaterMd5.isEmpty() ? QStringLiteral("it names none") : p_Update.UpdaterMd5)
-                               + QStringLiteral(")"));
+                               + p_Update.UpdaterMd5 + QStringLiteral(")"));
         }
     }
 

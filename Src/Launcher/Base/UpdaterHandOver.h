@@ -25,7 +25,7 @@ namespace Kestavorn::Launcher
         std::vector<QString> Lines;
         /// The info file's entries of the staged files.
         std::vector<ApplicationManifestFileEntry> Files;
-        /// The info file's MD5 of the updater program (see UpdaterMd5Of).
+        /// The info file's MD5 of the updater program (see UpdaterMd5Of); empty when it names none.
         QString UpdaterMd5;
     };
 
@@ -40,7 +40,7 @@ namespace Kestavorn::Launcher
         ManifestNotWritten, ///< "UpdateManifest.txt" could not be written
         UpdaterMissing,     ///< no updater program "KestavornUpdater", in the working folder or staged
         CopyFailed,         ///< "tmpKestavornUpdater" could not be replaced by a fresh copy
-        UpdaterNotVerified, ///< no updater program has the info file's MD5 (or the info file names none)
+        UpdaterNotVerified, ///< no updater program has the MD5 that the info file names
         StartFailed         ///< the copy did not start
     };
 
@@ -53,7 +53,8 @@ namespace Kestavorn::Launcher
     /// Hands a staged self-update over to the updater program, all in p_WorkingFolder: copies
     /// "KestavornUpdater" to "tmpKestavornUpdater" (so that the updater may replace its own
     /// file), or the staged one of "updating/" when the update brings a new one, and keeps the
-    /// copy only when it has the info file's MD5; checks every staged file against its MD5
+    /// copy only when it has the info file's MD5 (an info file that names no updater program
+    /// takes the working folder's as it is); checks every staged file against its MD5
     /// once more; writes the hand-over lines into "UpdateManifest.txt" (UTF-8, through a
     /// temporary file and a rename) and starts the copy with the single argument
     /// "UpdateManifest.txt". What runs next as the launcher is thus what the info file named,

@@ -1,6 +1,8 @@
 #include "GameFolderMove.h"
 
 #include "Application.h"
+#include "Global.h"
+#include "LauncherSetting.h"
 #include "SettingsWindow.h"
 #include "Windows/MessageBox.h"
 
@@ -33,20 +35,29 @@ namespace Kestavorn::Launcher::SettingsPanes
             (new MessageBox(p_Window))->Show(p_Text, true, std::move(p_OnAnswer));
         }
 
+        void RestoreGameLanguage(Application const& p_Application, QString const& p_Language)
+        {
+            Global::Config->setValue(p_Application.m_Key + LauncherSetting::InstallLocalePart, p_Language);
+            Global::Config->sync();
+        }
+
         void Move(Application* p_Application, QString const& p_Folder, MoveAnswers const& p_Answers,
                   QPointer<QMainWindow> const& p_Window, std::function<void(QString const&)> const& p_OnMoved)
         {
             // The questions took their time: the edition may have started a download since.
             if (!p_Window || !EditionIsFree(*p_Application, p_Window))
                 return;
-            // Uninstall forgets every setting of the edition, its game language with them.
+            // Uninstall forgets every setting of the edition, its game language with them, and
+            // an edition without one takes the launcher's. Install starts checking the files of
+            // the language stored at that moment, and an edition not installed stores none
+            // through SetAppLocale: the language goes back into the settings in between.
             QString const l_GameLanguage = p_Application->GetAppLocale();
             p_Application->Uninstall(false);
+            if (!l_GameLanguage.isEmpty())
+                RestoreGameLanguage(*p_Application, l_GameLanguage);
             if (p_Answers.EnableCASC)
                 p_Application->EnableCASC();
             p_Application->Install(p_Folder, p_Answers.FolderHasGame);
-            if (!l_GameLanguage.isEmpty())
-                p_Application->SetAppLocale(l_GameLanguage);
             if (p_OnMoved)
                 p_OnMoved(p_Folder);
         }

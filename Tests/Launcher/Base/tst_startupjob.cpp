@@ -182,6 +182,9 @@ private slots:
                                                << false;
         QTest::newRow("update ready") << LauncherUpdateOutcome::UpdateReady << true << true << false
                                       << l_Start + QStringList{ QStringLiteral("close") } << true;
+        QTest::newRow("update ready, info file names no updater")
+            << LauncherUpdateOutcome::UpdateReady << true << true << false
+            << l_Start + QStringList{ QStringLiteral("close") } << true;
         QTest::newRow("update ready, NoUpdate set since")
             << LauncherUpdateOutcome::UpdateReady << true << true << true << l_Start + RoadTo(QStringLiteral("logon"))
             << false;
@@ -213,12 +216,13 @@ private slots:
         WriteFile(QStringLiteral("updating/Locales/locale_frFR.qm"), "new translation");
         m_Starter->Starts = starts;
         Global::Config->setValue(QStringLiteral("NoUpdate"), noUpdateSetSince);
+        bool const l_NamesNoUpdater = QByteArray(QTest::currentDataTag()).contains("names no updater");
         auto l_State = std::make_shared<LauncherUpdaterState>();
         l_State->End(outcome,
                      StagedUpdate{ std::vector<QString>(s_Lines.begin(), s_Lines.end()),
                                    { ManifestEntryOf(QStringLiteral("KestavornLauncher"), "new launcher"),
                                      ManifestEntryOf(QStringLiteral("Locales/locale_frFR.qm"), "new translation") },
-                                   ManifestMd5(l_Updater) });
+                                   l_NamesNoUpdater ? QString() : ManifestMd5(l_Updater) });
         bool const l_Replaced = QByteArray(QTest::currentDataTag()).startsWith("staged launcher replaced");
         if (l_Replaced)
             WriteFile(QStringLiteral("updating/KestavornLauncher"), "planted after the download");

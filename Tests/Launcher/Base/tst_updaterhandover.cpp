@@ -70,12 +70,18 @@ private slots:
         QTest::newRow("staged file gone") << "translation gone" << HandOverOutcome::StagedFileChanged << QByteArray();
         QTest::newRow("local updater not the info file's")
             << "updater changed" << HandOverOutcome::UpdaterNotVerified << QByteArray();
-        QTest::newRow("info file names no updater")
-            << "no updater md5" << HandOverOutcome::UpdaterNotVerified << QByteArray();
+        // With no MD5 to hold it to, the working folder's updater program is the one to start;
+        // the staged files are still held to theirs.
+        QTest::newRow("info file names no updater: the working folder's starts")
+            << "no updater md5" << HandOverOutcome::Started << s_Updater;
+        QTest::newRow("info file names no updater, staged launcher replaced since its check")
+            << "no updater md5, launcher replaced" << HandOverOutcome::StagedFileChanged << QByteArray();
+        QTest::newRow("info file names no updater, none in the working folder")
+            << "no updater md5, no updater" << HandOverOutcome::UpdaterMissing << QByteArray();
         QTest::newRow("the update brings the updater: the staged one starts")
             << "updater staged" << HandOverOutcome::Started << s_NewUpdater;
         QTest::newRow("the staged updater replaced as well")
-            << "updater staged, replaced" << HandOverOutcome::UpdaterNotVerified << QByteArray();
+            << "updater staged, staged updater replaced" << HandOverOutcome::UpdaterNotVerified << QByteArray();
     }
 
     void HandOver()
@@ -83,6 +89,7 @@ private slots:
         QFETCH(QString, setup);
         QFETCH(HandOverOutcome, outcome);
         QFETCH(QByteArray, updaterStarted);
+        QStringList const l_Setup = setup.split(QStringLiteral(", "));
         QTemporaryDir l_Folder;
         QTemporaryDir l_Outside;
         QDir const l_Dir(l_Folder.path());
@@ -93,41 +100,41 @@ private slots:
                                  ManifestEntryOf(QStringLiteral("Locales/français.qm"), s_Translation) },
                                ManifestMd5(s_Updater) };
 
-        if (setup != QLatin1String("no updater"))
+        if (!l_Setup.contains(QStringLiteral("no updater")))
             Write(l_Dir.filePath(QStringLiteral("KestavornUpdater")), s_Updater);
-        if (setup == QLatin1String("old copy"))
+        if (l_Setup.contains(QStringLiteral("old copy")))
             Write(l_Dir.filePath(QStringLiteral("tmpKestavornUpdater")), "an older updater");
-        if (setup == QLatin1String("manifest blocked"))
+        if (l_Setup.contains(QStringLiteral("manifest blocked")))
             QVERIFY(l_Dir.mkpath(QStringLiteral("UpdateManifest.txt/x")));
-        if (setup == QLatin1String("copy blocked"))
+        if (l_Setup.contains(QStringLiteral("copy blocked")))
             QVERIFY(l_Dir.mkpath(QStringLiteral("tmpKestavornUpdater/x")));
-        if (setup == QLatin1String("launcher replaced"))
+        if (l_Setup.contains(QStringLiteral("launcher replaced")))
             Write(l_Dir.filePath(QStringLiteral("updating/KestavornLauncher")), "planted after the check");
-        if (setup == QLatin1String("launcher linked"))
+        if (l_Setup.contains(QStringLiteral("launcher linked")))
         {
             Write(l_Outside.filePath(QStringLiteral("launcher")), s_Launcher);
             QVERIFY(QFile::remove(l_Dir.filePath(QStringLiteral("updating/KestavornLauncher"))));
             QVERIFY(QFile::link(l_Outside.filePath(QStringLiteral("launcher")),
                                 l_Dir.filePath(QStringLiteral("updating/KestavornLauncher"))));
         }
-        if (setup == QLatin1String("translation gone"))
+        if (l_Setup.contains(QStringLiteral("translation gone")))
             QVERIFY(QFile::remove(l_Dir.filePath(QStringLiteral("updating/Locales/français.qm"))));
-        if (setup == QLatin1String("updater changed"))
+        if (l_Setup.contains(QStringLiteral("updater changed")))
             Write(l_Dir.filePath(QStringLiteral("KestavornUpdater")), "another program");
-        if (setup == QLatin1String("no updater md5"))
+        if (l_Setup.contains(QStringLiteral("no updater md5")))
             l_Update.UpdaterMd5.clear();
-        if (setup.startsWith(QLatin1String("updater staged")))
+        if (l_Setup.contains(QStringLiteral("updater staged")))
         {
             Write(l_Dir.filePath(QStringLiteral("updating/KestavornUpdater")), s_NewUpdater);
             l_Update.Files.push_back(ManifestEntryOf(QStringLiteral("KestavornUpdater"), s_NewUpdater, 2));
             l_Update.Lines.push_back(QStringLiteral("KestavornUpdater|updating/KestavornUpdater|EXE\n"));
             l_Update.UpdaterMd5 = ManifestMd5(s_NewUpdater);
         }
-        if (setup == QLatin1String("updater staged, replaced"))
+        if (l_Setup.contains(QStringLiteral("staged updater replaced")))
             Write(l_Dir.filePath(QStringLiteral("updating/KestavornUpdater")), "planted after the check");
 
         QList<StartCall> l_Calls;
-        bool const l_Starts = setup != QLatin1String("start fails");
+        bool const l_Starts = !l_Setup.contains(QStringLiteral("start fails"));
         DetachedStarter const l_Starter = [&l_Calls, l_Starts](QString const& p_Program, QStringList const& p_Arguments,
                                                                 QString const& p_WorkingFolder) {
             l_Calls << StartCall{ p_Program, p_Arguments, p_WorkingFolder };

@@ -183,16 +183,24 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(Read(QStringLiteral("restarted.txt")), QByteArray("new\n"), 20000);
     }
 
+    void HandOverRunsTheUpdate_data()
+    {
+        QTest::addColumn<bool>("infoNamesUpdater");
+        QTest::newRow("info file names the updater") << true;
+        QTest::newRow("info file names no updater: the working folder's") << false;
+    }
+
     /// The launcher's hand-over with the real starter: copy, detached start, update, restart.
     void HandOverRunsTheUpdate()
     {
+        QFETCH(bool, infoNamesUpdater);
         StageUpdate();
         QVERIFY(QFile::copy(UpdaterProgram(), Path(QStringLiteral("KestavornUpdater"))));
         StagedUpdate const l_Update{ { QStringLiteral("KestavornLauncher|updating/KestavornLauncher|EXE\n"),
                                        QStringLiteral("Locales/locale_enUS.qm|updating/Locales/locale_enUS.qm\n") },
                                      { ManifestEntryOf(QStringLiteral("KestavornLauncher"), LauncherScript("new")),
                                        ManifestEntryOf(QStringLiteral("Locales/locale_enUS.qm"), "new translation") },
-                                     ManifestMd5(Read(QStringLiteral("KestavornUpdater"))) };
+                                     infoNamesUpdater ? ManifestMd5(Read(QStringLiteral("KestavornUpdater"))) : QString() };
 
         HandOverResult const l_Result = HandOverToUpdater(m_Folder->path(), l_Update);
         QCOMPARE(l_Result.Outcome, HandOverOutcome::Started);

@@ -29,7 +29,9 @@ namespace
     }
 
     /// An installed edition that records the operations the pane calls, and keeps its settings
-    /// as the editions do: Uninstall forgets every key of the edition.
+    /// as the editions do: Uninstall forgets every key of the edition, the game language is
+    /// the launcher's until one is stored, a language is stored only while installed, and
+    /// Install starts its pass in the game language of that moment.
     class MovableEdition : public Kestavorn::TestKit::FakeApplication
     {
     public:
@@ -42,6 +44,7 @@ namespace
         bool Install(QString const& p_Folder, bool p_FolderHasGame) override
         {
             Calls << QStringLiteral("Install %1 %2").arg(p_Folder).arg(p_FolderHasGame);
+            LanguagesAtInstall << GetAppLocale();
             Global::Config->setValue(Setting(QStringLiteral(".Installed")), true);
             Global::Config->setValue(Setting(QStringLiteral(".InstallFolder")), p_Folder);
             Global::Config->sync();
@@ -65,12 +68,14 @@ namespace
 
         QString GetAppLocale() override
         {
-            return Global::Config->value(Setting(QStringLiteral(".InstallLocale")), QStringLiteral("enUS")).toString();
+            return Global::Config->value(Setting(QStringLiteral(".InstallLocale")), LauncherLanguage).toString();
         }
 
         void SetAppLocale(QString p_Tag) override
         {
             Calls << QStringLiteral("SetAppLocale ") + p_Tag;
+            if (!Global::Config->value(Setting(QStringLiteral(".Installed")), false).toBool())
+                return;
             Global::Config->setValue(Setting(QStringLiteral(".InstallLocale")), p_Tag);
             Global::Config->sync();
         }
@@ -83,6 +88,8 @@ namespace
         bool Running = false;
         bool CASC = false;
         QStringList Calls;
+        QStringList LanguagesAtInstall;
+        QString LauncherLanguage = QStringLiteral("enUS");
         std::vector<ApplicationManifestLocale> Locales{ { QStringLiteral("deDE"), QStringLiteral("Deutsch") },
                                                         { QStringLiteral("enUS"), QStringLiteral("English") },
                                                         { QStringLiteral("frFR"), QStringLiteral("Français") } };
@@ -265,13 +272,18 @@ private slots:
     }
 
     /// Every question comes first, inside the settings window; only the last answer moves the
-    /// edition: its setting names the new folder, the old files stay, the game language stays.
+    /// edition: its setting names the new folder, the old files stay, the game language stays,
+    /// already when the install starts, though the launcher speaks another one.
     void FolderChange()
     {
         QFETCH(bool, casc);
         QFETCH(QList<bool>, answers);
         QFETCH(QStringList, install);
         m_Edition->CASC = casc;
+        m_Edition->LauncherLanguage = QStringLiteral("frFR");
+        m_Edition->SetAppLocale(QStringLiteral("enUS"));
+        m_Edition->Calls.clear();
+        m_Edition->LanguagesAtInstall.clear();
         m_Chosen = m_Home->FilePath(QStringLiteral("NewPlace"));
         QString const l_New = m_Chosen + QLatin1Char('/');
 
@@ -293,11 +305,11 @@ private slots:
         QStringList l_Expected{ QStringLiteral("Uninstall 0") };
         for (QString const& l_Call : install)
             l_Expected << l_Call.arg(l_New);
-        l_Expected << QStringLiteral("SetAppLocale frFR");
+        QCOMPARE(m_Edition->LanguagesAtInstall, QStringList{ QStringLiteral("enUS") });
         QCOMPARE(m_Edition->Calls, l_Expected);
         QCOMPARE(OpenBoxes(m_Window).size(), 0);
         QCOMPARE(StoredInFile(*m_Home, Setting(QStringLiteral(".InstallFolder"))).toString(), l_New);
-        QCOMPARE(StoredInFile(*m_Home, Setting(QStringLiteral(".InstallLocale"))).toString(), QStringLiteral("frFR"));
+        QCOMPARE(StoredInFile(*m_Home, Setting(QStringLiteral(".InstallLocale"))).toString(), QStringLiteral("enUS"));
         QVERIFY(QFile::exists(m_OldFolder + QStringLiteral("Wow.exe")));
         QCOMPARE(Pane()->findChild<QLineEdit*>(QStringLiteral("GameInstallFolder"))->text(), l_New);
     }
