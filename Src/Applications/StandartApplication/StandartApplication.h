@@ -282,6 +282,8 @@ namespace Kestavorn::Launcher
         /// The current entry's download failed: re-queued, or the pass ends when no further
         /// attempt can mend it.
         void OnDownloadFailed(HTTP_DownloadFileRequest const& p_Request);
+        /// Ends the pass on a file that failed once too often.
+        void GiveUpEntry(ApplicationManifestFileEntry const& p_Entry, QString const& p_Detail);
         /// Ends the pass at the current entry for a fault that no attempt can mend.
         void FailEntryAtOnce(WriteFault p_Fault, QString const& p_Detail);
         /// Ends the pass as a failure that names p_Entry's file to the player, with the cause

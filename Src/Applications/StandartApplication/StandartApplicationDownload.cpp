@@ -350,13 +350,17 @@ namespace Kestavorn::Launcher
         // once, and a second such end is the pass's.
         if (p_Request.Failure == FailureType::TooSlow && ++m_SlowHostEnds[l_Entry.path] > MaxSlowHostEndsPerFile)
         {
-            Log(QStringLiteral("(ToManyRetry) Download aborded for ") + l_Entry.location + QStringLiteral(": ")
-                + l_Detail);
             DiscardPartFile(l_Entry);
-            FailPass(l_Entry, m_IsBaseDownload);
+            GiveUpEntry(l_Entry, l_Detail);
             return;
         }
         OnEntryFailed(QStringLiteral("(HTTP)"), l_Detail, p_Request.OnDiskBytes);
+    }
+
+    void StandartApplication::GiveUpEntry(ApplicationManifestFileEntry const& p_Entry, QString const& p_Detail)
+    {
+        Log(QStringLiteral("(ToManyRetry) Download aborded for ") + p_Entry.location + QStringLiteral(": ") + p_Detail);
+        FailPass(p_Entry, m_IsBaseDownload);
     }
 
     void StandartApplication::FailEntryAtOnce(WriteFault p_Fault, QString const& p_Detail)
@@ -440,9 +444,7 @@ namespace Kestavorn::Launcher
         quint32 const l_Failures = ++m_FileFailures[l_Entry.path];
         if (l_Failures > MaxRetriesPerFile)
         {
-            Log(QStringLiteral("(ToManyRetry) Download aborded for ") + l_Entry.location + QStringLiteral(": ")
-                + p_Detail);
-            FailPass(l_Entry, m_IsBaseDownload);
+            GiveUpEntry(l_Entry, p_Detail);
             return;
         }
 
