@@ -3,21 +3,26 @@
 # resumable), with curl and with a minimal C client built here (bench/minimal_get.c: socket,
 # GET, read into a buffer, write to a file). The server is a static file server built here too
 # (bench/static_server.c: sendfile from the page cache, ranges for the resume), fast enough not
-# to be what the clients wait for. A fourth run, the minimal client writing to /dev/null, shows
-# how fast that server sends: no client can be faster. The four alternate over RUNS rounds, each round in a rotated order, the target
-# deleted before each run. Every run is timed as a whole process by bench/measure.c: wall time,
-# CPU time (user + sys), peak resident memory. Prints the medians of each and, as its last
-# line, the downloader's throughput against curl's and its CPU time against the minimal
-# client's (medians of the ratios within each round, so that a load that comes and goes on the
-# machine weighs on both sides of a ratio alike) and its median peak memory in MiB:
+# to be what the clients wait for. A run of the minimal client writing to /dev/null shows how
+# fast that server sends: no client can be faster. An edition's download also hashes its bytes
+# on the download thread as it writes them: the downloader runs that way too, against the
+# minimal client hashing in the same pass (OpenSSL's MD5); both digests are checked. The six
+# alternate over RUNS rounds, each round in a rotated order, the target deleted before each
+# run. Every run is timed as a whole process by bench/measure.c: wall time, CPU time (user +
+# sys), peak resident memory. Prints the medians of each and, as its last lines, the figures
+# for bench/report.sh: the downloader's throughput against curl's and its CPU time against the
+# minimal client's (medians of the ratios within each round, so that a load that comes and goes
+# on the machine weighs on both sides of a ratio alike), its median peak memory in MiB, and the
+# same two ratios of the hashing downloader (against curl, and against the hashing minimal
+# client), each with the 1-minute load averages at the start and at the end of the rounds:
 #
-#   download: throughput_vs_curl=X cpu_vs_minimal=Y peak_rss_mib=Z
+#   figure: name=download_throughput project=<MB/s> reference=<MB/s> ratio=<curl's time / the downloader's> load=<A-B>
 #
 #   bench/download_1gib.sh [BUILD_DIR]      (default: build; figures need a Release build)
 #
 # Environment: RUNS (rounds, default 5, at least 5), SIZE (bytes, default 1 GiB),
 # CONTENT=random|sparse (default random), WORK_DIR (default: a new temporary folder, removed at
-# the end), CC (default cc).
+# the end), CC (default cc; the minimal client needs OpenSSL's headers, package libssl-dev).
 set -eu
 
 BUILD_DIR=${1:-build}
@@ -30,7 +35,7 @@ BENCH="$BUILD_DIR/bench/kestavorn_bench_download"
 
 [ "$RUNS" -ge 5 ] || { echo "RUNS must be at least 5" >&2; exit 2; }
 [ -x "$BENCH" ] || { echo "missing $BENCH: build the target kestavorn_bench_download" >&2; exit 2; }
-for tool in curl "$CC" cmp awk sort; do
+for tool in curl "$CC" cmp awk sort md5sum; do
     command -v "$tool" >/dev/null || { echo "$tool is needed" >&2; exit 2; }
 done
 
@@ -51,7 +56,7 @@ trap cleanup EXIT INT TERM
 MINIMAL="$WORK_DIR/minimal_get"
 MEASURE="$WORK_DIR/measure"
 SERVER="$WORK_DIR/static_server"
-"$CC" -O2 -Wall -Wextra -o "$MINIMAL" "$HERE/minimal_get.c"
+"$CC" -O2 -Wall -Wextra -o "$MINIMAL" "$HERE/minimal_get.c" -lcrypto
 "$CC" -O2 -Wall -Wextra -o "$MEASURE" "$HERE/measure.c"
 "$CC" -O2 -Wall -Wextra -o "$SERVER" "$HERE/static_server.c"
 
@@ -64,7 +69,7 @@ if [ "$CONTENT" = sparse ]; then
 else
     head -c "$SIZE" /dev/urandom > "$SOURCE"
 fi
-cat "$SOURCE" > /dev/null # page cache warm for every run
+SOURCE_MD5=$(md5sum < "$SOURCE" | cut -d' ' -f1) # also warms the page cache for every run
 
 "$SERVER" "$WORK_DIR/root" > "$WORK_DIR/server.out" &
 SERVER_PID=$!
@@ -81,14 +86,17 @@ FIGURES="$WORK_DIR/figures"
 : > "$FIGURES"
 
 # run CLIENT: one measured download into a target that does not exist yet; appends
-# "CLIENT wall cpu rss_kib round" to FIGURES, or stops the bench when the file is not the source.
+# "CLIENT wall cpu rss_kib round" to FIGURES, or stops the bench when the file is not the source
+# or a hashing client's digest is not the source's.
 run() {
     client=$1
     rm -f "$TARGET"
     case $client in
         downloader) set -- "$BENCH" --url "$URL" --out "$TARGET" --resume ;;
+        downloader-md5) set -- "$BENCH" --url "$URL" --out "$TARGET" --resume --md5 ;;
         curl) set -- curl -s -f -o "$TARGET" "$URL" ;;
         minimal) set -- "$MINIMAL" "$URL" "$TARGET" ;;
+        minimal-md5) set -- "$MINIMAL" --md5 "$URL" "$TARGET" ;;
         server) set -- "$MINIMAL" "$URL" /dev/null ;;
     esac
     if ! "$MEASURE" "$WORK_DIR/run.figures" "$@" > "$WORK_DIR/run.out"; then
@@ -100,11 +108,20 @@ run() {
         echo "$client: the downloaded file differs from the source" >&2
         exit 1
     fi
+    case $client in
+        *-md5)
+            if ! grep -q "$SOURCE_MD5" "$WORK_DIR/run.out"; then
+                echo "$client: its MD5 is not the source's ($SOURCE_MD5):" >&2
+                cat "$WORK_DIR/run.out" >&2
+                exit 1
+            fi ;;
+    esac
     tr ' ' '\n' < "$WORK_DIR/run.figures" | awk -F= -v client="$client" -v round="$round" '
         { v[$1] = $2 } END { printf "%s %s %s %s %s\n", client, v["wall"], v["cpu"], v["rss_kib"], round }' >> "$FIGURES"
 }
 
-CLIENTS="downloader curl minimal server"
+LOAD_START=$(cut -d' ' -f1 /proc/loadavg)
+CLIENTS="downloader curl minimal server downloader-md5 minimal-md5"
 round=1
 while [ "$round" -le "$RUNS" ]; do
     echo "round $round of $RUNS: $CLIENTS"
@@ -134,12 +151,32 @@ ratio() {
 }
 
 echo "medians of $RUNS runs, $SIZE bytes, whole process:"
-for client in downloader curl minimal server; do
+for client in downloader curl minimal server downloader-md5 minimal-md5; do
     wall=$(median "$client" 2)
     cpu=$(median "$client" 3)
     rss=$(median "$client" 4)
     awk -v c="$client" -v w="$wall" -v u="$cpu" -v r="$rss" -v s="$SIZE" 'BEGIN {
-        printf "  %-10s time %.3f s (%.0f MB/s)  cpu %.3f s  peak rss %.1f MiB\n", c, w, s / w / 1e6, u, r / 1024 }'
+        printf "  %-14s time %.3f s (%.0f MB/s)  cpu %.3f s  peak rss %.1f MiB\n", c, w, s / w / 1e6, u, r / 1024 }'
 done
-awk -v t="$(ratio curl downloader 2)" -v c="$(ratio downloader minimal 3)" -v dr="$(median downloader 4)" 'BEGIN {
-    printf "download: throughput_vs_curl=%.2f cpu_vs_minimal=%.2f peak_rss_mib=%.1f\n", t, c, dr / 1024 }'
+LOAD="$LOAD_START-$(cut -d' ' -f1 /proc/loadavg)"
+# figure NAME PROJECT REFERENCE RATIO
+figure() {
+    printf 'figure: name=%s project=%s reference=%s ratio=%s load=%s\n' "$1" "$2" "$3" "$4" "$LOAD"
+}
+# speed CLIENT: its median MB/s.
+speed() {
+    awk -v w="$(median "$1" 2)" -v s="$SIZE" 'BEGIN { printf "%.0fMB/s", s / w / 1e6 }'
+}
+# cpu CLIENT: its median CPU seconds.
+cpu() {
+    awk -v u="$(median "$1" 3)" 'BEGIN { printf "%.3fs", u }'
+}
+two() {
+    awk -v x="$1" 'BEGIN { printf "%.2f", x }'
+}
+figure download_throughput "$(speed downloader)" "$(speed curl)" "$(two "$(ratio curl downloader 2)")"
+figure download_processor "$(cpu downloader)" "$(cpu minimal)" "$(two "$(ratio downloader minimal 3)")"
+PEAK=$(awk -v k="$(median downloader 4)" 'BEGIN { printf "%.1f", k / 1024 }')
+figure download_peak_mib "${PEAK}MiB" - "$PEAK"
+figure download_md5_throughput "$(speed downloader-md5)" "$(speed curl)" "$(two "$(ratio curl downloader-md5 2)")"
+figure download_md5_processor "$(cpu downloader-md5)" "$(cpu minimal-md5)" "$(two "$(ratio downloader-md5 minimal-md5 3)")"

@@ -1,6 +1,8 @@
 // Times the start of the launcher to its first window shown on screen against a minimal Qt
-// Widgets program that shows one window, started alternately, and prints both medians and
-// their ratio. Both print "window shown: <class>" when their window is first exposed (the
+// Widgets program that shows one window, started alternately, and prints the medians and the
+// ratio. The launcher's widgets paint by raster, so the reference that the ratio takes is the
+// minimal window painting by raster too; the same window through Qt's default (which loads the
+// OpenGL stack for its first window) is printed beside it, unmatched. All print "window shown: <class>" when their window is first exposed (the
 // launcher does so with KESTAVORN_BENCH_WINDOWS set) and quit when their standard input ends.
 // Run by first_window.sh, which gives the launcher its working folder and a local service.
 //
@@ -157,9 +159,10 @@ int main(int p_Argc, char** p_Argv)
         return 2;
     }
 
+    // The matched reference comes second: the figure's ratio is taken against it.
     std::vector<std::vector<char*>> const l_Commands = { { l_Launcher.data() },
-                                                         { l_Self.data(), l_Reference.data() },
-                                                         { l_Self.data(), l_RasterReference.data() } };
+                                                         { l_Self.data(), l_RasterReference.data() },
+                                                         { l_Self.data(), l_Reference.data() } };
     std::vector<std::vector<double>> l_Times(l_Commands.size());
     // One untimed start of each warms the page cache and checks that each reports.
     for (int l_Run = -1; l_Run < l_Runs; ++l_Run)
@@ -184,8 +187,10 @@ int main(int p_Argc, char** p_Argv)
     double const l_ReferenceMedian = Median(l_ReferenceTimes);
     std::printf("%d starts of each, medians:\n", l_Runs);
     std::printf("  launcher, start to first window shown      %.1f ms\n", l_LauncherMedian * 1000);
-    std::printf("  minimal Qt Widgets program, one window     %.1f ms\n", l_ReferenceMedian * 1000);
-    std::printf("  the same, widgets painting by raster       %.1f ms\n", Median(l_Times[2]) * 1000);
+    std::printf("  minimal Qt Widgets window, by raster       %.1f ms   (the reference: the launcher paints by raster)\n",
+                l_ReferenceMedian * 1000);
+    std::printf("  the same window, Qt's default (OpenGL)     %.1f ms   (not matched: printed for comparison)\n",
+                Median(l_Times[2]) * 1000);
     std::printf("figure: name=first_window project=%.1fms reference=%.1fms ratio=%.3f\n", l_LauncherMedian * 1000,
                 l_ReferenceMedian * 1000, l_LauncherMedian / l_ReferenceMedian);
     return 0;

@@ -1,13 +1,17 @@
 #!/bin/sh
 # Measures the launcher's resident memory once idle in its main window, signed in (a token of
 # the local demo service remembered in Launcher.ini) with the editions listed, against a
-# minimal Qt Widgets program showing one window. Each side is started RUNS times, alternately,
-# and settles until its resident memory holds still for 3 s; medians are printed.
+# minimal Qt Widgets program showing one window and painting by raster, as the launcher does
+# (the same window through Qt's default, which loads the OpenGL stack, is printed beside it,
+# unmatched). Each side is started RUNS times, alternately, and settles until its resident
+# memory holds still for 3 s; medians are printed.
 #
 #   bench/idle_memory.sh [BUILD_DIR]      (default: build; figures need a Release build)
 #
-# Environment: RUNS (default 3). Ends with the figure for bench/report.sh:
-#   figure: name=idle_memory_mib project=<MiB> reference=<MiB> ratio=<the launcher's MiB>
+# Environment: RUNS (default 3). Ends with the figure for bench/report.sh, with the 1-minute
+# load averages at its start and its end (its goal bounds the launcher's own MiB; the raster
+# window's MiB is the reference it is compared with):
+#   figure: name=idle_memory_mib project=<MiB> reference=<MiB> ratio=<the launcher's MiB> load=<A-B>
 set -eu
 
 # Without a display the whole measure runs on one Xvfb (or, lacking it, offscreen): the
@@ -25,6 +29,7 @@ REFERENCE="$BUILD_DIR/bench/kestavorn_bench_first_window"
 [ -x "$REFERENCE" ] || { echo "missing $REFERENCE: build the target kestavorn_bench_first_window" >&2; exit 2; }
 command -v curl >/dev/null || { echo "curl is needed" >&2; exit 2; }
 . "$ROOT/bench/launcher_env.sh"
+LOAD_START=$(cut -d' ' -f1 /proc/loadavg)
 REFERENCE=$(cd "$(dirname "$REFERENCE")" && pwd)/$(basename "$REFERENCE")
 
 start_service
@@ -82,29 +87,36 @@ run_launcher() {
     KESTAVORN_BENCH_WINDOWS=1 measure 'Kestavorn::Launcher::MainWindow' "$LAUNCHER"
 }
 
-run_reference() {
+run_raster() {
+    measure QWidget "$REFERENCE" --reference-window-raster
+}
+
+run_opengl() {
     measure QWidget "$REFERENCE" --reference-window
 }
 
-: > "$WORK_DIR/launcher" && : > "$WORK_DIR/reference"
+SIDES="launcher raster opengl"
+for side in $SIDES; do : > "$WORK_DIR/$side"; done
 RUNS=${RUNS:-3}
 i=0
 while [ "$i" -lt "$RUNS" ]; do
-    if [ $((i % 2)) = 0 ]; then
-        run_launcher >> "$WORK_DIR/launcher"
-        run_reference >> "$WORK_DIR/reference"
-    else
-        run_reference >> "$WORK_DIR/reference"
-        run_launcher >> "$WORK_DIR/launcher"
-    fi
+    # Each round in another order, so that none always starts right after another.
+    for side in $SIDES; do
+        "run_$side" >> "$WORK_DIR/$side"
+    done
+    SIDES="$(echo "$SIDES" | cut -d' ' -f2-) $(echo "$SIDES" | cut -d' ' -f1)"
     i=$((i + 1))
 done
 LAUNCHER_KIB=$(cut -d' ' -f1 "$WORK_DIR/launcher" | median)
-REFERENCE_KIB=$(cut -d' ' -f1 "$WORK_DIR/reference" | median)
+RASTER_KIB=$(cut -d' ' -f1 "$WORK_DIR/raster" | median)
+OPENGL_KIB=$(cut -d' ' -f1 "$WORK_DIR/opengl" | median)
 THREADS=$(cut -d' ' -f2 "$WORK_DIR/launcher" | median)
-awk -v l="$LAUNCHER_KIB" -v r="$REFERENCE_KIB" -v t="$THREADS" -v n="$RUNS" 'BEGIN {
+awk -v l="$LAUNCHER_KIB" -v r="$RASTER_KIB" -v g="$OPENGL_KIB" -v t="$THREADS" -v n="$RUNS" \
+    -v load="$LOAD_START-$(cut -d' ' -f1 /proc/loadavg)" 'BEGIN {
     printf "%d runs of each, medians once idle:\n", n
-    printf "  launcher, main window, signed in          %.1f MiB resident, %d threads\n", l / 1024, t
-    printf "  minimal Qt Widgets program, one window    %.1f MiB resident\n", r / 1024
-    printf "figure: name=idle_memory_mib project=%.1fMiB reference=%.1fMiB ratio=%.1f\n", l / 1024, r / 1024, l / 1024
+    printf "  launcher, main window, signed in             %6.1f MiB resident, %d threads\n", l / 1024, t
+    printf "  minimal Qt Widgets window, by raster         %6.1f MiB resident (the reference: the launcher paints by raster)\n", r / 1024
+    printf "  the same window, Qt\047s default (OpenGL)      %6.1f MiB resident (not matched: printed for comparison)\n", g / 1024
+    printf "the launcher holds %.1f MiB more than the raster window, %.2f times its memory\n", (l - r) / 1024, l / r
+    printf "figure: name=idle_memory_mib project=%.1fMiB reference=%.1fMiB ratio=%.1f load=%s\n", l / 1024, r / 1024, l / 1024, load
 }'

@@ -1,12 +1,16 @@
 // Times the install of a generated edition by the engine (StandartApplication: manifest, size
-// probes, the check before the download, every download and its hash check) from a local
-// update host and content host, its sync tasks run by the launcher's own task pump, against
-// fetching the same files alone, one after another by one network manager, each written to
-// disk as it arrives, and against the same work done plainly (every size asked, each file
-// hashed while it arrives, flushed and renamed). The runs alternate; medians and the ratios
-// are printed.
+// probes, the check before the download, every download hashed as it arrives, its check, the
+// flush before its rename) from a local update host and content host, its sync tasks run by
+// the launcher's own task pump, against a plain program doing the least of that work
+// (install_reference.c: each file fetched, hashed in the same pass, compared, flushed and
+// renamed, one after another). The runs alternate; medians and the ratio are printed.
 //
-//   kestavorn_bench_install [--mib N] [--large N] [--small N] [--runs N]
+// What the flush before each rename costs is measured on both sides: the engine's install again
+// with this program's own fdatasync answering at once (the engine and Qt call it; nothing else
+// of the engine changes, every check stays), and the reference with --no-flush. The fetch
+// alone (the reference without MD5 nor flush) and the speed of each side's MD5 are printed too.
+//
+//   kestavorn_bench_install --reference PROGRAM [--mib N] [--large N] [--small N] [--runs N]
 //
 // The edition: N MiB in --large files (default 1024 MiB in 200) plus --small files of 4 KiB
 // (default 2000), served from memory by the test kit's HTTP server on 127.0.0.1.
@@ -19,16 +23,35 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <dlfcn.h>
 #include <functional>
-#include <memory>
 #include <unistd.h>
+
+namespace
+{
+    /// Set while the install runs without its flushes; counts the flushes asked.
+    std::atomic<bool> s_SkipFlush{ false };
+    std::atomic<int> s_Flushes{ 0 };
+}
+
+/// Stands before the C library's fdatasync for the whole program (the engine's libraries are
+/// linked into it), so that an install can be timed without its flushes and nothing else
+/// changed; otherwise it hands the call on.
+extern "C" int fdatasync(int p_Descriptor)
+{
+    ++s_Flushes;
+    if (s_SkipFlush)
+        return 0;
+    static auto* const s_Real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fdatasync"));
+    return s_Real(p_Descriptor);
+}
 
 using namespace Kestavorn;
 using namespace Kestavorn::TestKit;
@@ -51,6 +74,16 @@ namespace
         for (int l_Index = 0; l_Index < p_Small; ++l_Index)
             l_Add(QStringLiteral("Interface/d%1/%2.lua").arg(l_Index / 100).arg(l_Index, 5, 10, QLatin1Char('0')), 4096);
         return l_Files;
+    }
+
+    /// The edition's files found in place under p_Folder.
+    std::size_t InstalledFiles(QString const& p_Folder)
+    {
+        std::size_t l_Installed = 0;
+        QDirIterator l_Found(p_Folder, QDir::Files, QDirIterator::Subdirectories);
+        while (l_Found.hasNext())
+            l_Installed += l_Found.next().endsWith(QStringLiteral(".dat")) || l_Found.filePath().endsWith(QStringLiteral(".lua"));
+        return l_Installed;
     }
 
     /// The engine's whole install into an empty folder, its sync tasks run by the launcher's
@@ -84,100 +117,42 @@ namespace
         bool const l_Ended = l_PassEnded();
         double const l_Seconds = static_cast<double>(l_Clock.nsecsElapsed()) / 1e9;
         l_Pump.StopTimer();
-        std::size_t l_Installed = 0;
-        QDirIterator l_Found(p_Folder, QDir::Files, QDirIterator::Subdirectories);
-        while (l_Found.hasNext())
-            l_Installed += l_Found.next().endsWith(QStringLiteral(".dat")) || l_Found.filePath().endsWith(QStringLiteral(".lua"));
-        return l_Ended && l_Edition.HandOvers >= 1 && l_Installed == p_FileCount ? l_Seconds : -1;
+        return l_Ended && l_Edition.HandOvers >= 1 && InstalledFiles(p_Folder) == p_FileCount ? l_Seconds : -1;
     }
 
-    /// What a plain program spends on the same files. Fetch: each file fetched and written to
-    /// disk as its bytes arrive, one after another by one network manager. Checked: the work
-    /// the install must do besides, done the plain way: every size asked first (a GET cut
-    /// after its headers), then each file written to "<file>.part" while its MD5 is taken,
-    /// compared, flushed to disk and renamed. The test kit's server closes every connection
-    /// after its answer, so every request of both connects anew, as the install's do.
-    enum class Work
+    /// The plain program's side (install_reference.c): the same files fetched one after
+    /// another, each hashed as it arrives, compared, flushed and renamed; p_Options leave out
+    /// its flush or its MD5. The seconds it took, or a negative number when it failed.
+    double ReferenceOnce(QString const& p_Program, QStringList const& p_Options, QString const& p_Folder, QUrl const& p_Host,
+                         std::vector<EditionFile> const& p_Files)
     {
-        Fetch,
-        Checked
-    };
-
-    /// Runs one GET to its end; p_OnBytes receives the body as it arrives, p_OnHeaders may end
-    /// the request early by answering false. Whether it ended well.
-    bool Get(QNetworkAccessManager& p_Manager, QUrl const& p_Url,
-             std::function<void(QByteArray const&)> const& p_OnBytes,
-             std::function<bool(QNetworkReply&)> const& p_OnHeaders = {})
-    {
-        std::unique_ptr<QNetworkReply> const l_Reply(p_Manager.get(QNetworkRequest(p_Url)));
-        l_Reply->setReadBufferSize(1024 * 1024);
-        QEventLoop l_Loop;
-        bool l_Cut = false;
-        QObject::connect(l_Reply.get(), &QNetworkReply::metaDataChanged, [&] {
-            if (p_OnHeaders && !p_OnHeaders(*l_Reply))
-            {
-                l_Cut = true;
-                l_Loop.quit();
-            }
-        });
-        QObject::connect(l_Reply.get(), &QNetworkReply::readyRead, [&] { p_OnBytes(l_Reply->readAll()); });
-        QObject::connect(l_Reply.get(), &QNetworkReply::finished, &l_Loop, &QEventLoop::quit);
-        if (!l_Reply->isFinished())
-            l_Loop.exec();
-        if (l_Cut)
-        {
-            l_Reply->abort();
-            return true;
-        }
-        p_OnBytes(l_Reply->readAll());
-        return l_Reply->error() == QNetworkReply::NoError;
-    }
-
-    double FetchOnce(QString const& p_Folder, QUrl const& p_Host, std::vector<EditionFile> const& p_Files, Work p_Work)
-    {
-        QNetworkAccessManager l_Manager;
-        auto const l_UrlOf = [&](EditionFile const& p_File) {
-            return p_Host.resolved(QUrl(UpdateService::FilePath(s_Key, p_File)));
-        };
+        QFile l_List(p_Folder + QStringLiteral("list"));
+        if (!l_List.open(QIODevice::WriteOnly))
+            return -1;
+        for (EditionFile const& l_File : p_Files)
+            l_List.write((p_Host.resolved(QUrl(UpdateService::FilePath(s_Key, l_File))).toString() + QLatin1Char(' ')
+                          + l_File.Md5() + QLatin1Char(' ') + p_Folder + QStringLiteral("inst/") + l_File.Path
+                          + QLatin1Char('\n'))
+                             .toUtf8());
+        l_List.close();
         QElapsedTimer l_Clock;
         l_Clock.start();
-        if (p_Work == Work::Checked)
-        {
-            qint64 l_Total = 0;
-            for (EditionFile const& l_File : p_Files)
-            {
-                auto const l_Size = [&](QNetworkReply& p_Reply) {
-                    l_Total += p_Reply.header(QNetworkRequest::ContentLengthHeader).toLongLong();
-                    return false;
-                };
-                if (!Get(
-                        l_Manager, l_UrlOf(l_File), [](QByteArray const&) {}, l_Size))
-                    return -1;
-            }
-        }
-        for (EditionFile const& l_File : p_Files)
-        {
-            QString const l_Path = p_Folder + l_File.Path;
-            QString const l_Target = p_Work == Work::Checked ? l_Path + QStringLiteral(".part") : l_Path;
-            QDir().mkpath(QFileInfo(l_Path).absolutePath());
-            QFile l_Out(l_Target);
-            if (!l_Out.open(QIODevice::WriteOnly))
-                return -1;
-            QCryptographicHash l_Md5(QCryptographicHash::Md5);
-            auto const l_Write = [&](QByteArray const& p_Bytes) {
-                l_Out.write(p_Bytes);
-                if (p_Work == Work::Checked)
-                    l_Md5.addData(p_Bytes);
-            };
-            if (!Get(l_Manager, l_UrlOf(l_File), l_Write))
-                return -1;
-            if (p_Work == Work::Fetch)
-                continue;
-            if (QString::fromLatin1(l_Md5.result().toHex()).compare(l_File.Md5(), Qt::CaseInsensitive) != 0
-                || !l_Out.flush() || ::fdatasync(l_Out.handle()) != 0 || !l_Out.rename(l_Path))
-                return -1;
-        }
-        return static_cast<double>(l_Clock.nsecsElapsed()) / 1e9;
+        // The test kit's hosts answer on threads of their own: this thread may wait.
+        int const l_Exit = QProcess::execute(p_Program, p_Options + QStringList{ l_List.fileName() });
+        double const l_Seconds = static_cast<double>(l_Clock.nsecsElapsed()) / 1e9;
+        return l_Exit == 0 && InstalledFiles(p_Folder + QStringLiteral("inst/")) == p_Files.size() ? l_Seconds : -1;
+    }
+
+    /// MB/s of Qt's MD5 (the engine's) over p_Bytes in memory.
+    double QtMd5Speed(QByteArray const& p_Bytes)
+    {
+        QElapsedTimer l_Clock;
+        l_Clock.start();
+        QCryptographicHash l_Md5(QCryptographicHash::Md5);
+        for (int l_Offset = 0; l_Offset < p_Bytes.size(); l_Offset += 128 * 1024)
+            l_Md5.addData(p_Bytes.constData() + l_Offset, std::min(128 * 1024, p_Bytes.size() - l_Offset));
+        l_Md5.result();
+        return p_Bytes.size() / (static_cast<double>(l_Clock.nsecsElapsed()) / 1e9) / 1e6;
     }
 
     double Median(std::vector<double> p_Values)
@@ -192,12 +167,19 @@ int main(int p_Argc, char** p_Argv)
 {
     QCoreApplication l_App(p_Argc, p_Argv);
     QCommandLineParser l_Parser;
+    l_Parser.addOption({ QStringLiteral("reference"), QStringLiteral("the plain program (install_reference)"), QStringLiteral("PROGRAM") });
     l_Parser.addOption({ QStringLiteral("mib"), QStringLiteral("MiB in the large files"), QStringLiteral("N"), QStringLiteral("1024") });
     l_Parser.addOption({ QStringLiteral("large"), QStringLiteral("large files"), QStringLiteral("N"), QStringLiteral("200") });
     l_Parser.addOption({ QStringLiteral("small"), QStringLiteral("files of 4 KiB"), QStringLiteral("N"), QStringLiteral("2000") });
     l_Parser.addOption({ QStringLiteral("runs"), QStringLiteral("timed runs of each"), QStringLiteral("N"), QStringLiteral("3") });
     l_Parser.process(l_App);
     int const l_Runs = std::max(1, l_Parser.value(QStringLiteral("runs")).toInt());
+    QString const l_ReferenceProgram = l_Parser.value(QStringLiteral("reference"));
+    if (l_ReferenceProgram.isEmpty())
+    {
+        std::fprintf(stderr, "usage: kestavorn_bench_install --reference PROGRAM [--mib N] [--large N] [--small N] [--runs N]\n");
+        return 2;
+    }
 
     std::vector<EditionFile> l_Files = GenerateEdition(l_Parser.value(QStringLiteral("mib")).toLongLong() * 1024 * 1024,
                                                        std::max(1, l_Parser.value(QStringLiteral("large")).toInt()),
@@ -211,53 +193,71 @@ int main(int p_Argc, char** p_Argv)
         l_Bytes += l_File.Content.size();
     std::printf("edition: %zu files, %.1f MiB\n", l_Files.size(), static_cast<double>(l_Bytes) / 1048576.0);
 
-    std::vector<double> l_Installs;
-    std::vector<double> l_Fetches;
-    std::vector<double> l_Checked;
+    QUrl const l_Host = l_Service.ContentHost.BaseUrl();
+    auto const l_Install = [&](bool p_Flush) {
+        QTemporaryDir l_Root;
+        QDir().mkpath(l_Root.path() + QStringLiteral("/inst/"));
+        s_SkipFlush = !p_Flush;
+        s_Flushes = 0;
+        double const l_Seconds = InstallOnce(l_Root.path() + QStringLiteral("/inst/"), l_Files.size());
+        s_SkipFlush = false;
+        // A flush that never reached this program's fdatasync would make both installs alike.
+        return s_Flushes < static_cast<int>(l_Files.size()) ? -1 : l_Seconds;
+    };
+    auto const l_Plain = [&](QStringList const& p_Options) {
+        QTemporaryDir l_Root;
+        return ReferenceOnce(l_ReferenceProgram, p_Options, l_Root.path() + QLatin1Char('/'), l_Host, l_Files);
+    };
+    struct Side
+    {
+        char const* Name;
+        std::function<double()> Run;
+        std::vector<double> Seconds;
+    };
+    std::vector<Side> l_Sides = {
+        { "install by the engine, the launcher's task pump", [&] { return l_Install(true); }, {} },
+        { "the reference: fetch, MD5 in the same pass, flush, rename", [&] { return l_Plain({}); }, {} },
+        { "install by the engine without its flushes", [&] { return l_Install(false); }, {} },
+        { "the reference without its flushes", [&] { return l_Plain({ QStringLiteral("--no-flush") }); }, {} },
+        { "the fetch alone (no MD5, no flush)",
+          [&] { return l_Plain({ QStringLiteral("--no-flush"), QStringLiteral("--no-md5") }); }, {} },
+    };
     // One untimed round checks every side and warms what can be warmed.
     for (int l_Run = -1; l_Run < l_Runs; ++l_Run)
     {
-        QUrl const l_Host = l_Service.ContentHost.BaseUrl();
-        std::vector<std::function<double()>> l_Sides = {
-            [&] {
-                QTemporaryDir l_Root;
-                return FetchOnce(l_Root.path() + QLatin1Char('/'), l_Host, l_Files, Work::Fetch);
-            },
-            [&] {
-                QTemporaryDir l_Root;
-                QDir().mkpath(l_Root.path() + QStringLiteral("/inst/"));
-                return InstallOnce(l_Root.path() + QStringLiteral("/inst/"), l_Files.size());
-            },
-            [&] {
-                QTemporaryDir l_Root;
-                return FetchOnce(l_Root.path() + QLatin1Char('/'), l_Host, l_Files, Work::Checked);
-            },
-        };
-        std::vector<std::vector<double>*> const l_Series = { &l_Fetches, &l_Installs, &l_Checked };
         // Alternate the order, so that none always runs right after another.
         for (std::size_t l_Step = 0; l_Step < l_Sides.size(); ++l_Step)
         {
-            std::size_t const l_Index = l_Run % 2 ? l_Sides.size() - 1 - l_Step : l_Step;
-            double const l_Seconds = l_Sides[l_Index]();
+            Side& l_Side = l_Sides[l_Run % 2 ? l_Sides.size() - 1 - l_Step : l_Step];
+            double const l_Seconds = l_Side.Run();
             if (l_Seconds < 0)
             {
-                std::fprintf(stderr, "%s did not end well\n", l_Index == 1 ? "an install" : "a fetch");
+                std::fprintf(stderr, "%s: did not end well\n", l_Side.Name);
                 return 1;
             }
             if (l_Run >= 0)
-                l_Series[l_Index]->push_back(l_Seconds);
+                l_Side.Seconds.push_back(l_Seconds);
         }
     }
-    double const l_Install = Median(l_Installs);
-    double const l_Fetch = Median(l_Fetches);
+    std::vector<double> l_Medians;
     std::printf("%d runs of each, medians:\n", l_Runs);
-    std::printf("  install by the engine, the launcher's task pump   %.3f s (%.0f MB/s)\n", l_Install,
-                l_Bytes / l_Install / 1e6);
-    std::printf("  the same files fetched alone                      %.3f s (%.0f MB/s)\n", l_Fetch, l_Bytes / l_Fetch / 1e6);
-    double const l_Plain = Median(l_Checked);
-    std::printf("  the same work done plainly (sizes asked, MD5\n"
-                "  while the bytes arrive, flush, rename)           %.3f s; the install takes %.2f times that\n",
-                l_Plain, l_Install / l_Plain);
-    std::printf("figure: name=install project=%.3fs reference=%.3fs ratio=%.3f\n", l_Install, l_Fetch, l_Install / l_Fetch);
+    for (Side const& l_Side : l_Sides)
+    {
+        l_Medians.push_back(Median(l_Side.Seconds));
+        std::printf("  %-58s %7.3f s (%4.0f MB/s)\n", l_Side.Name, l_Medians.back(), l_Bytes / l_Medians.back() / 1e6);
+    }
+    double const l_Engine = l_Medians[0];
+    double const l_Reference = l_Medians[1];
+    std::printf("the flush before each rename: %.3f s of the install (%.0f %%), %.3f s of the reference (%.0f %%)\n",
+                l_Engine - l_Medians[2], 100 * (l_Engine - l_Medians[2]) / l_Engine, l_Reference - l_Medians[3],
+                100 * (l_Reference - l_Medians[3]) / l_Reference);
+    std::printf("without the flushes, the install takes %.3f times the reference\n", l_Medians[2] / l_Medians[3]);
+    QByteArray l_Sample(256 * 1024 * 1024, Qt::Uninitialized);
+    QRandomGenerator(5).fillRange(reinterpret_cast<quint32*>(l_Sample.data()), l_Sample.size() / 4);
+    std::printf("MD5 of 256 MiB in memory: %.0f MB/s by Qt's (the engine's); the reference's (OpenSSL's):\n",
+                QtMd5Speed(l_Sample));
+    std::fflush(stdout);
+    QProcess::execute(l_ReferenceProgram, { QStringLiteral("--md5-speed") });
+    std::printf("figure: name=install project=%.3fs reference=%.3fs ratio=%.3f\n", l_Engine, l_Reference, l_Engine / l_Reference);
     return 0;
 }

@@ -1,8 +1,10 @@
 /* The floor a download's CPU is measured against: one HTTP/1.1 GET over a plain socket, the
  * answer read into one buffer and its body written to a file, nothing else (no resume, no
- * checks beyond the status and the length). Built and run by download_1gib.sh.
+ * checks beyond the status and the length). Built and run by download_1gib.sh. With --md5 the
+ * body is also hashed in the same pass (OpenSSL's MD5), its digest printed: the floor of a
+ * download that hashes what it writes.
  *
- *   minimal_get http://IPV4:PORT/PATH OUT
+ *   minimal_get [--md5] http://IPV4:PORT/PATH OUT
  *
  * Exits 0 when the status is 200 and the body has the announced length (or, without one,
  * once the server closes). */
@@ -10,6 +12,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <openssl/evp.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -40,6 +43,16 @@ static int WriteAll(int p_Fd, char const* p_Bytes, size_t p_Size)
     return 0;
 }
 
+static EVP_MD_CTX* s_Md5;
+
+/* Writes body bytes to the file, hashing them first when asked. */
+static int WriteBody(int p_Fd, char const* p_Bytes, size_t p_Size)
+{
+    if (s_Md5 && EVP_DigestUpdate(s_Md5, p_Bytes, p_Size) != 1)
+        return -1;
+    return WriteAll(p_Fd, p_Bytes, p_Size);
+}
+
 /* Splits "http://IPV4:PORT/PATH" into its address and its path. */
 static int ParseUrl(char const* p_Url, struct sockaddr_in* p_Address, char const** p_Path)
 {
@@ -61,9 +74,12 @@ int main(int argc, char* argv[])
 {
     struct sockaddr_in l_Address;
     char const* l_Path = NULL;
+    int const l_Hash = argc == 4 && strcmp(argv[1], "--md5") == 0;
+    argv += l_Hash;
+    argc -= l_Hash;
     if (argc != 3 || ParseUrl(argv[1], &l_Address, &l_Path) != 0)
     {
-        fprintf(stderr, "usage: minimal_get http://IPV4:PORT/PATH OUT\n");
+        fprintf(stderr, "usage: minimal_get [--md5] http://IPV4:PORT/PATH OUT\n");
         return 2;
     }
 
@@ -75,6 +91,8 @@ int main(int argc, char* argv[])
                                    l_Path, (int)(l_Path - l_Host), l_Host);
     if (l_Request < 0 || (size_t)l_Request >= sizeof s_Buffer || WriteAll(l_Socket, s_Buffer, (size_t)l_Request) != 0)
         return Fail("send");
+    if (l_Hash && ((s_Md5 = EVP_MD_CTX_new()) == NULL || EVP_DigestInit_ex(s_Md5, EVP_md5(), NULL) != 1))
+        return Fail("md5");
     int const l_Out = open(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (l_Out < 0)
         return Fail(argv[2]);
@@ -102,7 +120,7 @@ int main(int argc, char* argv[])
 
     size_t const l_HeadBytes = (size_t)(l_HeadEnd + 4 - s_Buffer);
     long long l_Body = (long long)(l_Held - l_HeadBytes);
-    if (WriteAll(l_Out, s_Buffer + l_HeadBytes, l_Held - l_HeadBytes) != 0)
+    if (WriteBody(l_Out, s_Buffer + l_HeadBytes, l_Held - l_HeadBytes) != 0)
         return Fail("write");
     while (l_Length < 0 || l_Body < l_Length)
     {
@@ -111,12 +129,22 @@ int main(int argc, char* argv[])
             return Fail("read");
         if (l_Read == 0)
             break;
-        if (WriteAll(l_Out, s_Buffer, (size_t)l_Read) != 0)
+        if (WriteBody(l_Out, s_Buffer, (size_t)l_Read) != 0)
             return Fail("write");
         l_Body += l_Read;
     }
     close(l_Socket);
     if (close(l_Out) != 0)
         return Fail("close");
+    if (s_Md5)
+    {
+        unsigned char l_Digest[16];
+        unsigned l_Bytes = 0;
+        if (EVP_DigestFinal_ex(s_Md5, l_Digest, &l_Bytes) != 1)
+            return Fail("md5");
+        for (unsigned l_Index = 0; l_Index < l_Bytes; ++l_Index)
+            printf("%02x", l_Digest[l_Index]);
+        printf("\n");
+    }
     return l_Length < 0 || l_Body == l_Length ? 0 : 1;
 }

@@ -1,8 +1,10 @@
 #!/bin/sh
 # Builds the Release configuration the benchmarks need, runs every benchmark of bench/ (each
 # alternates the project and its reference and takes medians), and prints one table: figure,
-# project, reference, ratio, goal. Its last lines say, one per figure,
-#   figure-name: ratio=X goal=Y met        (or missed; "not measured" when a benchmark failed)
+# project, reference, ratio, goal, and the 1-minute load averages at the start and at the end
+# of the runs that gave the figure. Its last lines say, one per figure,
+#   figure-name: ratio=X goal=Y met load=A-B   (or missed; "reported" for a figure without a
+#                                               goal; "not measured" when a benchmark failed)
 # For the figures whose name ends in _mib the number after "ratio=" is the project's own
 # figure in MiB, which the goal bounds.
 #
@@ -12,7 +14,8 @@
 # Environment: BUILD_DIR (default: build-rel/ at the repository's root), JOBS (build jobs,
 # default: one per usable core), RUNS (timed pairs per benchmark, default 5), KEEP_LOGS=1 keeps
 # each benchmark's full output in $BUILD_DIR/bench-logs/ (kept anyway when one fails).
-# Needs what scripts/build.sh needs, plus curl, md5sum, taskset and GNU time.
+# Needs what scripts/build.sh needs, plus curl, md5sum, taskset, GNU time and OpenSSL's headers
+# (libssl-dev) for the C references.
 set -eu
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -38,11 +41,14 @@ FIGURES="$LOGS/figures"
 : > "$FIGURES"
 FAILED=0
 
-# bench NAME COMMAND...: runs one benchmark, showing its output and keeping its figure lines.
+# bench NAME COMMAND...: runs one benchmark, showing its output and keeping its figure lines;
+# a figure line that does not say the load it ran at gets the 1-minute load averages at the
+# benchmark's start and its end.
 bench() {
     name=$1
     shift
     echo "== $name: $*"
+    start=$(cut -d' ' -f1 /proc/loadavg)
     if "$@" > "$LOGS/$name.log" 2>&1; then
         cat "$LOGS/$name.log"
     else
@@ -50,13 +56,8 @@ bench() {
         echo "$name failed (its output: $LOGS/$name.log)"
         FAILED=1
     fi
-    grep '^figure: ' "$LOGS/$name.log" >> "$FIGURES" || true
-    # The download benchmark ends with its own summary line.
-    sed -n 's/^download: \(.*\)$/\1/p' "$LOGS/$name.log" | tail -1 | tr ' ' '\n' | awk -F= '
-        $1 == "throughput_vs_curl" { printf "figure: name=download_throughput project=- reference=curl ratio=%s\n", $2 }
-        $1 == "cpu_vs_minimal" { printf "figure: name=download_processor project=- reference=minimal ratio=%s\n", $2 }
-        $1 == "peak_rss_mib" { printf "figure: name=download_peak_mib project=%sMiB reference=- ratio=%s\n", $2, $2 }
-    ' >> "$FIGURES"
+    load="$start-$(cut -d' ' -f1 /proc/loadavg)"
+    grep '^figure: ' "$LOGS/$name.log" | awk -v load="$load" '/ load=/ { print; next } { print $0 " load=" load }' >> "$FIGURES" || true
 }
 
 echo "load average before: $(cat /proc/loadavg)"
@@ -68,13 +69,16 @@ bench idle_memory sh "$ROOT/bench/idle_memory.sh" "$BUILD_DIR"
 bench install env RUNS=3 sh "$ROOT/bench/install_edition.sh" "$BUILD_DIR"
 echo "load average after: $(cat /proc/loadavg)"
 
-# Figure, direction of the goal and its bound; every figure the report must show.
+# Figure, direction of the goal and its bound ("- -": reported, no goal); every figure the
+# report must show.
 GOALS="verify_large <= 1.05
 verify_small <= 1.05
 casc_scan >= 0.9
 download_throughput >= 1.3
 download_processor <= 1.5
 download_peak_mib <= 32
+download_md5_throughput - -
+download_md5_processor - -
 first_window <= 1.3
 idle_memory_mib <= 110
 install <= 1.05"
@@ -92,28 +96,34 @@ echo "$GOALS" | awk -v figures="$FIGURES" '
             }
             if (name == "") continue
             project[name] = value["project"]; reference[name] = value["reference"]; ratio[name] = value["ratio"]
+            load[name] = value["load"]
         }
     }
     {
         names[NR] = $1; op[$1] = $2; bound[$1] = $3
     }
     END {
-        printf "%-22s %-12s %-12s %-8s %s\n", "figure", "project", "reference", "ratio", "goal"
+        printf "%-24s %-12s %-12s %-8s %-8s %s\n", "figure", "project", "reference", "ratio", "goal", "load (1 min, start-end)"
         for (i = 1; i <= NR; ++i) {
             f = names[i]
             r = (f in ratio) ? ratio[f] : "-"
-            printf "%-22s %-12s %-12s %-8s %s %s\n", f, (f in project) ? project[f] : "-",
-                   (f in reference) ? reference[f] : "-", r, op[f], bound[f]
+            goal = op[f] == "-" ? "-" : op[f] " " bound[f]
+            printf "%-24s %-12s %-12s %-8s %-8s %s\n", f, (f in project) ? project[f] : "-",
+                   (f in reference) ? reference[f] : "-", r, goal, (f in load) ? load[f] : "-"
         }
         print ""
         for (i = 1; i <= NR; ++i) {
             f = names[i]
+            goal = op[f] == "-" ? "-" : op[f] bound[f]
             if (!(f in ratio) || ratio[f] == "") {
-                printf "%s: ratio=- goal=%s%s not measured\n", f, op[f], bound[f]
+                printf "%s: ratio=- goal=%s not measured\n", f, goal
                 continue
             }
-            met = op[f] == "<=" ? ratio[f] + 0 <= bound[f] + 0 : ratio[f] + 0 >= bound[f] + 0
-            printf "%s: ratio=%s goal=%s%s %s\n", f, ratio[f], op[f], bound[f], met ? "met" : "missed"
+            if (op[f] == "-")
+                verdict = "reported"
+            else
+                verdict = (op[f] == "<=" ? ratio[f] + 0 <= bound[f] + 0 : ratio[f] + 0 >= bound[f] + 0) ? "met" : "missed"
+            printf "%s: ratio=%s goal=%s %s load=%s\n", f, ratio[f], goal, verdict, load[f]
         }
     }'
 if [ "$FAILED" = 0 ] && [ -z "${KEEP_LOGS:-}" ]; then

@@ -210,6 +210,14 @@ int main(int argc, char* argv[])
     for (Series const& l_One : l_Series)
         std::printf("  %-26s wall %7.3f s  cpu %7.3f s  ratio to md5sum %.3f\n", l_One.Name, Median(l_One.Wall),
                     Median(l_One.Cpu), Median(l_One.Wall) / l_Reference);
+    // Each step from md5sum to the file check adds one thing, so the gap splits into them.
+    double const l_Check = Median(l_Series[1].Wall);
+    double const l_Small = Median(l_Series[2].Wall);
+    double const l_Large = Median(l_Series[3].Wall);
+    std::printf("the file check's %+.3f s over md5sum -c: %+.3f s its work besides hashing (against the 8 KiB hash loop),\n"
+                "  %+.3f s its 8 KiB reads (against 64 KiB), %+.3f s the hashing itself (the 64 KiB hash loop against\n"
+                "  md5sum: Qt's MD5 against md5sum's)\n",
+                l_Check - l_Reference, l_Check - l_Small, l_Small - l_Large, l_Large - l_Reference);
     std::printf("peak memory of this process (VmHWM): %lld KiB, %lld KiB before the first check\n",
                 static_cast<long long>(PeakResidentKiB()), static_cast<long long>(l_PeakBeforeKiB));
     return 0;

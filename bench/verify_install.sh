@@ -9,8 +9,9 @@
 # last one; empty: no pinning), WORK_DIR (default: a new temporary folder, removed at the end),
 # SETS (default "large small").
 #
-# Its last lines, one per install, give the figure for bench/report.sh:
-#   figure: name=verify_SET project=<s> reference=<s> ratio=<file check / md5sum -c>
+# Its last lines, one per install, give the figure for bench/report.sh, with the 1-minute load
+# averages at the start and at the end of that install's runs:
+#   figure: name=verify_SET project=<s> reference=<s> ratio=<file check / md5sum -c> load=<A-B>
 set -eu
 
 BUILD_DIR=${1:-build}
@@ -60,13 +61,14 @@ FIGURES=
 run() {
     name=$1
     echo "== $name"
+    load_start=$(cut -d' ' -f1 /proc/loadavg)
     $PIN "$BENCH" --install "$WORK_DIR/$name" --sums "$WORK_DIR/$name.md5" --runs "$RUNS" | tee "$WORK_DIR/$name.out"
     peak=$(cd "$WORK_DIR/$name" && /usr/bin/time -f %M md5sum -c --status "$WORK_DIR/$name.md5" 2>&1 >/dev/null)
     echo "peak memory of md5sum (GNU time): $peak KiB"
-    FIGURES="$FIGURES$(awk -v name="$name" '
+    FIGURES="$FIGURES$(awk -v name="$name" -v load="$load_start-$(cut -d' ' -f1 /proc/loadavg)" '
         $1 == "md5sum" && $2 == "-c" { reference = $4 }
         $1 == "file" && $2 == "check" { project = $4; ratio = $NF }
-        END { printf "figure: name=verify_%s project=%ss reference=%ss ratio=%s\n", name, project, reference, ratio }
+        END { printf "figure: name=verify_%s project=%ss reference=%ss ratio=%s load=%s\n", name, project, reference, ratio, load }
     ' "$WORK_DIR/$name.out")
 "
 }
