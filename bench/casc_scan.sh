@@ -1,8 +1,9 @@
 #!/bin/sh
 # Times the CASC archive scan of a generated local storage against its floors (sequential read;
-# inflate plus MD5 divided by the cores used) at two storage sizes, so that the scan's memory
-# beyond the encoding and index maps can be seen not to grow with the storage. The storage is
-# generated in a temporary folder and removed at the end.
+# the least work per entry, read + inflate + MD5, run on the scan's pool as the scan runs) at two
+# storage sizes, so that the scan's memory beyond the encoding and index maps can be seen not to
+# grow with the storage. Both the scan and the floor must go through every entry, or the run
+# fails. The storage is generated in a temporary folder and removed at the end.
 #
 #   bench/casc_scan.sh [BUILD_DIR]      (default: build; figures need a Release build:
 #                                        cmake -DCMAKE_BUILD_TYPE=Release, target kestavorn_bench_casc_scan)

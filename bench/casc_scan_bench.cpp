@@ -1,10 +1,13 @@
 // Times the archive scan of the CASC engine (CASCArchivesManager::ScanInstall) over a generated
 // local storage against the two floors it cannot beat, measured in the same run over the same
-// archives: reading them sequentially, and that read plus inflate and MD5 of the same bytes (the
-// header key, every stored chunk, the decoded content) divided by the cores the scan uses: the
-// scan's own threads must both read every byte and decode it. Prints the scan's
-// ratio to the slower floor (floor / scan: 1 is the floor, above 0.9 is the goal), its peak
-// memory, and the pool's fixed polling waits apart from the scan's own time.
+// archives: reading them sequentially, and the least work the scan must do for every entry,
+// written as lean as the scan: each entry read once from its archive, the MD5 of its header
+// (the storage key) and of every stored chunk, inflate of the compressed chunks, and the MD5 of
+// the decoded content, run on the same pool with one task per archive, largest first, as the
+// scan runs. Prints the scan's ratio to the slower floor (floor / scan: 1 is the floor, above
+// 0.9 is the goal), the same ratio by processor time, its peak memory, and the pool's polling
+// waits apart from the scan's own time. Both the scan and the floor must have gone through
+// every entry of the storage: a run that skipped some fails.
 //
 //   kestavorn_bench_casc_scan [--mib N] [--archives N] [--runs N] [--dir DIR]
 //
@@ -39,12 +42,12 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <thread>
 #include <vector>
-#include <sched.h>
 #include <sys/resource.h>
 #include <time.h>
 #include <zlib.h>
@@ -227,8 +230,8 @@ namespace
         return static_cast<double>(l_Clock.nsecsElapsed()) / 1e9;
     }
 
-    /// One zlib state reused from chunk to chunk, as the scan may: its setup is no part of
-    /// the floor.
+    /// One zlib state reused from chunk to chunk, as the scan's workspace does: its setup is no
+    /// part of the floor.
     struct FloorInflater
     {
         z_stream Stream{};
@@ -254,100 +257,99 @@ namespace
         }
     };
 
-    /// Floor 2 for one blob: MD5 of its header (the storage key), MD5 of every stored chunk,
+    /// What one floor task reuses from entry to entry, as the scan's task does.
+    struct FloorWorkspace
+    {
+        FloorInflater Zlib;
+        QByteArray Entry;   ///< the entry read from its archive
+        QByteArray Chunk;   ///< one inflated chunk
+        QCryptographicHash Hash{ QCryptographicHash::Md5 };
+        QCryptographicHash Content{ QCryptographicHash::Md5 };
+    };
+
+    /// The floor for one blob: MD5 of its header (the storage key), MD5 of every stored chunk,
     /// inflate of the compressed ones, MD5 of the decoded content.
-    bool InflateAndHash(char const* p_Blob, QByteArray& p_Output, FloorInflater& p_Zlib)
+    bool InflateAndHash(char const* p_Blob, FloorWorkspace& p_Space)
     {
         quint32 const l_HeaderSize = qFromBigEndian<quint32>(p_Blob + 4);
         quint32 const l_Count = (quint32(uchar(p_Blob[9])) << 16) | (quint32(uchar(p_Blob[10])) << 8) | uchar(p_Blob[11]);
-        QCryptographicHash l_Key(QCryptographicHash::Md5);
-        l_Key.addData(p_Blob, static_cast<int>(l_HeaderSize));
-        l_Key.result();
+        p_Space.Hash.reset();
+        p_Space.Hash.addData(p_Blob, static_cast<int>(l_HeaderSize));
+        p_Space.Hash.result();
+        p_Space.Content.reset();
         char const* l_Chunk = p_Blob + l_HeaderSize;
-        int l_Out = 0;
-        QCryptographicHash l_Content(QCryptographicHash::Md5);
         for (quint32 l_Index = 0; l_Index < l_Count; ++l_Index)
         {
             char const* const l_Descriptor = p_Blob + 12 + 24 * l_Index;
             quint32 const l_Stored = qFromBigEndian<quint32>(l_Descriptor);
             quint32 const l_Decoded = qFromBigEndian<quint32>(l_Descriptor + 4);
-            QCryptographicHash l_Hash(QCryptographicHash::Md5);
-            l_Hash.addData(l_Chunk, static_cast<int>(l_Stored));
-            if (l_Hash.result() != QByteArray::fromRawData(l_Descriptor + 8, 16))
+            p_Space.Hash.reset();
+            p_Space.Hash.addData(l_Chunk, static_cast<int>(l_Stored));
+            if (std::memcmp(p_Space.Hash.result().constData(), l_Descriptor + 8, 16) != 0)
                 return false;
-            if (p_Output.size() < l_Out + static_cast<int>(l_Decoded))
-                p_Output.resize(l_Out + static_cast<int>(l_Decoded));
             if (l_Chunk[0] == 'Z')
             {
-                qint64 const l_Length = p_Zlib.Inflate(l_Chunk + 1, l_Stored - 1, p_Output.data() + l_Out, l_Decoded);
+                if (p_Space.Chunk.size() < static_cast<int>(l_Decoded))
+                    p_Space.Chunk.resize(static_cast<int>(l_Decoded));
+                qint64 const l_Length = p_Space.Zlib.Inflate(l_Chunk + 1, l_Stored - 1, p_Space.Chunk.data(), l_Decoded);
                 if (l_Length < 0)
                     return false;
-                l_Content.addData(p_Output.constData() + l_Out, static_cast<int>(l_Length));
+                p_Space.Content.addData(p_Space.Chunk.constData(), static_cast<int>(l_Length));
             }
             else
-                l_Content.addData(l_Chunk + 1, static_cast<int>(l_Stored - 1));
-            l_Out += static_cast<int>(l_Decoded);
+                p_Space.Content.addData(l_Chunk + 1, static_cast<int>(l_Stored - 1));
             l_Chunk += l_Stored;
         }
-        l_Content.result();
+        p_Space.Content.result();
         return true;
     }
 
-    /// Floor 2: the single-core time of InflateAndHash over every entry (the archives are read
-    /// into memory first, outside the clock). p_Processor gets the processor time it took.
-    double InflateAndHashAll(QString const& p_Root, Storage const& p_Storage, double& p_Processor)
+    /// The floor's share of one archive: each entry read whole (header and blob) with one read
+    /// of an unbuffered file, then checked. Returns the entries it went through.
+    int InflateAndHashArchive(QString const& p_Path, std::vector<EntrySpan> const& p_Entries)
     {
-        double l_Seconds = 0;
-        p_Processor = 0;
-        QByteArray l_Output;
-        FloorInflater l_Zlib;
-        for (auto const& [l_Number, l_Entries] : p_Storage.Entries)
+        QFile l_File(p_Path);
+        if (!l_File.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            qFatal("floor: cannot read an archive");
+        FloorWorkspace l_Space;
+        int l_Done = 0;
+        for (EntrySpan const& l_Span : p_Entries)
         {
-            QFile l_File(p_Root + QStringLiteral("data/data/") + LocalStorage::ArchiveName(l_Number));
-            if (!l_File.open(QIODevice::ReadOnly))
-                qFatal("cannot read an archive");
-            QByteArray const l_Archive = l_File.readAll();
-            double const l_Start = ThreadSeconds();
-            QElapsedTimer l_Clock;
-            l_Clock.start();
-            for (EntrySpan const& l_Entry : l_Entries)
-                if (!InflateAndHash(l_Archive.constData() + l_Entry.Offset, l_Output, l_Zlib))
-                    qFatal("floor: a generated blob does not verify");
-            l_Seconds += static_cast<double>(l_Clock.nsecsElapsed()) / 1e9;
-            p_Processor += ThreadSeconds() - l_Start;
+            qint64 const l_Size = 30 + static_cast<qint64>(l_Span.Size);
+            if (l_Space.Entry.size() < l_Size)
+                l_Space.Entry.resize(static_cast<int>(l_Size));
+            if (!l_File.seek(l_Span.Offset - 30) || l_File.read(l_Space.Entry.data(), l_Size) != l_Size
+                || !InflateAndHash(l_Space.Entry.constData() + 30, l_Space))
+                qFatal("floor: a generated blob does not verify");
+            ++l_Done;
         }
-        return l_Seconds;
+        return l_Done;
     }
 
-    /// The same work run as the scan runs it, one thread per archive at once, in this run's
-    /// conditions (other load of the machine included): what the scan's design can reach.
-    double InflateAndHashInParallel(QString const& p_Root, Storage const& p_Storage)
+    /// Floor 2: InflateAndHashArchive for every archive, one task each on the pool the scan
+    /// uses, largest first as the scan starts them. p_Entries gets the entries gone through.
+    double InflateAndHashAll(QString const& p_Root, Storage const& p_Storage, int& p_Entries)
     {
-        std::vector<QByteArray> l_Archives;
-        for (auto const& l_Entry : p_Storage.Entries)
+        std::vector<std::pair<quint64, int>> l_Order; // bytes, archive
+        for (auto const& [l_Number, l_Entries] : p_Storage.Entries)
         {
-            QFile l_File(p_Root + QStringLiteral("data/data/") + LocalStorage::ArchiveName(l_Entry.first));
-            if (!l_File.open(QIODevice::ReadOnly))
-                qFatal("cannot read an archive");
-            l_Archives.push_back(l_File.readAll());
+            quint64 l_Bytes = 0;
+            for (EntrySpan const& l_Span : l_Entries)
+                l_Bytes += l_Span.Size;
+            l_Order.push_back({ l_Bytes, l_Number });
         }
+        std::stable_sort(l_Order.begin(), l_Order.end(), [](auto const& p_A, auto const& p_B) { return p_A.first > p_B.first; });
+        std::atomic<int> l_Done{ 0 };
         QElapsedTimer l_Clock;
         l_Clock.start();
-        std::vector<std::thread> l_Threads;
-        std::size_t l_Index = 0;
-        for (auto const& l_Entry : p_Storage.Entries)
+        for (auto const& l_Archive : l_Order)
         {
-            l_Threads.emplace_back([&l_Archive = l_Archives[l_Index], &l_Entries = l_Entry.second] {
-                QByteArray l_Output;
-                FloorInflater l_Zlib;
-                for (EntrySpan const& l_Span : l_Entries)
-                    if (!InflateAndHash(l_Archive.constData() + l_Span.Offset, l_Output, l_Zlib))
-                        qFatal("floor: a generated blob does not verify");
-            });
-            ++l_Index;
+            QString const l_Path = p_Root + QStringLiteral("data/data/") + LocalStorage::ArchiveName(l_Archive.second);
+            std::vector<EntrySpan> const* const l_Entries = &p_Storage.Entries.at(l_Archive.second);
+            QThreadPool::globalInstance()->start([&l_Done, l_Path, l_Entries] { l_Done += InflateAndHashArchive(l_Path, *l_Entries); });
         }
-        for (std::thread& l_Thread : l_Threads)
-            l_Thread.join();
+        QThreadPool::globalInstance()->waitForDone();
+        p_Entries = l_Done.load();
         return static_cast<double>(l_Clock.nsecsElapsed()) / 1e9;
     }
 
@@ -387,17 +389,6 @@ namespace
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return p_Done();
     }
-}
-
-/// The cores this process may run on (its affinity, as taskset sets it), which the pool's size
-/// does not follow: the scan never uses more of them.
-int UsableCores()
-{
-    cpu_set_t l_Set;
-    CPU_ZERO(&l_Set);
-    if (sched_getaffinity(0, sizeof(l_Set), &l_Set) != 0)
-        return QThread::idealThreadCount();
-    return qMax(1, CPU_COUNT(&l_Set));
 }
 
 int main(int p_Argc, char** p_Argv)
@@ -462,30 +453,28 @@ int main(int p_Argc, char** p_Argv)
     bool const l_Reset = ResetPeak();
     qint64 const l_BaseKiB = PeakResidentKiB();
 
-    int const l_Cores = std::min({ l_ArchiveCount, UsableCores(), QThreadPool::globalInstance()->maxThreadCount() });
     std::vector<double> l_Scan;
     std::vector<double> l_LastReport;
     std::vector<double> l_Read;
-    std::vector<double> l_ReadProcessor;
     int l_Cycles = 0;
     double l_ScanUser = 0;
     double l_ScanSystem = 0;
     qint64 l_PeakKiB = l_BaseKiB;
-    std::vector<double> l_Cpu;
-    std::vector<double> l_CpuProcessor;
-    std::vector<double> l_Parallel;
+    std::vector<double> l_Lean;
     double l_FloorUser = 0;
     double l_FloorSystem = 0;
+    unsigned const l_Count = static_cast<unsigned>(l_Storage.Count);
     auto const l_RunScan = [&]() -> bool {
         double l_Processor = 0;
         l_Read.push_back(ReadSequentially(l_Root, l_ArchiveCount, l_Processor));
-        l_ReadProcessor.push_back(l_Processor);
         QElapsedTimer l_ScanClock;
         double l_Last = 0;
         l_Cycles = 0;
-        l_Manager->m_OnScanProgress = [&](unsigned, unsigned) {
+        std::pair<unsigned, unsigned> l_Final{ 0, 0 };
+        l_Manager->m_OnScanProgress = [&](unsigned p_Done, unsigned p_Total) {
             ++l_Cycles;
             l_Last = static_cast<double>(l_ScanClock.nsecsElapsed()) / 1e9;
+            l_Final = { p_Done, p_Total };
         };
         // The floors' threads leave memory behind in the allocator: the scan's growth is
         // counted from what is resident when it starts.
@@ -500,58 +489,61 @@ int main(int p_Argc, char** p_Argv)
         l_Scan.push_back(static_cast<double>(l_ScanClock.nsecsElapsed()) / 1e9);
         l_LastReport.push_back(l_Last);
         l_PeakKiB = std::max(l_PeakKiB, l_BaseKiB + PeakResidentKiB() - l_Resident);
+        // A scan that leaves entries out is no faster scan.
+        if (l_Final.first != l_Count || l_Final.second != l_Count)
+        {
+            std::fprintf(stderr, "the scan went through %u of %u entries (of %u in the storage)\n", l_Final.first, l_Final.second, l_Count);
+            return false;
+        }
         if (l_Manager->GetMissingFiles().empty())
             return true;
         std::fprintf(stderr, "the scan listed %d intact entries\n", int(l_Manager->GetMissingFiles().size()));
         return false;
     };
-    auto const l_RunFloors = [&] {
-        double l_Processor = 0;
-        l_Cpu.push_back(InflateAndHashAll(l_Root, l_Storage, l_Processor) / l_Cores);
-        l_CpuProcessor.push_back(l_Processor);
+    auto const l_RunFloor = [&]() -> bool {
+        int l_Done = 0;
         auto const l_Before = ProcessorSeconds();
-        l_Parallel.push_back(InflateAndHashInParallel(l_Root, l_Storage));
+        l_Lean.push_back(InflateAndHashAll(l_Root, l_Storage, l_Done));
         auto const l_After = ProcessorSeconds();
         l_FloorUser += l_After.first - l_Before.first;
         l_FloorSystem += l_After.second - l_Before.second;
+        if (static_cast<unsigned>(l_Done) == l_Count)
+            return true;
+        std::fprintf(stderr, "the floor went through %d of %u entries\n", l_Done, l_Count);
+        return false;
     };
     // Alternating pairs: neither side always runs first.
     for (int l_Run = 0; l_Run < l_Runs; ++l_Run)
     {
-        if (l_Run % 2)
-            l_RunFloors();
+        if (l_Run % 2 && !l_RunFloor())
+            return 1;
         if (!l_RunScan())
             return 1;
-        if (l_Run % 2 == 0)
-            l_RunFloors();
+        if (l_Run % 2 == 0 && !l_RunFloor())
+            return 1;
     }
 
     double const l_ScanSeconds = Median(l_Scan);
     double const l_ReadSeconds = Median(l_Read);
-    // The two floors the scan cannot beat: reading the archives, and inflate + MD5 shared by the
-    // cores. The scan's threads also read what they decode; that sum is shown beside them.
-    double const l_CpuSeconds = Median(l_Cpu);
-    double const l_WithRead = l_CpuSeconds + l_ReadSeconds / l_Cores;
-    double const l_Floor = std::max(l_ReadSeconds, l_CpuSeconds);
+    // The two floors the scan cannot beat: reading the archives, and the least work per entry
+    // run as the scan runs it.
+    double const l_LeanSeconds = Median(l_Lean);
+    double const l_Floor = std::max(l_ReadSeconds, l_LeanSeconds);
     double const l_Waits = std::max(0.0, l_ScanSeconds - Median(l_LastReport));
-    std::printf("scan (ScanInstall)             %.5f s  (%.0f MB/s stored)\n", l_ScanSeconds, l_Storage.ArchiveBytes / l_ScanSeconds / 1e6);
+    std::printf("scan (ScanInstall)             %.5f s  (%.0f MB/s stored, %u entries)\n", l_ScanSeconds,
+                l_Storage.ArchiveBytes / l_ScanSeconds / 1e6, l_Count);
     std::printf("  progress reports             %d (one per 1000 ms cycle; the wait wakes when the last task ends)\n", l_Cycles);
     std::printf("  fixed polling waits          none; after the final report %.5f s (list written, entries sorted)\n", l_Waits);
     std::printf("floor: sequential read         %.5f s  (%.0f MB/s)\n", l_ReadSeconds, l_Storage.ArchiveBytes / l_ReadSeconds / 1e6);
-    std::printf("floor: inflate + MD5 / %d cores %.5f s\n", l_Cores, l_CpuSeconds);
+    std::printf("floor: read + inflate + MD5    %.5f s  (the same %u entries, one pool task per archive)\n", l_LeanSeconds, l_Count);
     std::printf("ratio (slower floor / scan)    %.3f  (goal: at least 0.9)\n", l_Floor / l_ScanSeconds);
     std::printf("figure: name=casc_scan project=%.3fs reference=%.3fs ratio=%.3f\n", l_ScanSeconds, l_Floor, l_Floor / l_ScanSeconds);
-    std::printf("  with the read added to it    %.5f s; ratio %.3f\n", l_WithRead, std::max(l_ReadSeconds, l_WithRead) / l_ScanSeconds);
-    // The floor above assumes every core free; this one runs the same work as the scan's tasks
-    // (one thread per archive at once) in this run's conditions, other load of the machine included.
-    std::printf("floor: inflate + MD5, one thread per archive at once %.5f s; ratio to it %.3f\n", Median(l_Parallel),
-                std::max(l_ReadSeconds, Median(l_Parallel)) / l_ScanSeconds);
-    std::printf("processor time per run         scan %.3f s user + %.3f s system; parallel floor %.3f s user + %.3f s system (with its reads)\n",
+    std::printf("processor time per run         scan %.3f s user + %.3f s system; floor %.3f s user + %.3f s system\n",
                 l_ScanUser / l_Runs, l_ScanSystem / l_Runs, l_FloorUser / l_Runs, l_FloorSystem / l_Runs);
-    // Load-independent: the scan's processor time against the floor's, both by processor clocks.
-    double const l_ScanProcessor = (l_ScanUser + l_ScanSystem) / l_Runs;
-    std::printf("ratio by processor time        %.3f  (processor time of inflate + MD5 / the scan's user + system time; %.3f with the read)\n",
-                Median(l_CpuProcessor) / l_ScanProcessor, (Median(l_ReadProcessor) + Median(l_CpuProcessor)) / l_ScanProcessor);
+    // Load-independent: the floor's processor time against the scan's. Above 1, the floor does
+    // more than the scan and is no floor.
+    std::printf("ratio by processor time        %.3f  (floor's user + system time / the scan's)\n",
+                (l_FloorUser + l_FloorSystem) / (l_ScanUser + l_ScanSystem));
     QFile l_Load(QStringLiteral("/proc/loadavg"));
     if (l_Load.open(QIODevice::ReadOnly))
         std::printf("load average                   %s", l_Load.readLine().constData());

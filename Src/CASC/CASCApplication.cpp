@@ -63,7 +63,7 @@ namespace Kestavorn::CASC
 
     std::function<void(int)> CASCApplication::ListErrorHandler(QString const& p_Url)
     {
-        return [this, p_Url](int p_Code) { emit OnError(Errors::Network, CASCHttp::FailureMessage(p_Code, p_Url)); };
+        return [this, p_Url](int p_Code) { emit OnError(Errors::Network, CASCHttp::RetrievalFailureMessage(p_Code, p_Url)); };
     }
 
     void CASCApplication::ParseCDNsList(QString const&, QByteArray const& p_Body)

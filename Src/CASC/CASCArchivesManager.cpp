@@ -342,9 +342,6 @@ namespace Kestavorn::CASC
             EndDownload(DownloadEnd::DiskFailed,
                         QStringLiteral("CASCArchivesManager::DownloadFile cannot write ") + m_CurrentRequest->LocalPath);
             return;
-        case Launcher::TransferError::HttpStatus:
-            EndDownload(DownloadEnd::NetworkFailed, CASCHttp::FailureMessage(l_Outcome.HttpStatus, m_CurrentRequest->Url));
-            return;
         default:
             EndDownload(DownloadEnd::NetworkFailed,
                         CASCHttp::FailureMessage(CASCHttp::FailureCodeOf(l_Outcome), m_CurrentRequest->Url));

@@ -55,7 +55,8 @@ namespace Kestavorn::CASC
     ///
     /// Outcomes: `Init` ends in exactly one m_OnInitComplete or one error report through the
     /// application; `FixInstall` in exactly one m_OnFixComplete or one error report (entries
-    /// that could not be repaired are reported together, once, at the end); `ScanInstall` and
+    /// that could not be repaired and what the local index left unchecked are reported
+    /// together, once, at the end or with the error that stops it); `ScanInstall` and
     /// `LoadMissingFilesList` return when done and report nothing through the application.
     ///
     /// Threads: the object, its network work, `Init` and `FixInstall` belong to the thread that
@@ -97,8 +98,7 @@ namespace Kestavorn::CASC
 
         /// Local index files, at most one per bucket, in bucket order.
         QStringList GetIdxFiles() const;
-        /// The entries of one ".idx" file whose storage key the CDN indices know, in file order,
-        /// up to the first record that breaks the key order (not above the one before it).
+        /// The entries of one ".idx" file whose storage key the CDN indices know, in file order.
         std::vector<CASCArchiveFileEntry> ParseIdxFile(QString path) const;
         /// The full verification: lists the damaged entries in m_MissingFiles and in the list file.
         void ScanInstall();
@@ -157,19 +157,27 @@ namespace Kestavorn::CASC
             quint16 Archive;
             quint32 Offset;
             quint32 Size;
+            bool AfterOrderBreak; ///< at or behind the file's first record out of key order
         };
-        /// The records of one index file before its first fault.
+        /// The records of one index file, as far as the file holds them.
         struct IdxFileRecords
         {
             std::vector<IdxRecord> Records;
-            bool Cut = false;
+            bool Short = false; ///< unreadable, or holding fewer records than its count says
         };
-        /// What the scan and the list load take from the local index: the entries that the
-        /// CDN indices know, from the trusted part of each index file, in bucket and file order.
+        /// What the local index leaves unchecked: records in doubt (of keys the CDN indices
+        /// know), and index files not read whole, whose missing records are not known.
+        struct IndexDoubts
+        {
+            int Records = 0;
+            int ShortFiles = 0;
+        };
+        /// What the scan and the list load take from the local index: the entries of the
+        /// consistent records, in bucket and file order, and what was left out.
         struct LocalIndex
         {
             std::vector<CASCArchiveFileEntry> Entries;
-            int UntrustedFiles = 0;
+            IndexDoubts Doubts;
         };
 
         // Init and downloads (CASCArchivesManager.cpp)
@@ -196,16 +204,14 @@ namespace Kestavorn::CASC
         // Local index and scan (CASCArchivesScan.cpp)
         QString ArchivePath(quint16 p_Archive) const;
         IdxFileRecords ReadIdxRecords(QString const& p_Path) const;
-        /// Every index file, each trusted up to its first fault: a record out of key order, or
-        /// one whose region overlaps another record's in its archive or whose key another file
-        /// holds too. The entries kept therefore never overlap and never repeat a key.
+        /// Every index file, judged record by record. A record is in doubt when the CDN indices
+        /// know its key but its size is not the CDN's blob and its header, or it ends beyond
+        /// the archive's reach (2^30); among the others, two that overlap in their archive or
+        /// repeat a key are both in doubt (see ConsistentRecords for the stale records behind
+        /// a break of the key order). Records in doubt and records of unknown keys (left out
+        /// unchecked, as always) still hold the room of their entry: a record overlapping it is
+        /// in doubt too. The entries kept never overlap anything and never repeat a key.
         LocalIndex ReadLocalIndex() const;
-        /// The repair can write this entry: the local index gives it the room of the CDN's
-        /// blob and its header. Logged when not.
-        static bool CanBeRepaired(CASCArchiveFileEntry const& p_Entry);
-        /// Takes the local index's verdict for the repair's report; entries that the repair can
-        /// never write are left out of p_Entries and counted.
-        void KeepRepairable(std::vector<CASCArchiveFileEntry>& p_Entries, int p_UntrustedFiles);
         /// The scan's checks of one entry read from an open archive of p_FileSize bytes.
         /// p_Bytes and p_Space: buffers the archive's task reuses from one entry to the next.
         bool IsEntryIntact(QFile& p_Archive, quint64 p_FileSize, CASCArchiveFileEntry const& p_Entry, QByteArray& p_Bytes,
@@ -225,6 +231,9 @@ namespace Kestavorn::CASC
         void SkipCurrentEntry(QString const& p_Why, Errors::Type p_Cause);
         void EndRepair();
         void StopRepair(Errors::Type p_Type, QString const& p_Message);
+        /// What the repair leaves undone that the player must hear of, once: p_Failed entries
+        /// not repaired and the local index's doubts (then forgotten). Empty when none.
+        QStringList TakeUndone(int p_Failed);
         void SaveRepairList();
         Growth ExpandLocalArchive(QFile* archive, quint64 size);
 
@@ -255,10 +264,8 @@ namespace Kestavorn::CASC
         /// Entries of the running repair that could not be repaired, and the gravest cause.
         std::vector<CASCArchiveFileEntry> m_Failed;
         Errors::Type m_FailedCause = Errors::Network;
-        /// Found by the last scan or list load, told once by the repair's end: damaged entries
-        /// that the repair can never write, and index files not trusted past a fault.
-        int m_Unrepairable = 0;
-        int m_UntrustedIdxFiles = 0;
+        /// Found by the last scan or list load, told once by the repair's end or stop.
+        IndexDoubts m_IndexDoubts;
 
         std::atomic<bool> m_Stopped{ false };
         std::atomic<int> m_ActiveCalls{ 0 };

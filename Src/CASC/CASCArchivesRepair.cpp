@@ -92,15 +92,15 @@ namespace Kestavorn::CASC
             l_List.close();
         }
         m_MissingFiles.clear();
-        m_Unrepairable = 0;
-        m_UntrustedIdxFiles = 0;
+        // With nothing listed the local index is not read, and the pass has nothing to tell.
+        m_IndexDoubts = IndexDoubts();
         if (l_Keys.empty())
             return;
         LocalIndex const l_Index = ReadLocalIndex();
         for (CASCArchiveFileEntry const& l_Entry : l_Index.Entries)
             if (l_Keys.count(l_Entry.CDNEntry->Key) > 0)
                 m_MissingFiles.push_back(l_Entry);
-        KeepRepairable(m_MissingFiles, l_Index.UntrustedFiles);
+        m_IndexDoubts = l_Index.Doubts;
         SortByLocation(m_MissingFiles);
     }
 
@@ -138,9 +138,22 @@ namespace Kestavorn::CASC
     void CASCArchivesManager::StopRepair(Errors::Type p_Type, QString const& p_Message)
     {
         SaveRepairList();
-        m_Unrepairable = 0;
-        m_UntrustedIdxFiles = 0;
-        Report(p_Type, p_Message);
+        // The stop is the repair's one report: what it leaves undone besides is told with it.
+        QStringList const l_Undone = TakeUndone(0);
+        Report(p_Type, l_Undone.isEmpty() ? p_Message : p_Message + QStringLiteral("; ") + l_Undone.join(QStringLiteral("; ")));
+    }
+
+    QStringList CASCArchivesManager::TakeUndone(int p_Failed)
+    {
+        QStringList l_Undone;
+        if (p_Failed > 0)
+            l_Undone << QString::number(p_Failed) + QStringLiteral(" damaged entries could not be repaired");
+        if (m_IndexDoubts.Records > 0)
+            l_Undone << QString::number(m_IndexDoubts.Records) + QStringLiteral(" entries of the local index are in doubt and were left out");
+        if (m_IndexDoubts.ShortFiles > 0)
+            l_Undone << QString::number(m_IndexDoubts.ShortFiles) + QStringLiteral(" local index files could not be read whole");
+        m_IndexDoubts = IndexDoubts();
+        return l_Undone;
     }
 
     void CASCArchivesManager::SkipCurrentEntry(QString const& p_Why, Errors::Type p_Cause)
@@ -160,19 +173,11 @@ namespace Kestavorn::CASC
         // The list keeps only the entries that failed.
         WriteList(m_Failed);
         m_MissingFiles.clear();
-        // What the scan found beyond repair is told here, once, with what the repair could not do.
-        QStringList l_Faults;
-        int const l_NotRepaired = static_cast<int>(m_Failed.size()) + m_Unrepairable;
-        if (l_NotRepaired > 0)
-            l_Faults << QString::number(l_NotRepaired) + QStringLiteral(" damaged entries could not be repaired");
-        if (m_UntrustedIdxFiles > 0)
-            l_Faults << QString::number(m_UntrustedIdxFiles)
-                            + QStringLiteral(" local index files are not trusted past their first fault");
+        // What the scan left out is told here, once, with what the repair could not do.
         // The local index's faults are the install folder's.
-        Errors::Type const l_Cause =
-            m_Unrepairable > 0 || m_UntrustedIdxFiles > 0 ? GraverCause(m_FailedCause, Errors::FileSystem) : m_FailedCause;
-        m_Unrepairable = 0;
-        m_UntrustedIdxFiles = 0;
+        bool const l_IndexFaults = m_IndexDoubts.Records > 0 || m_IndexDoubts.ShortFiles > 0;
+        Errors::Type const l_Cause = l_IndexFaults ? GraverCause(m_FailedCause, Errors::FileSystem) : m_FailedCause;
+        QStringList const l_Faults = TakeUndone(static_cast<int>(m_Failed.size()));
         if (l_Faults.isEmpty())
         {
             Notify(m_OnFixComplete);
@@ -194,12 +199,7 @@ namespace Kestavorn::CASC
                 SaveRepairList();
             CASCArchiveFileEntry const l_Entry = m_MissingFiles[static_cast<std::size_t>(m_CurrentFileIndex - 1)];
             CASCIndexEntry const* const l_CDN = l_Entry.CDNEntry;
-            // The host's blob replaces the entry's body exactly: same length, never 0.
-            if (!CanBeRepaired(l_Entry))
-            {
-                SkipCurrentEntry(QStringLiteral("its local index gives it another size"), Errors::FileSystem);
-                continue;
-            }
+            // The local index gave the entry the room of the host's blob and its header.
             quint64 const l_Size = l_CDN->Size;
             CASCIndexArchive const* const l_Archive = m_Application->GetIndexManager()->GetIndex(l_CDN->Archive);
             if (!l_Archive)

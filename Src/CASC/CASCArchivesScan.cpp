@@ -29,6 +29,8 @@ namespace Kestavorn::CASC
         constexpr int s_IdxRecordBytes = 18;
         constexpr quint32 s_EntryHeaderBytes = 30;
         constexpr int s_ScanCycleMs = 1000;
+        /// An archive offset has 30 bits: no entry reaches beyond.
+        constexpr quint64 s_ArchiveReach = 1ull << 30;
 
         /// The key of a blob's header, as the blob names it; empty when it names none.
         QByteArray HeaderKeyOf(char const* p_Blob, quint64 p_Size)
@@ -42,67 +44,84 @@ namespace Kestavorn::CASC
             return BLTEHandler::ExtractEntryMD5(l_Stream, p_Size);
         }
 
-        /// Where a record sits among the records of all index files.
-        struct RecordRef
+        /// A record as the judge of the local index weighs it, by the room its entry must fill.
+        /// A candidate's key is known to the CDN indices and its size is that room. The others
+        /// (a record of an unknown key, never checked, or one whose size is wrong) still hold
+        /// their entry's room, which no candidate may overlap: the repair never writes there.
+        struct Weighed
         {
-            std::size_t File;
-            std::size_t Record;
+            CASCFast72Key Key;
+            quint16 Archive;
+            quint32 Offset;
+            quint32 Size;
+            bool Candidate;
+            bool AfterOrderBreak;
         };
 
-        /// For each file, the first of its records whose region overlaps another record's in
-        /// the same archive, or whose key another file holds too; the file's record count when
-        /// none does. Both records of a conflict count: which one is stale cannot be told.
-        template <typename Record>
-        std::vector<std::size_t> FirstConflicts(std::vector<std::vector<Record> const*> const& p_Files)
+        /// Which of p_Active (indices into p_All) overlap another active record in its archive
+        /// or, candidates, repeat another candidate's key: both records of each such pair.
+        std::vector<bool> Conflicts(std::vector<Weighed> const& p_All, std::vector<std::size_t> p_Active)
         {
-            std::vector<std::size_t> l_First;
-            std::vector<RecordRef> l_Refs;
-            for (std::size_t l_File = 0; l_File < p_Files.size(); ++l_File)
-            {
-                l_First.push_back(p_Files[l_File]->size());
-                for (std::size_t l_Record = 0; l_Record < p_Files[l_File]->size(); ++l_Record)
-                    l_Refs.push_back({ l_File, l_Record });
-            }
-            auto const l_At = [&p_Files](RecordRef const& p_Ref) -> Record const& { return (*p_Files[p_Ref.File])[p_Ref.Record]; };
-            auto const l_Mark = [&l_First](RecordRef const& p_Ref) { l_First[p_Ref.File] = std::min(l_First[p_Ref.File], p_Ref.Record); };
-
+            std::vector<bool> l_Conflict(p_All.size(), false);
+            auto const l_Mark = [&l_Conflict](std::size_t p_A, std::size_t p_B) {
+                l_Conflict[p_A] = true;
+                l_Conflict[p_B] = true;
+            };
             // Regions in archive order: a record that starts before the farthest end reached in
-            // its archive overlaps the record that reaches it.
-            std::sort(l_Refs.begin(), l_Refs.end(), [&l_At](RecordRef const& p_A, RecordRef const& p_B) {
-                return std::make_pair(l_At(p_A).Archive, l_At(p_A).Offset) < std::make_pair(l_At(p_B).Archive, l_At(p_B).Offset);
+            // its archive overlaps the record that reaches it, and every record of an
+            // overlapping pair is met so.
+            std::sort(p_Active.begin(), p_Active.end(), [&p_All](std::size_t p_A, std::size_t p_B) {
+                return std::make_pair(p_All[p_A].Archive, p_All[p_A].Offset) < std::make_pair(p_All[p_B].Archive, p_All[p_B].Offset);
             });
-            std::optional<RecordRef> l_Farthest;
+            std::optional<std::size_t> l_Farthest;
             quint64 l_FarthestEnd = 0;
-            for (RecordRef const& l_Ref : l_Refs)
+            for (std::size_t const l_Index : p_Active)
             {
-                Record const& l_Record = l_At(l_Ref);
-                if (l_Record.Size == 0)
-                    continue;
-                if (l_Farthest && l_At(*l_Farthest).Archive == l_Record.Archive && l_Record.Offset < l_FarthestEnd)
-                {
-                    l_Mark(l_Ref);
-                    l_Mark(*l_Farthest);
-                }
+                Weighed const& l_Record = p_All[l_Index];
+                bool const l_SameArchive = l_Farthest && p_All[*l_Farthest].Archive == l_Record.Archive;
+                if (l_SameArchive && l_Record.Offset < l_FarthestEnd)
+                    l_Mark(l_Index, *l_Farthest);
                 quint64 const l_End = quint64(l_Record.Offset) + l_Record.Size;
-                if (!l_Farthest || l_At(*l_Farthest).Archive != l_Record.Archive || l_End > l_FarthestEnd)
+                if (!l_SameArchive || l_End > l_FarthestEnd)
                 {
-                    l_Farthest = l_Ref;
+                    l_Farthest = l_Index;
                     l_FarthestEnd = l_End;
                 }
             }
+            std::vector<std::size_t> l_Keys;
+            for (std::size_t const l_Index : p_Active)
+                if (p_All[l_Index].Candidate)
+                    l_Keys.push_back(l_Index);
+            std::sort(l_Keys.begin(), l_Keys.end(), [&p_All](std::size_t p_A, std::size_t p_B) {
+                return std::memcmp(p_All[p_A].Key.Bytes, p_All[p_B].Key.Bytes, sizeof(CASCFast72Key::Bytes)) < 0;
+            });
+            for (std::size_t l_Index = 1; l_Index < l_Keys.size(); ++l_Index)
+                if (p_All[l_Keys[l_Index - 1]].Key == p_All[l_Keys[l_Index]].Key)
+                    l_Mark(l_Keys[l_Index - 1], l_Keys[l_Index]);
+            return l_Conflict;
+        }
 
-            // Within a file the key order is checked already: equal neighbours come from two files.
-            auto const l_KeyBefore = [&l_At](RecordRef const& p_A, RecordRef const& p_B) {
-                return std::memcmp(l_At(p_A).Key.Bytes, l_At(p_B).Key.Bytes, sizeof(CASCFast72Key::Bytes)) < 0;
-            };
-            std::sort(l_Refs.begin(), l_Refs.end(), l_KeyBefore);
-            for (std::size_t l_Index = 1; l_Index < l_Refs.size(); ++l_Index)
-                if (l_At(l_Refs[l_Index - 1]).Key == l_At(l_Refs[l_Index]).Key)
-                {
-                    l_Mark(l_Refs[l_Index - 1]);
-                    l_Mark(l_Refs[l_Index]);
-                }
-            return l_First;
+        /// The candidates that are consistent: in no conflict with another record. Where a
+        /// record behind its file's first break of the key order meets another one, it is what
+        /// an older version of the file left behind: it alone is in doubt, and the record it
+        /// meets is judged without it. The order rule thus never puts a record in doubt that
+        /// no conflict does.
+        std::vector<bool> ConsistentRecords(std::vector<Weighed> const& p_All)
+        {
+            std::vector<std::size_t> l_Active;
+            for (std::size_t l_Index = 0; l_Index < p_All.size(); ++l_Index)
+                l_Active.push_back(l_Index);
+            std::vector<bool> const l_First = Conflicts(p_All, l_Active);
+            std::vector<std::size_t> l_Kept;
+            for (std::size_t const l_Index : l_Active)
+                if (!(l_First[l_Index] && p_All[l_Index].AfterOrderBreak))
+                    l_Kept.push_back(l_Index);
+            bool const l_Stale = l_Kept.size() < l_Active.size();
+            std::vector<bool> const l_Second = l_Stale ? Conflicts(p_All, l_Kept) : l_First;
+            std::vector<bool> l_Consistent(p_All.size(), false);
+            for (std::size_t const l_Index : l_Kept)
+                l_Consistent[l_Index] = p_All[l_Index].Candidate && !l_Second[l_Index];
+            return l_Consistent;
         }
 
         /// Counts a call that blocks its thread, for IsBusy.
@@ -183,6 +202,7 @@ namespace Kestavorn::CASC
     CASCArchivesManager::IdxFileRecords CASCArchivesManager::ReadIdxRecords(QString const& p_Path) const
     {
         IdxFileRecords l_Read;
+        l_Read.Short = true; // until its records are read as far as its count says
         QFile l_File(p_Path);
         if (!l_File.open(QIODevice::ReadOnly))
             return l_Read;
@@ -201,27 +221,27 @@ namespace Kestavorn::CASC
         }
         quint64 const l_EntriesSize = qFromLittleEndian<quint32>(l_Data + l_EntriesStart);
         quint64 const l_Room = l_Size - (l_EntriesStart + 8);
-        if (l_EntriesSize > l_Room)
+        l_Read.Short = l_EntriesSize > l_Room;
+        if (l_Read.Short)
             qWarning().noquote() << QStringLiteral("CASCArchivesManager::ParseIdxFile() entries beyond the file ") + p_Path;
         quint64 const l_Count = std::min(l_EntriesSize, l_Room) / s_IdxRecordBytes;
         l_Read.Records.reserve(static_cast<std::size_t>(l_Count));
+        bool l_OrderBroken = false;
         for (quint64 l_Index = 0; l_Index < l_Count; ++l_Index)
         {
             quint8 const* const l_Record = l_Data + l_EntriesStart + 8 + l_Index * s_IdxRecordBytes;
-            // The client keeps its records sorted by key, each key once; what follows a record
-            // out of that order is what an older index left behind, whose locations are stale.
-            if (l_Index > 0 && std::memcmp(l_Record, l_Read.Records.back().Key.Bytes, sizeof(CASCFast72Key::Bytes)) <= 0)
+            // The client keeps its records sorted by key, each key once; behind a record out of
+            // that order may lie what an older index left, whose locations are stale.
+            if (!l_OrderBroken && l_Index > 0 && std::memcmp(l_Record, l_Read.Records.back().Key.Bytes, sizeof(CASCFast72Key::Bytes)) <= 0)
             {
                 qWarning().noquote() << QStringLiteral("CASCArchivesManager::ParseIdxFile() ") + p_Path + QStringLiteral(" record ")
-                                            + QString::number(l_Index)
-                                            + QStringLiteral(" breaks the key order: the records from there are not trusted");
-                l_Read.Cut = true;
-                break;
+                                            + QString::number(l_Index) + QStringLiteral(" breaks the key order");
+                l_OrderBroken = true;
             }
             quint32 const l_High = l_Record[9];
             quint32 const l_Low = qFromBigEndian<quint32>(l_Record + 10);
             l_Read.Records.push_back({ CASCFast72Key(l_Record), static_cast<quint16>(l_High * 4 + (l_Low >> 30)), l_Low & 0x3FFFFFFFu,
-                                       qFromLittleEndian<quint32>(l_Record + 14) });
+                                       qFromLittleEndian<quint32>(l_Record + 14), l_OrderBroken });
         }
         return l_Read;
     }
@@ -239,33 +259,44 @@ namespace Kestavorn::CASC
     CASCArchivesManager::LocalIndex CASCArchivesManager::ReadLocalIndex() const
     {
         QStringList const l_Paths = GetIdxFiles();
-        std::vector<IdxFileRecords> l_Files;
-        for (QString const& l_Path : l_Paths)
-            l_Files.push_back(ReadIdxRecords(l_Path));
-        std::vector<std::vector<IdxRecord> const*> l_Records;
-        for (IdxFileRecords const& l_File : l_Files)
-            l_Records.push_back(&l_File.Records);
-        std::vector<std::size_t> const l_Conflicts = FirstConflicts(l_Records);
-
-        LocalIndex l_Index;
         CASCIndexManager const* const l_Indices = m_Application->GetIndexManager();
-        for (std::size_t l_File = 0; l_File < l_Files.size(); ++l_File)
+        LocalIndex l_Index;
+        std::vector<Weighed> l_Weighed;
+        std::vector<CASCIndexEntry const*> l_CDN;
+        for (QString const& l_Path : l_Paths)
         {
-            std::vector<IdxRecord>& l_Kept = l_Files[l_File].Records;
-            if (l_Conflicts[l_File] < l_Kept.size())
+            IdxFileRecords const l_File = ReadIdxRecords(l_Path);
+            l_Index.Doubts.ShortFiles += l_File.Short ? 1 : 0;
+            for (IdxRecord const& l_Record : l_File.Records)
             {
-                qWarning().noquote() << QStringLiteral("CASCArchivesManager::ReadLocalIndex() ") + l_Paths[int(l_File)]
-                                            + QStringLiteral(" record ") + QString::number(l_Conflicts[l_File])
-                                            + QStringLiteral(" overlaps another entry or repeats a key of another index file: "
-                                                             "the records from there are not trusted");
-                l_Kept.resize(l_Conflicts[l_File]);
-                l_Files[l_File].Cut = true;
+                CASCIndexEntry const* const l_Known = l_Indices->GetEntry(l_Record.Key);
+                // The room the record's entry must fill: the CDN's blob behind its header where
+                // the key is known, which is what the repair writes there.
+                quint64 const l_Room = !l_Known ? l_Record.Size : l_Known->Size > 0 ? l_Known->Size + s_EntryHeaderBytes : 0;
+                bool const l_Reachable = l_Room >= s_EntryHeaderBytes && l_Record.Offset + l_Room <= s_ArchiveReach;
+                bool const l_Candidate = l_Known && l_Reachable && l_Record.Size == l_Room;
+                if (l_Known && !l_Candidate)
+                    ++l_Index.Doubts.Records;
+                if (!l_Reachable)
+                    continue;
+                l_Weighed.push_back({ l_Record.Key, l_Record.Archive, l_Record.Offset, static_cast<quint32>(l_Room), l_Candidate,
+                                      l_Record.AfterOrderBreak });
+                l_CDN.push_back(l_Known);
             }
-            l_Index.UntrustedFiles += l_Files[l_File].Cut ? 1 : 0;
-            for (IdxRecord const& l_Record : l_Kept)
-                if (CASCIndexEntry const* const l_CDN = l_Indices->GetEntry(l_Record.Key))
-                    l_Index.Entries.push_back({ l_CDN, l_Record.Archive, l_Record.Offset, l_Record.Size });
         }
+        std::vector<bool> const l_Consistent = ConsistentRecords(l_Weighed);
+        for (std::size_t l_Record = 0; l_Record < l_Weighed.size(); ++l_Record)
+        {
+            Weighed const& l_Weigh = l_Weighed[l_Record];
+            if (l_Consistent[l_Record])
+                l_Index.Entries.push_back({ l_CDN[l_Record], l_Weigh.Archive, l_Weigh.Offset, l_Weigh.Size });
+            else if (l_Weigh.Candidate)
+                ++l_Index.Doubts.Records;
+        }
+        if (l_Index.Doubts.Records > 0 || l_Index.Doubts.ShortFiles > 0)
+            qWarning().noquote() << QStringLiteral("CASCArchivesManager::ReadLocalIndex() ") + QString::number(l_Index.Doubts.Records)
+                                        + QStringLiteral(" records in doubt, ") + QString::number(l_Index.Doubts.ShortFiles)
+                                        + QStringLiteral(" index files not read whole");
         return l_Index;
     }
 
@@ -347,26 +378,6 @@ namespace Kestavorn::CASC
         return l_Damaged;
     }
 
-    bool CASCArchivesManager::CanBeRepaired(CASCArchiveFileEntry const& p_Entry)
-    {
-        quint64 const l_BlobSize = p_Entry.CDNEntry ? p_Entry.CDNEntry->Size : 0;
-        if (l_BlobSize > 0 && p_Entry.Size == l_BlobSize + s_EntryHeaderBytes)
-            return true;
-        qWarning().noquote() << QStringLiteral("CASCArchivesManager damaged entry ")
-                                    + (p_Entry.CDNEntry ? p_Entry.CDNEntry->Key.ToHexStr() : QString())
-                                    + QStringLiteral(" cannot be repaired: local index size ") + QString::number(p_Entry.Size)
-                                    + QStringLiteral(", CDN size ") + QString::number(l_BlobSize);
-        return false;
-    }
-
-    void CASCArchivesManager::KeepRepairable(std::vector<CASCArchiveFileEntry>& p_Entries, int p_UntrustedFiles)
-    {
-        auto const l_Unrepairable = std::stable_partition(p_Entries.begin(), p_Entries.end(), &CanBeRepaired);
-        m_Unrepairable = static_cast<int>(p_Entries.end() - l_Unrepairable);
-        p_Entries.erase(l_Unrepairable, p_Entries.end());
-        m_UntrustedIdxFiles = p_UntrustedFiles;
-    }
-
     bool CASCArchivesManager::WriteList(std::vector<CASCArchiveFileEntry> const& p_Entries) const
     {
         if (m_Stopped.load() || m_ToDownloadListPath.isEmpty())
@@ -437,7 +448,7 @@ namespace Kestavorn::CASC
             return;
         for (std::vector<CASCArchiveFileEntry> const& l_Damaged : l_State->Results)
             m_MissingFiles.insert(m_MissingFiles.end(), l_Damaged.begin(), l_Damaged.end());
-        KeepRepairable(m_MissingFiles, l_Index.UntrustedFiles);
+        m_IndexDoubts = l_Index.Doubts;
         WriteList(m_MissingFiles);
         SortByLocation(m_MissingFiles);
     }

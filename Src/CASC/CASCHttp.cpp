@@ -21,6 +21,45 @@ namespace Kestavorn::CASC::CASCHttp
         std::atomic<qint64> s_LowSpeedBytesPerSecond{ Launcher::TransferLimits().LowSpeedBytesPerSecond };
         std::atomic<int> s_LowSpeedWindowMs{ Launcher::TransferLimits().LowSpeedWindowMs };
 
+        /// The code Qt gives an error status; an answer ended at its headers has none from Qt
+        /// yet. Other statuses (a redirect, a 206 not asked for) are told as they are.
+        int QtCodeOfStatus(int p_Status)
+        {
+            switch (p_Status)
+            {
+            case 400:
+            case 418:
+                return QNetworkReply::ProtocolInvalidOperationError;
+            case 401:
+                return QNetworkReply::AuthenticationRequiredError;
+            case 403:
+                return QNetworkReply::ContentAccessDenied;
+            case 404:
+                return QNetworkReply::ContentNotFoundError;
+            case 405:
+                return QNetworkReply::ContentOperationNotPermittedError;
+            case 407:
+                return QNetworkReply::ProxyAuthenticationRequiredError;
+            case 409:
+                return QNetworkReply::ContentConflictError;
+            case 410:
+                return QNetworkReply::ContentGoneError;
+            case 500:
+                return QNetworkReply::InternalServerError;
+            case 501:
+                return QNetworkReply::OperationNotImplementedError;
+            case 503:
+                return QNetworkReply::ServiceUnavailableError;
+            default:
+                break;
+            }
+            if (p_Status > 500)
+                return QNetworkReply::UnknownServerError;
+            if (p_Status >= 400)
+                return QNetworkReply::UnknownContentError;
+            return p_Status;
+        }
+
         /// Sends the GET through the transfer core. The transfer belongs to p_Context: once the
         /// context is gone, no outcome runs.
         void Send(QNetworkAccessManager* p_Manager, Launcher::TransferRequest p_Request, Launcher::TransferSink* p_Sink,
@@ -79,7 +118,7 @@ namespace Kestavorn::CASC::CASCHttp
         case TransferError::Aborted:
             return QNetworkReply::OperationCanceledError;
         case TransferError::HttpStatus:
-            return p_Outcome.NetworkError != 0 ? p_Outcome.NetworkError : p_Outcome.HttpStatus;
+            return p_Outcome.NetworkError != 0 ? p_Outcome.NetworkError : QtCodeOfStatus(p_Outcome.HttpStatus);
         case TransferError::Network:
             return p_Outcome.NetworkError != 0 ? p_Outcome.NetworkError : int(QNetworkReply::UnknownNetworkError);
         default:
@@ -98,14 +137,19 @@ namespace Kestavorn::CASC::CASCHttp
         };
     }
 
+    QString RetrievalFailureMessage(int p_Code, QString const& p_Url)
+    {
+        return QStringLiteral("QtHttp error ") + QString::number(p_Code) + QStringLiteral(" when retrieving file ")
+               + HttpAnswer::LoggableUrl(p_Url);
+    }
+
     QString FailureMessage(int p_Code, QString const& p_Url)
     {
         if (p_Code == QNetworkReply::RemoteHostClosedError)
             return QStringLiteral("Error RemoteHostClosedError for file : ") + HttpAnswer::LoggableUrl(p_Url);
         if (p_Code == QNetworkReply::UnknownContentError)
             return QStringLiteral("Error UnknownContentError for file : ") + HttpAnswer::LoggableUrl(p_Url);
-        return QStringLiteral("QtHttp error ") + QString::number(p_Code) + QStringLiteral(" when retrieving file ")
-               + HttpAnswer::LoggableUrl(p_Url);
+        return RetrievalFailureMessage(p_Code, p_Url);
     }
 
     void RenewNetworkManager(QNetworkAccessManager*& p_Manager, QObject* p_Parent)

@@ -53,11 +53,15 @@ namespace Kestavorn::CASC::CASCHttp
     /// low-speed floor.
     Launcher::TransferLimits Limits();
     /// The engine's code for how a transfer ended: 0 for a whole answer; else Qt's error, or
-    /// the HTTP status that is not the content when Qt saw none; a body beyond the cap or other
+    /// the code Qt gives the HTTP status that is not the content when Qt saw none; a body beyond the cap or other
     /// bytes than asked read as QNetworkReply::UnknownContentError, a body cut short as
     /// RemoteHostClosedError, silence and slowness as TimeoutError.
     int FailureCodeOf(Launcher::TransferOutcome const& p_Outcome);
+    /// The failure of a file fetched by the archive and index downloads and their size probes:
     /// "Error RemoteHostClosedError for file : URL" (code 2), "Error UnknownContentError for
-    /// file : URL" (code 299), else "QtHttp error CODE when retrieving file URL".
+    /// file : URL" (code 299), else RetrievalFailureMessage.
     QString FailureMessage(int p_Code, QString const& p_Url);
+    /// "QtHttp error CODE when retrieving file URL", whatever the code: the text of the lists'
+    /// and configurations' failures.
+    QString RetrievalFailureMessage(int p_Code, QString const& p_Url);
 }

@@ -50,7 +50,7 @@ namespace Kestavorn::CASC
 
     std::function<void(int)> CASCVersion::ErrorHandler(QString const& p_Url)
     {
-        return [this, p_Url](int p_Code) { m_Application->_OnError(Errors::Network, CASCHttp::FailureMessage(p_Code, p_Url)); };
+        return [this, p_Url](int p_Code) { m_Application->_OnError(Errors::Network, CASCHttp::RetrievalFailureMessage(p_Code, p_Url)); };
     }
 
     void CASCVersion::GetRemoteFileContent(QString url, std::function<void(QString, QByteArray)> onDone, std::function<void(int)> onError)

@@ -13,8 +13,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 #include <algorithm>
@@ -190,6 +192,65 @@ namespace
         }
         return p_Storage;
     }
+
+    /// One record of key ff..ff, archive 0, offset 0 and size 0xFFFFFFFF appended to the first
+    /// index file: junk that would overlap every entry of archive 0.
+    LocalStorage WithJunkRecord(LocalStorage p_Storage)
+    {
+        QByteArray& l_Idx = p_Storage.IdxFiles.begin()->second;
+        l_Idx += QByteArray(9, '\xff') + QByteArray(5, '\0') + QByteArray(4, '\xff');
+        l_Idx = WithLittleEndian32(l_Idx, LocalStorage::IdxEntriesStart - 8, static_cast<quint32>(l_Idx.size() - LocalStorage::IdxEntriesStart));
+        return p_Storage;
+    }
+
+    /// The first two records of the longest index file swapped: out of key order, each
+    /// location still right.
+    LocalStorage WithSwappedRecords(LocalStorage p_Storage)
+    {
+        auto const l_Longest = std::max_element(p_Storage.IdxFiles.begin(), p_Storage.IdxFiles.end(),
+                                                [](auto const& p_A, auto const& p_B) { return p_A.second.size() < p_B.second.size(); });
+        QByteArray& l_Idx = l_Longest->second;
+        int const l_First = LocalStorage::IdxEntriesStart;
+        int const l_Size = LocalStorage::IdxRecordSize;
+        l_Idx = l_Idx.left(l_First) + l_Idx.mid(l_First + l_Size, l_Size) + l_Idx.mid(l_First, l_Size) + l_Idx.mid(l_First + 2 * l_Size);
+        return p_Storage;
+    }
+
+    /// Index files whose count claims more records than they hold.
+    int ShortIdxFiles(LocalStorage const& p_Storage)
+    {
+        int l_Short = 0;
+        for (auto const& l_File : p_Storage.IdxFiles)
+        {
+            quint32 const l_Claimed = qFromLittleEndian<quint32>(l_File.second.constData() + LocalStorage::IdxEntriesStart - 8);
+            l_Short += quint64(l_Claimed) > quint64(l_File.second.size() - LocalStorage::IdxEntriesStart) ? 1 : 0;
+        }
+        return l_Short;
+    }
+
+    /// Records in all index files, as far as they hold them.
+    int IdxRecords(LocalStorage const& p_Storage)
+    {
+        int l_Records = 0;
+        for (auto const& l_File : p_Storage.IdxFiles)
+        {
+            quint32 const l_Claimed = qFromLittleEndian<quint32>(l_File.second.constData() + LocalStorage::IdxEntriesStart - 8);
+            l_Records += int(std::min<quint64>(l_Claimed, quint64(l_File.second.size() - LocalStorage::IdxEntriesStart))
+                             / LocalStorage::IdxRecordSize);
+        }
+        return l_Records;
+    }
+
+    /// The report of a repair that left p_Doubts records in doubt and p_Short index files unread.
+    QString UndoneText(int p_Doubts, int p_Short)
+    {
+        QStringList l_Parts;
+        if (p_Doubts > 0)
+            l_Parts << QStringLiteral("%1 entries of the local index are in doubt and were left out").arg(p_Doubts);
+        if (p_Short > 0)
+            l_Parts << QStringLiteral("%1 local index files could not be read whole").arg(p_Short);
+        return l_Parts.join(QStringLiteral("; "));
+    }
 }
 
 class TestCascArchives : public QObject
@@ -361,7 +422,11 @@ private slots:
         QTest::newRow("serves a wrong key") << l_Corrupt << true << l_FromHost << l_NotRepaired;
         QTest::newRow("shifted range") << Fault::RangeShiftedBy(1) << true << l_FromHost << l_NotRepaired;
         QTest::newRow("range from elsewhere") << Fault::RangeFrom(3) << true << l_FromHost << l_NotRepaired;
-        QTest::newRow("error page") << Fault::AnswerStatus(500) << false << int(Errors::Network) << QString();
+        // An error page is told by Qt's code for its status.
+        QTest::newRow("404 page") << Fault::AnswerStatus(404) << false << int(Errors::Network)
+                                  << QStringLiteral("QtHttp error 203 when retrieving file http://127.0.0.1:");
+        QTest::newRow("500 page") << Fault::AnswerStatus(500) << false << int(Errors::Network)
+                                  << QStringLiteral("QtHttp error 401 when retrieving file http://127.0.0.1:");
         QTest::newRow("stalls mid-body") << Fault::StallAfter(5) << false << int(Errors::Network) << QString();
         QTest::newRow("slow") << Fault::Throttle(20) << false << int(Errors::Network) << QString();
     }
@@ -554,7 +619,7 @@ private slots:
         QTest::addColumn<std::vector<int>>("listed");
         QTest::newRow("entry write fails") << "write" << 1 << std::vector<int>{ 1, 11 };
         QTest::newRow("full disk while growing") << "full" << 2 << std::vector<int>{ 11 };
-        QTest::newRow("growth refused") << "refused" << 1 << std::vector<int>{ 3, 6 };
+        QTest::newRow("entries reaching past 1 GiB") << "refused" << 0 << std::vector<int>();
         QTest::newRow("written entries read back wrong") << "garbled" << 2 << std::vector<int>{ 1, 11 };
     }
 
@@ -563,12 +628,13 @@ private slots:
         QFETCH(QString, seam);
         QFETCH(int, downloads);
         QFETCH(std::vector<int>, listed);
-        // Entry 1 flipped (rewritten in place), entry 11 cut (its archive must grow); for the
-        // refusal, entries 3 and 6 moved to just below 1 GiB, past their archives' ends.
+        // Entry 1 flipped (rewritten in place), entry 11 cut (its archive must grow); entries 3
+        // and 6 moved to just below 1 GiB, past their archives' ends, reach beyond an archive's
+        // 30-bit offsets: their records are in doubt, and no archive grows past 1 GiB for them.
         bool const l_Refused = seam == QLatin1String("refused");
         Damage const l_Damage = l_Refused ? Damage{ {}, {}, {}, { { 3, (1u << 30) - 64 }, { 6, (1u << 30) - 64 } } }
                                           : Damage{ { { 1, 40 } }, { { 11, 50 } }, {}, {} };
-        std::vector<int> const l_Damaged = l_Refused ? std::vector<int>{ 3, 6 } : std::vector<int>{ 1, 11 };
+        std::vector<int> const l_Damaged = l_Refused ? std::vector<int>() : std::vector<int>{ 1, 11 };
         Rig l_Rig(l_Damage);
         QVERIFY(l_Rig.StartAndInit());
         CASCDiskAccess l_Disk = CASCDiskAccess::System();
@@ -605,7 +671,7 @@ private slots:
         QCOMPARE(l_Rig.Errors->at(0).at(0).value<Errors::Type>(), Errors::FileSystem);
         if (l_Refused)
         {
-            QCOMPARE(l_Rig.Errors->at(0).at(1).toString(), QStringLiteral("No enought free space on disk"));
+            QCOMPARE(l_Rig.Errors->at(0).at(1).toString(), QStringLiteral("CASCArchivesManager::FixInstall() ") + UndoneText(2, 0));
             QVERIFY(l_Rig.ArchivesOnDisk() == l_Before);
         }
         if (seam == QLatin1String("garbled"))
@@ -707,8 +773,9 @@ private slots:
     void IndexSizeAlone()
     {
         QFETCH(bool, damaged);
-        // Only the local index gives entry 4 another size than its header and the CDN do. Intact,
-        // it is not listed; damaged, the repair could never write it: not listed either, reported.
+        // Only the local index gives entry 4 another size than its header and the CDN do: its
+        // record is in doubt, left out of the scan and the repair whether the entry is intact
+        // or not, and told.
         Rig l_Rig(damaged ? Damage{ { { 4, 60 } }, {}, {}, {} } : Damage{}, [](LocalStorage p_Storage) {
             quint32 const l_Size = p_Storage.Entries[4].Size();
             return WithIdxSize(std::move(p_Storage), 4, l_Size - 16); // smaller: no overlap with entry 5
@@ -717,28 +784,28 @@ private slots:
         l_Rig.Manager->ScanInstall();
         QVERIFY(l_Rig.MissingKeys().empty());
         QVERIFY(l_Rig.ListedKeys().empty());
+        QCOMPARE(l_Rig.ScanProgress.back(), std::make_pair(unsigned(StandardLayout.size() - 1), unsigned(StandardLayout.size() - 1)));
         QVERIFY(l_Rig.Repair());
         QCOMPARE(l_Rig.Server.Requests().size(), 0);
-        QCOMPARE(l_Rig.FixComplete, damaged ? 0 : 1);
-        if (damaged)
-        {
-            QCOMPARE(l_Rig.Errors->at(0).at(0).value<Errors::Type>(), Errors::FileSystem);
-            QCOMPARE(l_Rig.Errors->at(0).at(1).toString(),
-                     QStringLiteral("CASCArchivesManager::FixInstall() 1 damaged entries could not be repaired"));
-        }
+        QCOMPARE(l_Rig.FixComplete, 0);
+        QCOMPARE(l_Rig.Errors->at(0).at(0).value<Errors::Type>(), Errors::FileSystem);
+        QCOMPARE(l_Rig.Errors->at(0).at(1).toString(), QStringLiteral("CASCArchivesManager::FixInstall() ") + UndoneText(1, 0));
+        QVERIFY(l_Rig.ArchivesAre(l_Rig.Local));
         // A list that still names it from an older scan loads nothing the repair cannot write.
         QVERIFY(WriteFile(l_Rig.ListPath(), l_Rig.KeyOf(4).toLatin1() + '\n'));
         l_Rig.Manager->LoadMissingFilesList();
         QVERIFY(l_Rig.MissingKeys().empty());
     }
 
+    // Crafted faults of the local index: each record is judged, so the real damage is repaired,
+    // nothing is written where a stale or doubtful record points, and what was left out is told.
     void UntrustedIndex_data()
     {
         using Shape = std::function<LocalStorage(LocalStorage)>;
         QTest::addColumn<Shape>("shape");
         QTest::addColumn<bool>("mixedDamage");
         QTest::addColumn<std::vector<int>>("moved"); // entry moved one byte into the next one
-        QTest::addColumn<int>("untrusted");          // index files; -1: all of them
+        QTest::addColumn<int>("doubts");             // records in doubt; -1: every record beyond the storage's own
         QTest::newRow("claims one record more") << Shape([](LocalStorage p_S) { return WithStaleIdxRecords(std::move(p_S), { 0 }, 1); })
                                                 << true << std::vector<int>() << -1;
         QTest::newRow("count field at its maximum")
@@ -748,7 +815,9 @@ private slots:
             << Shape([](LocalStorage p_S) { return WithStaleIdxRecords(std::move(p_S), { -2, -1 }, 2); }) << true << std::vector<int>()
             << -1;
         QTest::newRow("a key in two index files") << Shape(&WithKeyInTwoFiles) << false << std::vector<int>() << 2;
-        QTest::newRow("an entry overlapping its neighbour") << Shape() << false << std::vector<int>{ 2, 3 } << -2;
+        QTest::newRow("an entry overlapping its neighbour") << Shape() << true << std::vector<int>{ 2, 3 } << 2;
+        QTest::newRow("one junk record") << Shape(&WithJunkRecord) << true << std::vector<int>() << 0;
+        QTest::newRow("two records swapped") << Shape(&WithSwappedRecords) << true << std::vector<int>() << 0;
     }
 
     void UntrustedIndex()
@@ -756,7 +825,7 @@ private slots:
         QFETCH(std::function<LocalStorage(LocalStorage)>, shape);
         QFETCH(bool, mixedDamage);
         QFETCH(std::vector<int>, moved);
-        QFETCH(int, untrusted);
+        QFETCH(int, doubts);
         Damage l_Damage = mixedDamage ? s_Mixed : Damage{};
         if (!moved.empty())
         {
@@ -767,6 +836,8 @@ private slots:
             l_Damage.Moved.push_back({ moved[0], l_Onto.Offset + 1 });
         }
         Rig l_Rig(l_Damage, shape);
+        if (doubts < 0)
+            doubts = IdxRecords(l_Rig.Local) - int(l_Rig.Intact.Entries.size());
         QVERIFY(l_Rig.StartAndInit());
         l_Rig.Manager->ScanInstall();
         QCOMPARE(l_Rig.MissingKeys(), l_Rig.KeysOf(mixedDamage ? s_MixedDamaged : std::vector<int>()));
@@ -775,18 +846,14 @@ private slots:
         // Every byte of the storage is the intact one: the damage repaired, nothing written
         // where a stale or doubtful record points.
         QVERIFY(l_Rig.ArchivesAre(l_Rig.Intact));
-        QCOMPARE(l_Rig.FixComplete, 0);
-        QCOMPARE(l_Rig.Errors->count(), 1);
-        QCOMPARE(l_Rig.Errors->at(0).at(0).value<Errors::Type>(), Errors::FileSystem);
-        QString const l_Report = l_Rig.Errors->at(0).at(1).toString();
-        if (untrusted == -1)
-            QCOMPARE(l_Report, QStringLiteral("CASCArchivesManager::FixInstall() %1 local index files are not trusted past their first fault")
-                                   .arg(l_Rig.Local.IdxFiles.size()));
-        else if (untrusted > 0)
-            QCOMPARE(l_Report, QStringLiteral("CASCArchivesManager::FixInstall() %1 local index files are not trusted past their first fault")
-                                   .arg(untrusted));
-        else
-            QVERIFY2(l_Report.contains(QLatin1String("local index files are not trusted past their first fault")), qPrintable(l_Report));
+        QString const l_Undone = UndoneText(doubts, ShortIdxFiles(l_Rig.Local));
+        QCOMPARE(l_Rig.FixComplete, l_Undone.isEmpty() ? 1 : 0);
+        QCOMPARE(l_Rig.Errors->count(), l_Undone.isEmpty() ? 0 : 1);
+        if (!l_Undone.isEmpty())
+        {
+            QCOMPARE(l_Rig.Errors->at(0).at(0).value<Errors::Type>(), Errors::FileSystem);
+            QCOMPARE(l_Rig.Errors->at(0).at(1).toString(), QStringLiteral("CASCArchivesManager::FixInstall() ") + l_Undone);
+        }
         QVERIFY(l_Rig.ListedKeys().empty());
 
         // The quick pass reads the index the same way.
@@ -795,8 +862,6 @@ private slots:
             l_Every += l_Rig.KeyOf(int(l_Entry)).toLatin1() + '\n';
         QVERIFY(WriteFile(l_Rig.ListPath(), l_Every));
         l_Rig.Manager->LoadMissingFilesList();
-        for (int const l_Entry : moved)
-            QVERIFY(l_Rig.MissingKeys().count(l_Rig.KeyOf(l_Entry)) == 0);
         for (CASCArchiveFileEntry const& l_Entry : l_Rig.Manager->GetMissingFiles())
         {
             auto const l_Intact = std::find_if(l_Rig.Intact.Entries.begin(), l_Rig.Intact.Entries.end(), [&l_Entry](LocalEntry const& p_E) {
@@ -805,6 +870,179 @@ private slots:
             QVERIFY(l_Intact != l_Rig.Intact.Entries.end());
             QCOMPARE(l_Entry.Offset, l_Intact->Offset); // never a stale location
         }
+    }
+
+    // Generated storages with random mixes of damage: every damaged entry whose record is
+    // consistent is repaired, every other byte stays as it was, and the records in doubt are
+    // told. The expectation is drawn from the rule itself, record by record.
+    void RandomDamageMixes_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        for (quint32 l_Seed = 1; l_Seed <= 10; ++l_Seed)
+            QTest::newRow(qPrintable(QStringLiteral("mix %1").arg(l_Seed))) << l_Seed;
+    }
+
+    void RandomDamageMixes()
+    {
+        QFETCH(quint32, seed);
+        QRandomGenerator l_Random(seed);
+        int const l_Archives[] = { 0, 1, 2, 5, 300 };
+        std::vector<int> l_Layout;
+        for (int l_Entry = 0; l_Entry < 40; ++l_Entry)
+            l_Layout.push_back(l_Archives[l_Random.bounded(5)]);
+        LocalStorage const l_Plain = BuildLocalStorage(seed, l_Layout);
+        Damage l_Damage;
+        std::vector<std::pair<int, quint32>> l_IdxSizes; // too large: reaching into what follows
+        for (int l_Entry = 0; l_Entry < int(l_Layout.size()); ++l_Entry)
+        {
+            quint32 const l_Size = l_Plain.Entries[std::size_t(l_Entry)].Size();
+            if (l_Random.bounded(100) < 15) // the 10 bytes behind the size are never read
+            {
+                int const l_Byte = int(l_Random.bounded(l_Size - 10));
+                l_Damage.Flips.push_back({ l_Entry, l_Byte < 20 ? l_Byte : l_Byte + 10 });
+            }
+            if (l_Random.bounded(100) < 10)
+                l_IdxSizes.push_back({ l_Entry, l_Size + 1 + l_Random.bounded(300u) });
+        }
+        if (l_Random.bounded(2) == 0)
+        {
+            int const l_Entry = int(l_Random.bounded(quint32(l_Layout.size())));
+            l_Damage.Truncated.push_back({ l_Entry, int(l_Random.bounded(l_Plain.Entries[std::size_t(l_Entry)].Size())) });
+        }
+        if (l_Random.bounded(3) == 0)
+            l_Damage.RemovedArchives.push_back(l_Archives[l_Random.bounded(5)]);
+        if (l_Random.bounded(3) == 0)
+        {
+            int const l_Entry = int(l_Random.bounded(quint32(l_Layout.size())));
+            for (LocalEntry const& l_Onto : l_Plain.Entries)
+                if (l_Onto.Archive == l_Layout[std::size_t(l_Entry)] && l_Onto.Offset != l_Plain.Entries[std::size_t(l_Entry)].Offset)
+                {
+                    l_Damage.Moved.push_back({ l_Entry, l_Onto.Offset + 1 });
+                    break;
+                }
+        }
+        Rig l_Rig(l_Damage, [&](LocalStorage) {
+            LocalStorage l_Storage = l_Plain;
+            for (auto const& [l_Entry, l_Size] : l_IdxSizes)
+                l_Storage = WithIdxSize(std::move(l_Storage), l_Entry, l_Size);
+            return l_Storage;
+        });
+
+        // The rule: a record whose size is the CDN's blob and its header is consistent unless
+        // it overlaps the room another record's entry must fill (every key here is known).
+        std::vector<LocalEntry> const& l_Records = l_Rig.Local.Entries;
+        auto const l_IdxSize = [&](LocalEntry const& p_Entry) {
+            return qFromLittleEndian<quint32>(l_Rig.Local.IdxFiles.at(p_Entry.IdxName).constData() + p_Entry.IdxRecord + 14);
+        };
+        std::vector<bool> l_Consistent;
+        for (LocalEntry const& l_Entry : l_Records)
+        {
+            bool l_Alone = l_IdxSize(l_Entry) == l_Entry.Size();
+            for (LocalEntry const& l_Other : l_Records)
+                if (&l_Other != &l_Entry && l_Other.Archive == l_Entry.Archive
+                    && l_Other.Offset < l_Entry.Offset + l_Entry.Size() && l_Entry.Offset < l_Other.Offset + l_Other.Size())
+                    l_Alone = false;
+            l_Consistent.push_back(l_Alone);
+        }
+        // Each archive as it must end: as it was, each consistent entry that was damaged
+        // written whole (the archive grown with zeros to reach it).
+        std::map<int, QByteArray> l_Expected;
+        int l_Repairs = 0;
+        int l_Scanned = 0;
+        for (auto const& l_Archive : l_Rig.Intact.Archives)
+        {
+            bool const l_Removed = std::count(l_Damage.RemovedArchives.begin(), l_Damage.RemovedArchives.end(), l_Archive.first) > 0;
+            l_Expected[l_Archive.first] = l_Removed ? QByteArray() : l_Rig.Local.Archives.at(l_Archive.first);
+        }
+        for (std::size_t l_Entry = 0; l_Entry < l_Records.size(); ++l_Entry)
+        {
+            if (!l_Consistent[l_Entry])
+                continue;
+            ++l_Scanned;
+            LocalEntry const& l_Intact = l_Rig.Intact.Entries[l_Entry];
+            QByteArray& l_Bytes = l_Expected[l_Intact.Archive];
+            QByteArray const l_Right = l_Rig.Intact.Archives.at(l_Intact.Archive).mid(int(l_Intact.Offset), int(l_Intact.Size()));
+            if (l_Bytes.mid(int(l_Intact.Offset), int(l_Intact.Size())) == l_Right)
+                continue;
+            ++l_Repairs;
+            if (l_Bytes.size() < int(l_Intact.Offset + l_Intact.Size()))
+                l_Bytes += QByteArray(int(l_Intact.Offset + l_Intact.Size()) - l_Bytes.size(), '\0');
+            l_Bytes.replace(int(l_Intact.Offset), int(l_Intact.Size()), l_Right);
+        }
+        int const l_Doubts = int(l_Records.size()) - l_Scanned;
+
+        QVERIFY(l_Rig.StartAndInit());
+        l_Rig.Manager->ScanInstall();
+        QCOMPARE(l_Rig.ScanProgress.back(), std::make_pair(unsigned(l_Scanned), unsigned(l_Scanned)));
+        QCOMPARE(int(l_Rig.MissingKeys().size()), l_Repairs);
+        QVERIFY(l_Rig.Repair());
+        QCOMPARE(l_Rig.RequestsFor(PathOf(QStringLiteral("data"), l_Rig.CdnName)), l_Repairs);
+        for (auto const& [l_Number, l_Bytes] : l_Expected)
+            QVERIFY2(ReadFile(l_Rig.ArchivePath(l_Number)) == l_Bytes, qPrintable(QStringLiteral("archive %1").arg(l_Number)));
+        QCOMPARE(l_Rig.FixComplete, l_Doubts == 0 ? 1 : 0);
+        QCOMPARE(l_Rig.Errors->count(), l_Doubts == 0 ? 0 : 1);
+        if (l_Doubts > 0)
+            QCOMPARE(l_Rig.Errors->at(0).at(1).toString(), QStringLiteral("CASCArchivesManager::FixInstall() ") + UndoneText(l_Doubts, 0));
+    }
+
+    // An index file that holds fewer records than its count says leaves entries unchecked:
+    // every full verification and every repair with something listed says so, once, a repair
+    // stopped by its host too; a pass with nothing listed stays silent.
+    void ShortIndexFileIsTold_data()
+    {
+        QTest::addColumn<int>("keep"); // bytes of the file kept; -1: all but its last 5
+        QTest::addColumn<bool>("hostFails");
+        QTest::newRow("emptied") << 0 << false;
+        QTest::newRow("cut to 40 bytes") << 40 << false;
+        QTest::newRow("shorter than its count") << -1 << false;
+        QTest::newRow("emptied, the repair stopped by its host") << 0 << true;
+    }
+
+    void ShortIndexFileIsTold()
+    {
+        QFETCH(int, keep);
+        QFETCH(bool, hostFails);
+        QString l_Cut;
+        Rig l_Rig(s_Mixed);
+        for (auto const& l_File : l_Rig.Local.IdxFiles)
+        {
+            bool l_Damaged = false;
+            for (int const l_Entry : s_MixedDamaged)
+                l_Damaged = l_Damaged || l_Rig.Local.Entries[std::size_t(l_Entry)].IdxName == l_File.first;
+            if (!l_Damaged)
+                l_Cut = l_File.first;
+        }
+        QVERIFY(!l_Cut.isEmpty());
+        QByteArray const l_Idx = l_Rig.Local.IdxFiles[l_Cut];
+        QVERIFY(WriteFile(l_Rig.Root + QStringLiteral("data/data/") + l_Cut, l_Idx.left(keep < 0 ? l_Idx.size() - 5 : keep)));
+        QVERIFY(l_Rig.StartAndInit());
+        QString const l_Told = UndoneText(0, 1);
+
+        l_Rig.Manager->ScanInstall();
+        QCOMPARE(l_Rig.MissingKeys(), l_Rig.KeysOf(s_MixedDamaged));
+        if (hostFails)
+            l_Rig.Server.SetFault(PathOf(QStringLiteral("data"), l_Rig.CdnName), Fault::CloseAfter(20));
+        QVERIFY(l_Rig.Repair());
+        QCOMPARE(l_Rig.FixComplete, 0);
+        QCOMPARE(l_Rig.Errors->count(), 1);
+        QString const l_Report = l_Rig.Errors->at(0).at(1).toString();
+        if (hostFails)
+            QVERIFY2(l_Report.startsWith(QLatin1String("Error RemoteHostClosedError for file : ")) && l_Report.endsWith(QStringLiteral("; ") + l_Told),
+                     qPrintable(l_Report));
+        else
+            QCOMPARE(l_Report, QStringLiteral("CASCArchivesManager::FixInstall() ") + l_Told);
+
+        // The next pass repairs what is listed and says it again; with nothing listed, nothing.
+        l_Rig.Server.ClearFaults();
+        l_Rig.Errors->clear();
+        l_Rig.Manager->LoadMissingFilesList();
+        QVERIFY(l_Rig.Repair());
+        QVERIFY(l_Rig.ArchivesAre(l_Rig.Intact));
+        QCOMPARE(l_Rig.FixComplete, hostFails ? 0 : 1);
+        if (hostFails)
+            QCOMPARE(l_Rig.Errors->at(0).at(1).toString(), QStringLiteral("CASCArchivesManager::FixInstall() ") + l_Told);
+        else
+            QCOMPARE(l_Rig.Errors->count(), 0);
     }
 
     void StopDuringScan()

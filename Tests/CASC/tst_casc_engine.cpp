@@ -248,7 +248,6 @@ private slots:
         QTest::addColumn<int>("error");
         QTest::addColumn<QString>("message"); // the text before the URL; empty: not compared
         Fault const l_None;
-        QString const l_Closed = QStringLiteral("Error RemoteHostClosedError for file : ");
         QTest::newRow("no host") << int(Region::US) << QString() << l_None << int(Errors::NoCDN) << QString();
         QTest::newRow("cdns 404") << int(Region::EU) << QStringLiteral("/wow/cdns") << Fault::AnswerStatus(404) << int(Errors::Network)
                                   << QStringLiteral("QtHttp error 203 when retrieving file ");
@@ -256,15 +255,18 @@ private slots:
                                       << QString();
         QTest::newRow("cdn config 404") << int(Region::EU) << QStringLiteral("cdn") << Fault::AnswerStatus(404) << int(Errors::Network)
                                         << QString();
+        // The lists and configurations tell every failure by its code, a cut body as well.
         QTest::newRow("build config cut") << int(Region::EU) << QStringLiteral("build") << Fault::CloseAfter(5) << int(Errors::Network)
-                                          << l_Closed;
+                                          << QStringLiteral("QtHttp error 2 when retrieving file ");
+        QTest::newRow("cdns cut") << int(Region::EU) << QStringLiteral("/wow/cdns") << Fault::CloseAfter(5) << int(Errors::Network)
+                                  << QStringLiteral("QtHttp error 2 when retrieving file ");
         QTest::newRow("build config silent") << int(Region::EU) << QStringLiteral("build") << Fault::Silence() << int(Errors::Network)
                                              << QString();
         QTest::newRow("cdn config stalls") << int(Region::EU) << QStringLiteral("cdn") << Fault::StallAfter(3) << int(Errors::Network)
                                            << QString();
         Fault l_Large = Fault::AnswerStatus(200, QByteArray(CASCHttp::MaxContentBytes + 1, 'a'));
         QTest::newRow("versions too large") << int(Region::EU) << QStringLiteral("/wow/versions") << l_Large << int(Errors::Network)
-                                            << QStringLiteral("Error UnknownContentError for file : ");
+                                            << QStringLiteral("QtHttp error 299 when retrieving file ");
         QTest::newRow("build config empty body") << int(Region::EU) << QStringLiteral("build") << Fault::AnswerStatus(204, "")
                                                  << int(Errors::Network) << QString();
     }
@@ -364,7 +366,7 @@ private slots:
     {
         QTest::addColumn<Fault>("fault");
         QTest::addColumn<QString>("message"); // the text before the URL
-        QTest::newRow("404 on the size probe") << Fault::AnswerStatus(404) << QStringLiteral("QtHttp error 404 when retrieving file ");
+        QTest::newRow("404 on the size probe") << Fault::AnswerStatus(404) << QStringLiteral("QtHttp error 203 when retrieving file ");
         QTest::newRow("404 on the download") << Fault::AnswerStatus(404) << QStringLiteral("QtHttp error 203 when retrieving file ");
         QTest::newRow("cut download") << Fault::CloseAfter(10) << QStringLiteral("Error RemoteHostClosedError for file : ");
         QTest::newRow("silent download") << Fault::StallAfter(10) << QStringLiteral("QtHttp error 4 when retrieving file ");

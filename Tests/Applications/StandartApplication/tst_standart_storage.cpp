@@ -165,9 +165,9 @@ private slots:
         QVERIFY2(!FakeHost().DownloadLocked, "the step never holds the download lock");
     }
 
-    /// Index files that claim one record more than they hold, stale records behind: the
+    /// Index files that claim one record more than they hold, a stale record behind: the
     /// verification repairs the real damage, writes nothing where the stale records point, and
-    /// the player hears of the untrusted files once, as a local fault.
+    /// the player hears of the records left out once, as a local fault.
     void UntrustedIndexIsToldOnce()
     {
         PrepareInstall(s_Damage, [](Kit::LocalStorage p_Storage) { return Kit::WithStaleIdxRecords(std::move(p_Storage), { 0 }, 1); });
@@ -181,7 +181,7 @@ private slots:
         QVERIFY(RunUntilStepEnds(l_Edition, l_Runner));
 
         QCOMPARE(FakeHost().MessagesSnapshot(),
-                 QStringList{ QStringLiteral("Error 1 CASCArchivesManager::FixInstall() %1 local index files are not trusted past their first fault")
+                 QStringList{ QStringLiteral("Error 1 CASCArchivesManager::FixInstall() %1 entries of the local index are in doubt and were left out")
                                   .arg(m_Build->Local.IdxFiles.size()) });
         QVERIFY(ArchivesIntact());
         QCOMPARE(CdnArchiveRequests(), int(s_Damaged.size()));
