@@ -344,8 +344,8 @@ namespace Kestavorn::Launcher
         m_Request->AddSpeedSample(l_Speed);
     }
 
-    // The restarts of the two rows that restart are planned from the same outcome by
-    // PlanRestart: see RestartAfter.
+    // Tells what Qt said of a transfer's end. The restarts that follow a lost connection and an
+    // unknown-content answer are rows of RestartAfter, with those of the transfer's own ends.
     void ApplicationAsyncHttpDownloader::HTTP_OnError(QNetworkReply::NetworkError p_Error)
     {
         switch (p_Error)
