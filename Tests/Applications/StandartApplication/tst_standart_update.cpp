@@ -517,14 +517,16 @@ private slots:
         QCOMPARE(ReadFile(InstallFile(l_Plain)), s_Damaged);
     }
 
-    /// A host that sends some bytes and falls silent: the speed shown falls to 0 while the
+    /// A host that sends for a while and falls silent: the speed shown falls to 0 while the
     /// download still waits for more.
     void SilentHostShowsTheSpeedFallingToZero()
     {
         QString const l_Plain = QStringLiteral("Data/plain.dat");
         PrepareInstalledGame({ { l_Plain, Damage::Corrupt } });
-        m_Service->ContentHost.SetFault(UpdateService::FilePath(s_Key, FileOf(m_Files, l_Plain)),
-                                        Fault::StallAfter(64 * 1024));
+        // Two seconds of bytes, then silence.
+        Fault l_Fault = Fault::StallAfter(64 * 1024);
+        l_Fault.BytesPerSecond = 32 * 1024;
+        m_Service->ContentHost.SetFault(UpdateService::FilePath(s_Key, FileOf(m_Files, l_Plain)), l_Fault);
         DownloadTuning const l_Before = ApplicationAsyncHttpDownloader::Tuning();
         DownloadTuning l_Tuning = l_Before;
         l_Tuning.StallTimeoutMs = 60000; // neither the stall time-out nor the floor ends this download
