@@ -326,8 +326,6 @@ namespace Kestavorn::CASC
         m_Transfer->deleteLater();
         m_Transfer = nullptr;
         Launcher::TransferOutcome const& l_Outcome = m_LastOutcome;
-        if (l_Outcome.NetworkError != 0)
-            HTTP_OnError(static_cast<QNetworkReply::NetworkError>(l_Outcome.NetworkError));
         switch (l_Outcome.Error)
         {
         case Launcher::TransferError::None:
@@ -344,15 +342,9 @@ namespace Kestavorn::CASC
             return;
         default:
             EndDownload(DownloadEnd::NetworkFailed,
-                        CASCHttp::FailureMessage(CASCHttp::FailureCodeOf(l_Outcome), m_CurrentRequest->Url));
+                        CASCHttp::FailureMessage(Launcher::QtErrorOf(l_Outcome), m_CurrentRequest->Url));
             return;
         }
-    }
-
-    void CASCArchivesManager::HTTP_OnError(QNetworkReply::NetworkError p_Error)
-    {
-        // The transfer's end decides, with its error and what arrived.
-        Q_UNUSED(p_Error)
     }
 
     void CASCArchivesManager::DetachReply()
@@ -398,8 +390,7 @@ namespace Kestavorn::CASC
 
     void CASCArchivesManager::TakeSpeedSample()
     {
-        qint64 const l_Elapsed = qMax<qint64>(1, m_SpeedClock.elapsed());
-        m_BytesPerSecond = (m_DownloadedBytes - m_LastSpeedBytes) * 1000 / static_cast<quint64>(l_Elapsed);
+        m_BytesPerSecond = Launcher::SpeedOf(m_DownloadedBytes - m_LastSpeedBytes, m_SpeedClock.elapsed());
         m_LastSpeedBytes = m_DownloadedBytes;
         m_SpeedClock.restart();
         float const l_Total = m_TotalBytes > 0 ? static_cast<float>(m_TotalBytes) : 1.0f;

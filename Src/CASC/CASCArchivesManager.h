@@ -128,7 +128,6 @@ namespace Kestavorn::CASC
         ProgressCallback m_OnDownloadDone;
 
     public slots:
-        void HTTP_OnError(QNetworkReply::NetworkError p_Error);
         void HTTP_OnReadyRead();
         void HTTP_DownloadFinished();
 

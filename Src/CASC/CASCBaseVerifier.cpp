@@ -235,12 +235,6 @@ namespace Kestavorn::CASC
             m_CurrentRequest->OnDone();
     }
 
-    void CASCBaseVerifier::HTTP_OnError(QNetworkReply::NetworkError p_Error)
-    {
-        // The transfer's end decides; an abort of our own has decided already.
-        Q_UNUSED(p_Error)
-    }
-
     void CASCBaseVerifier::HTTP_OnReadyRead()
     {
         if (!m_File || m_DownloadEnd->IsClaimed())
@@ -256,21 +250,18 @@ namespace Kestavorn::CASC
     {
         m_Transfer->deleteLater();
         m_Transfer = nullptr;
-        if (m_LastOutcome.NetworkError != 0)
-            HTTP_OnError(static_cast<QNetworkReply::NetworkError>(m_LastOutcome.NetworkError));
         if (m_LastOutcome.Error == Launcher::TransferError::LocalFile)
         {
             EndDownload(false, Errors::FileSystem, QStringLiteral("CASCBaseVerifier::HTTP_OnReadyRead cannot write ") + m_CurrentRequest->LocalPath);
             return;
         }
-        int const l_Code = CASCHttp::FailureCodeOf(m_LastOutcome);
+        int const l_Code = Launcher::QtErrorOf(m_LastOutcome);
         EndDownload(l_Code == 0, Errors::Network, CASCHttp::FailureMessage(l_Code, m_CurrentRequest->Url));
     }
 
     void CASCBaseVerifier::TakeSpeedSample()
     {
-        qint64 const l_Elapsed = qMax<qint64>(1, m_SpeedClock.elapsed());
-        m_BytesPerSecond = (m_DownloadedBytes - m_LastSpeedBytes) * 1000 / static_cast<quint64>(l_Elapsed);
+        m_BytesPerSecond = Launcher::SpeedOf(m_DownloadedBytes - m_LastSpeedBytes, m_SpeedClock.elapsed());
         m_LastSpeedBytes = m_DownloadedBytes;
         m_SpeedClock.restart();
         float const l_Total = m_TotalBytes > 0 ? static_cast<float>(m_TotalBytes) : 1.0f;

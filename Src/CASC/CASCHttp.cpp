@@ -18,47 +18,8 @@ namespace Kestavorn::CASC::CASCHttp
         using Launcher::TransferOutcome;
 
         std::atomic<int> s_SilenceMs{ DefaultSilenceMs };
-        std::atomic<qint64> s_LowSpeedBytesPerSecond{ Launcher::TransferLimits().LowSpeedBytesPerSecond };
-        std::atomic<int> s_LowSpeedWindowMs{ Launcher::TransferLimits().LowSpeedWindowMs };
-
-        /// The code Qt gives an error status; an answer ended at its headers has none from Qt
-        /// yet. Other statuses (a redirect, a 206 not asked for) are told as they are.
-        int QtCodeOfStatus(int p_Status)
-        {
-            switch (p_Status)
-            {
-            case 400:
-            case 418:
-                return QNetworkReply::ProtocolInvalidOperationError;
-            case 401:
-                return QNetworkReply::AuthenticationRequiredError;
-            case 403:
-                return QNetworkReply::ContentAccessDenied;
-            case 404:
-                return QNetworkReply::ContentNotFoundError;
-            case 405:
-                return QNetworkReply::ContentOperationNotPermittedError;
-            case 407:
-                return QNetworkReply::ProxyAuthenticationRequiredError;
-            case 409:
-                return QNetworkReply::ContentConflictError;
-            case 410:
-                return QNetworkReply::ContentGoneError;
-            case 500:
-                return QNetworkReply::InternalServerError;
-            case 501:
-                return QNetworkReply::OperationNotImplementedError;
-            case 503:
-                return QNetworkReply::ServiceUnavailableError;
-            default:
-                break;
-            }
-            if (p_Status > 500)
-                return QNetworkReply::UnknownServerError;
-            if (p_Status >= 400)
-                return QNetworkReply::UnknownContentError;
-            return p_Status;
-        }
+        std::atomic<qint64> s_LowSpeedBytesPerSecond{ Launcher::TransferLimits::DefaultLowSpeedBytesPerSecond };
+        std::atomic<int> s_LowSpeedWindowMs{ Launcher::TransferLimits::DefaultLowSpeedWindowMs };
 
         /// Sends the GET through the transfer core. The transfer belongs to p_Context: once the
         /// context is gone, no outcome runs.
@@ -103,30 +64,6 @@ namespace Kestavorn::CASC::CASCHttp
         return l_Limits;
     }
 
-    int FailureCodeOf(TransferOutcome const& p_Outcome)
-    {
-        switch (p_Outcome.Error)
-        {
-        case TransferError::None:
-            return 0;
-        case TransferError::Stalled:
-        case TransferError::TimedOut:
-        case TransferError::TooSlow:
-            return QNetworkReply::TimeoutError;
-        case TransferError::CutShort:
-            return QNetworkReply::RemoteHostClosedError;
-        case TransferError::Aborted:
-            return QNetworkReply::OperationCanceledError;
-        case TransferError::HttpStatus:
-            return p_Outcome.NetworkError != 0 ? p_Outcome.NetworkError : QtCodeOfStatus(p_Outcome.HttpStatus);
-        case TransferError::Network:
-            return p_Outcome.NetworkError != 0 ? p_Outcome.NetworkError : int(QNetworkReply::UnknownNetworkError);
-        default:
-            // A body beyond the cap, other bytes than asked, a file that cannot take them.
-            return QNetworkReply::UnknownContentError;
-        }
-    }
-
     Handler Split(QString const& p_Url, std::function<void(QString, QByteArray)> p_OnDone, std::function<void(int)> p_OnError)
     {
         return [p_Url, l_OnDone = std::move(p_OnDone), l_OnError = std::move(p_OnError)](Outcome p_Outcome) {
@@ -167,7 +104,7 @@ namespace Kestavorn::CASC::CASCHttp
         Send(p_Manager, l_Request, l_Body.get(), p_Context,
              [l_Body, l_OnEnd = std::move(p_OnEnd)](TransferOutcome const& p_Outcome) {
                  Outcome l_Outcome;
-                 l_Outcome.Code = FailureCodeOf(p_Outcome);
+                 l_Outcome.Code = Launcher::QtErrorOf(p_Outcome);
                  l_Outcome.Ok = l_Outcome.Code == 0;
                  if (l_Outcome.Ok)
                      l_Outcome.Body = std::move(l_Body->Data());
@@ -182,7 +119,7 @@ namespace Kestavorn::CASC::CASCHttp
         l_Request.HeadersOnly = true;
         Send(p_Manager, l_Request, nullptr, p_Context, [l_OnEnd = std::move(p_OnEnd)](TransferOutcome const& p_Outcome) {
             Outcome l_Outcome;
-            l_Outcome.Code = FailureCodeOf(p_Outcome);
+            l_Outcome.Code = Launcher::QtErrorOf(p_Outcome);
             // A probe that ends before any header (refused, silent) is reported like an error page.
             if (l_Outcome.Code == 0 && !p_Outcome.Succeeded())
                 l_Outcome.Code = QNetworkReply::UnknownContentError;

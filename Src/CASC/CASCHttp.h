@@ -17,7 +17,7 @@ namespace Kestavorn::CASC::CASCHttp
 {
     /// Bodies read whole (lists, configurations) are never larger than this.
     constexpr qint64 MaxContentBytes = 4 * 1024 * 1024;
-    constexpr int DefaultSilenceMs = 30000;
+    constexpr int DefaultSilenceMs = Launcher::TransferLimits::DefaultStallTimeoutMs;
 
     /// A request with no byte for this long fails. Tests shorten it; any thread.
     int SilenceTimeoutMs();
@@ -29,8 +29,8 @@ namespace Kestavorn::CASC::CASCHttp
     struct Outcome
     {
         bool Ok = false;
-        /// On failure: Qt's error code, else the HTTP status that is not 200; a body beyond
-        /// the cap reads as QNetworkReply::UnknownContentError, silence as TimeoutError.
+        /// On failure, the transfer's Qt code (Launcher::QtErrorOf); a probe that ended before
+        /// any header reads as QNetworkReply::UnknownContentError.
         int Code = 0;
         QByteArray Body;   ///< GetContent only
         quint64 Size = 0;  ///< ProbeSize only: the announced length, 0 when none
@@ -52,11 +52,6 @@ namespace Kestavorn::CASC::CASCHttp
     /// The limits of every transfer of the engine: the silence time-out above and the core's
     /// low-speed floor.
     Launcher::TransferLimits Limits();
-    /// The engine's code for how a transfer ended: 0 for a whole answer; else Qt's error, or
-    /// the code Qt gives the HTTP status that is not the content when Qt saw none; a body beyond the cap or other
-    /// bytes than asked read as QNetworkReply::UnknownContentError, a body cut short as
-    /// RemoteHostClosedError, silence and slowness as TimeoutError.
-    int FailureCodeOf(Launcher::TransferOutcome const& p_Outcome);
     /// The failure of a file fetched by the archive and index downloads and their size probes:
     /// "Error RemoteHostClosedError for file : URL" (code 2), "Error UnknownContentError for
     /// file : URL" (code 299), else RetrievalFailureMessage.

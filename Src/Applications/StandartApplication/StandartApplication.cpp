@@ -29,13 +29,12 @@ namespace Kestavorn::Launcher
     StandartApplication::StandartApplication(QString p_Name, QString p_Key) : Application(p_Name, p_Key)
     {
         // By signature: the request type stays opaque here. The downloader emits on its own
-        // thread, so each call is queued to the GUI thread, where this object lives.
+        // thread, so each call is queued to the GUI thread, where this object lives. A restart
+        // goes on with the same request: nothing here listens for it.
         connect(this, SIGNAL(OnHTTPDownloadProgressUpdate(Kestavorn::Launcher::HTTP_DownloadFileRequest*)), this,
                 SLOT(App_OnHTTPDownloadProgressUpdate(Kestavorn::Launcher::HTTP_DownloadFileRequest*)));
         connect(this, SIGNAL(OnHTTPDownloadProgressComplete(Kestavorn::Launcher::HTTP_DownloadFileRequest*)), this,
                 SLOT(App_OnHTTPDownloadProgressComplete(Kestavorn::Launcher::HTTP_DownloadFileRequest*)));
-        connect(this, SIGNAL(OnHTTPDownloadRestarted(Kestavorn::Launcher::HTTP_DownloadFileRequest*)), this,
-                SLOT(App_OnHTTPDownloadRestarted(Kestavorn::Launcher::HTTP_DownloadFileRequest*)));
     }
 
     StandartApplication::~StandartApplication()

@@ -24,8 +24,6 @@ namespace Kestavorn::Launcher
     {
         /// The wait for the game and the download lock asks again after this long.
         constexpr unsigned long s_WaitPollMs = 100;
-        /// Speed samples are at least this far apart.
-        constexpr qint64 s_RateSampleMs = 500;
         /// Size probes under way at once. Each probe's time limit runs from its start, so
         /// they are not all sent at once to wait in the network manager's queue.
         constexpr quint32 s_ProbesInFlight = 6;
@@ -33,19 +31,6 @@ namespace Kestavorn::Launcher
         void Log(QString const& p_Line)
         {
             qWarning().noquote() << p_Line;
-        }
-
-        /// The speed of the bytes written since the downloader's last speed sample, or nothing
-        /// when none were. Read once the download has ended, when its thread no longer touches
-        /// the request's clock.
-        std::optional<quint64> SpeedSinceLastSample(HTTP_DownloadFileRequest const& p_Request)
-        {
-            quint64 const l_OnDisk = p_Request.OnDiskBytes;
-            quint64 const l_Sampled = p_Request.LastSampleBytes;
-            if (l_OnDisk <= l_Sampled || !p_Request.RateClock.isValid())
-                return std::nullopt;
-            quint64 const l_Elapsed = static_cast<quint64>(qMax<qint64>(1, p_Request.RateClock.elapsed()));
-            return (l_OnDisk - l_Sampled) * 1000 / l_Elapsed;
         }
 
         QString DescribeFailure(HTTP_DownloadFileRequest const& p_Request)
@@ -298,22 +283,13 @@ namespace Kestavorn::Launcher
         if (!p_Request || p_Request != m_CurrentRequest)
             return;
         quint64 const l_Done = m_FinishedBytes + p_Request->OnDiskBytes;
-        bool const l_Sample = m_DownloadRateClock.isValid() && m_DownloadRateClock.elapsed() >= s_RateSampleMs;
-        quint64 const l_Speed = p_Request->Speed;
-        UpdateUISetting([l_Done, l_Sample, l_Speed](ApplicationUISetting& p_Setting) {
+        std::vector<quint64> const l_Samples = p_Request->TakeSpeedSamples();
+        UpdateUISetting([l_Done, &l_Samples](ApplicationUISetting& p_Setting) {
             p_Setting.Status.DownloadedBytes = l_Done;
             p_Setting.Status.Percent = PercentOf(l_Done, p_Setting.Status.TotalBytes);
-            if (l_Sample)
+            for (quint64 l_Speed : l_Samples)
                 p_Setting.Status.LogDownloadRate(l_Speed);
         });
-        if (l_Sample)
-            m_DownloadRateClock.start();
-    }
-
-    void StandartApplication::App_OnHTTPDownloadRestarted(HTTP_DownloadFileRequest*)
-    {
-        // The downloader goes on with the same request after a lost connection: nothing to
-        // change here.
     }
 
     void StandartApplication::App_OnHTTPDownloadProgressComplete(HTTP_DownloadFileRequest* p_Request)
@@ -323,10 +299,13 @@ namespace Kestavorn::Launcher
         if (!p_Request || p_Request != m_CurrentRequest)
             return;
         m_CurrentRequest = nullptr;
-        // A file shorter than the downloader's sample interval would otherwise add no speed
-        // at all, and a longer one would lose its last stretch.
-        if (std::optional<quint64> const l_Speed = SpeedSinceLastSample(*p_Request))
-            UpdateUISetting([l_Speed](ApplicationUISetting& p_Setting) { p_Setting.Status.LogDownloadRate(*l_Speed); });
+        // The samples no progress event took, the download's last stretch among them.
+        std::vector<quint64> const l_Samples = p_Request->TakeSpeedSamples();
+        if (!l_Samples.empty())
+            UpdateUISetting([&l_Samples](ApplicationUISetting& p_Setting) {
+                for (quint64 l_Speed : l_Samples)
+                    p_Setting.Status.LogDownloadRate(l_Speed);
+            });
         quint64 const l_Bytes = p_Request->OnDiskBytes;
         if (p_Request->Succeeded)
             CommitEntry(WrittenBytes{ p_Request->Md5, l_Bytes, p_Request->WrittenFile });

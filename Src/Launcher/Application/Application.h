@@ -4,10 +4,10 @@
 #include "ApplicationUISetting.h"
 #include "CallSettings.h"
 #include "Completion.h"
+#include "HttpTransfer.h"
 #include "LauncherLocale.h"
 #include "TransferFile.h"
 
-#include <QElapsedTimer>
 #include <QMutex>
 #include <QObject>
 #include <QStringList>
@@ -25,8 +25,6 @@ class QNetworkAccessManager;
 namespace Kestavorn::Launcher
 {
     class HTTP_DownloadFileRequest;
-    class HttpTransfer;
-    struct TransferOutcome;
 
     namespace ApplicationRessource
     {
@@ -73,11 +71,12 @@ namespace Kestavorn::Launcher
     /// the process, read when a request starts.
     struct RemoteFileTuning
     {
-        int StallTimeoutMs = 30000; ///< nothing of the answer for this long ends the request as failed
+        /// Nothing of the answer for this long ends the request as failed.
+        int StallTimeoutMs = TransferLimits::DefaultStallTimeoutMs;
         /// The low-speed floor: fewer body bytes a second than this over a window of
         /// LowSpeedWindowMs ends the request as failed (0: off).
-        qint64 LowSpeedBytesPerSecond = 1024;
-        int LowSpeedWindowMs = 60000;
+        qint64 LowSpeedBytesPerSecond = TransferLimits::DefaultLowSpeedBytesPerSecond;
+        int LowSpeedWindowMs = TransferLimits::DefaultLowSpeedWindowMs;
     };
 
     /// The one class through which the launcher and a game plug-in meet. The launcher fills
@@ -137,7 +136,6 @@ namespace Kestavorn::Launcher
         /// Written on the GUI thread (UpdateUISetting), read from any thread (UISettingSnapshot)
         /// and copied by the launcher's poll: every access goes through m_UISettingMutex.
         ApplicationUISetting m_UISetting;
-        QElapsedTimer m_DownloadRateClock;
 
     private:
         mutable QMutex m_UISettingMutex;

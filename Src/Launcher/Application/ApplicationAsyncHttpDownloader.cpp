@@ -1,5 +1,6 @@
 #include "ApplicationAsyncHttpDownloader.h"
 
+#include "ApplicationUISetting.h"
 #include "HttpAnswer.h"
 #include "LockedValue.h"
 
@@ -32,6 +33,44 @@ namespace Kestavorn::Launcher
         {
             return p_Flag ? QStringLiteral("true") : QStringLiteral("false");
         }
+
+        /// What follows the end of one transfer of a download.
+        enum class RestartKind
+        {
+            None,     ///< the download ends with this transfer
+            Continue, ///< ask for the rest of the file, from the bytes on disk on
+            Fresh     ///< empty the file and ask for all of it again
+        };
+
+        /// The one table of restarts. A lost connection goes on from the bytes on disk, as a
+        /// silence or a body cut short (which Qt may end as if whole) do; an unknown-content
+        /// answer (a refused range among them), a body longer than its total or a range
+        /// answered from elsewhere starts over, since the bytes on disk cannot be trusted to
+        /// join what comes. Whether a planned restart runs is the download's call (an abort,
+        /// the floor or an unwritable file end it all the same).
+        RestartKind RestartAfter(TransferOutcome const& p_Outcome)
+        {
+            switch (p_Outcome.NetworkError)
+            {
+            case QNetworkReply::RemoteHostClosedError:
+                return RestartKind::Continue;
+            case QNetworkReply::UnknownContentError:
+                return RestartKind::Fresh;
+            default:
+                break;
+            }
+            switch (p_Outcome.Error)
+            {
+            case TransferError::Stalled:
+            case TransferError::CutShort:
+                return RestartKind::Continue;
+            case TransferError::Overlong:
+            case TransferError::MisplacedRange:
+                return RestartKind::Fresh;
+            default:
+                return RestartKind::None;
+            }
+        }
     }
 
     void HTTP_DownloadFileRequest::Abort()
@@ -52,6 +91,23 @@ namespace Kestavorn::Launcher
         QDeadlineTimer const l_Deadline(l_Downloader->m_Tuning.AbortWaitMs);
         while (!Finished && !l_Deadline.hasExpired())
             QThread::msleep(1);
+    }
+
+    std::vector<quint64> HTTP_DownloadFileRequest::TakeSpeedSamples()
+    {
+        QMutexLocker l_Lock(&m_SamplesMutex);
+        std::vector<quint64> l_Taken;
+        l_Taken.swap(m_Samples);
+        return l_Taken;
+    }
+
+    void HTTP_DownloadFileRequest::AddSpeedSample(quint64 p_BytesPerSecond)
+    {
+        QMutexLocker l_Lock(&m_SamplesMutex);
+        // An owner too busy to take them would see the oldest leave its ring anyway.
+        if (m_Samples.size() >= std::size_t(ApplicationUISetting::RateSampleCount))
+            m_Samples.erase(m_Samples.begin());
+        m_Samples.push_back(p_BytesPerSecond);
     }
 
     ApplicationAsyncHttpDownloader::ApplicationAsyncHttpDownloader(QThread* p_OwnerThread)
@@ -112,6 +168,12 @@ namespace Kestavorn::Launcher
         connect(m_RestartTimer, &QTimer::timeout, this, &ApplicationAsyncHttpDownloader::RunRestart);
         m_SpeedGuard = new LowSpeedGuard(LimitsOfTransfers(), [this] { OnTooSlow(); }, this);
         m_SpeedGuard->Start();
+        // Sampled on a clock, not on arriving bytes: a host that falls silent sends none, and
+        // the speed shown must fall with it.
+        m_SampleTimer = new QTimer(this);
+        m_SampleTimer->setTimerType(Qt::PreciseTimer);
+        connect(m_SampleTimer, &QTimer::timeout, this, &ApplicationAsyncHttpDownloader::OnSampleDue);
+        m_SampleTimer->start(qMax(1, m_Tuning.SpeedSampleMs));
 
         if (!m_Request->AbortRequested && StartDownload())
         {
@@ -132,9 +194,11 @@ namespace Kestavorn::Launcher
         m_File.reset();
         delete m_SpeedGuard;
         delete m_RestartTimer;
+        delete m_SampleTimer;
         delete m_NetworkManager;
         m_SpeedGuard = nullptr;
         m_RestartTimer = nullptr;
+        m_SampleTimer = nullptr;
         m_NetworkManager = nullptr;
         m_Transfer = nullptr;
         DeliverEnd();
@@ -260,37 +324,37 @@ namespace Kestavorn::Launcher
 
     void ApplicationAsyncHttpDownloader::HTTP_OnReadyRead()
     {
-        SampleSpeed();
         emit AsyncOnHTTPDownloadProgressUpdate(m_Request);
         AbortIfRequested();
     }
 
-    void ApplicationAsyncHttpDownloader::SampleSpeed()
+    void ApplicationAsyncHttpDownloader::OnSampleDue()
     {
-        qint64 const l_Elapsed = m_Request->RateClock.elapsed();
-        if (l_Elapsed < 1000)
-            return;
-        quint64 const l_OnDisk = m_Request->OnDiskBytes;
-        quint64 const l_Last = m_Request->LastSampleBytes;
-        m_Request->Speed = l_OnDisk > l_Last ? (l_OnDisk - l_Last) * 1000 / static_cast<quint64>(l_Elapsed) : 0;
-        m_Request->LastSampleBytes = l_OnDisk;
-        m_Request->RateClock.start();
+        SampleSpeed();
+        emit AsyncOnHTTPDownloadProgressUpdate(m_Request);
     }
 
+    void ApplicationAsyncHttpDownloader::SampleSpeed()
+    {
+        quint64 const l_OnDisk = m_Request->OnDiskBytes;
+        quint64 const l_Last = m_Request->LastSampleBytes;
+        quint64 const l_Speed = SpeedOf(l_OnDisk > l_Last ? l_OnDisk - l_Last : 0, m_Request->RateClock.restart());
+        m_Request->Speed = l_Speed;
+        m_Request->LastSampleBytes = l_OnDisk;
+        m_Request->AddSpeedSample(l_Speed);
+    }
+
+    // Tells what Qt said of a transfer's end. The restarts that follow a lost connection and an
+    // unknown-content answer are rows of RestartAfter, with those of the transfer's own ends.
     void ApplicationAsyncHttpDownloader::HTTP_OnError(QNetworkReply::NetworkError p_Error)
     {
-        bool const l_Cancelled = p_Error == QNetworkReply::OperationCanceledError;
-        if (!l_Cancelled || m_Request->ErrorCode == 0)
-            m_Request->ErrorCode = p_Error;
         switch (p_Error)
         {
         case QNetworkReply::RemoteHostClosedError:
             Log(QStringLiteral("ApplicationAsyncHttpDownloader::HTTP_OnError QNetworkReply::RemoteHostClosedError"));
-            PlanRestart([this] { ContinueRestart(); });
             break;
         case QNetworkReply::UnknownContentError:
             Log(QStringLiteral("ApplicationAsyncHttpDownloader::HTTP_OnError QNetworkReply::UnknownContentError"));
-            PlanRestart([this] { FreshRestart(); });
             break;
         case QNetworkReply::OperationCanceledError:
             break;
@@ -310,13 +374,16 @@ namespace Kestavorn::Launcher
         m_Transfer = nullptr;
         m_LastOutcome = p_Outcome;
         m_Request->HttpStatus = p_Outcome.HttpStatus;
+        m_Request->ErrorCode = QtErrorOf(p_Outcome);
         if (p_Outcome.NetworkError != 0)
             HTTP_OnError(static_cast<QNetworkReply::NetworkError>(p_Outcome.NetworkError));
-        PlanRestartAfter(p_Outcome);
+        else
+            LogOwnEnd(p_Outcome);
+        PlanRestart(p_Outcome);
         HTTP_DownloadFinished();
     }
 
-    void ApplicationAsyncHttpDownloader::PlanRestartAfter(TransferOutcome const& p_Outcome)
+    void ApplicationAsyncHttpDownloader::LogOwnEnd(TransferOutcome const& p_Outcome)
     {
         switch (p_Outcome.Error)
         {
@@ -324,7 +391,6 @@ namespace Kestavorn::Launcher
             Log(QStringLiteral("ApplicationAsyncHttpDownloader::OnStalled no data for ")
                 + QString::number(m_Tuning.StallTimeoutMs) + QStringLiteral(" ms from ")
                 + Quoted(HttpAnswer::LoggableUrl(m_Url)));
-            PlanRestart([this] { ContinueRestart(); });
             break;
         case TransferError::CutShort:
         case TransferError::Overlong:
@@ -333,13 +399,6 @@ namespace Kestavorn::Launcher
             Log(QStringLiteral("ApplicationAsyncHttpDownloader::HTTP_DownloadFinished file holds ")
                 + QString::number(m_Request->OnDiskBytes) + QStringLiteral(" of ")
                 + QString::number(p_Outcome.Total.value_or(0)) + QStringLiteral(" bytes ") + Quoted(m_LocalPath));
-            if (p_Outcome.Error == TransferError::CutShort)
-            {
-                m_Request->ErrorCode = QNetworkReply::RemoteHostClosedError;
-                PlanRestart([this] { ContinueRestart(); });
-            }
-            else
-                PlanRestart([this] { FreshRestart(); });
             break;
         case TransferError::MisplacedRange:
             // Appended, a body that starts elsewhere than the bytes on disk end would repeat or
@@ -347,7 +406,6 @@ namespace Kestavorn::Launcher
             Log(QStringLiteral("ApplicationAsyncHttpDownloader::HTTP_MedaDataChanged range answered from elsewhere than byte ")
                 + QString::number(m_RangeStart) + QStringLiteral(", downloading again from the start ")
                 + Quoted(m_LocalPath));
-            PlanRestart([this] { FreshRestart(); });
             break;
         default:
             break;
@@ -396,10 +454,20 @@ namespace Kestavorn::Launcher
         Log(QStringLiteral("ApplicationAsyncHttpDownloader::HTTP_DownloadFinished end"));
     }
 
-    void ApplicationAsyncHttpDownloader::PlanRestart(std::function<void()> p_Restart)
+    void ApplicationAsyncHttpDownloader::PlanRestart(TransferOutcome const& p_Outcome)
     {
+        switch (RestartAfter(p_Outcome))
+        {
+        case RestartKind::None:
+            return;
+        case RestartKind::Continue:
+            m_Request->RestartFunction = [this] { ContinueRestart(); };
+            break;
+        case RestartKind::Fresh:
+            m_Request->RestartFunction = [this] { FreshRestart(); };
+            break;
+        }
         m_Request->RestartPending = true;
-        m_Request->RestartFunction = std::move(p_Restart);
     }
 
     void ApplicationAsyncHttpDownloader::ScheduleRestart()
@@ -513,6 +581,11 @@ namespace Kestavorn::Launcher
     {
         m_RestartTimer->stop();
         m_SpeedGuard->Stop();
+        m_SampleTimer->stop();
+        // The last stretch counts too, however short: a file smaller than one sample interval
+        // would otherwise add no speed at all.
+        if (m_Request->OnDiskBytes > m_Request->LastSampleBytes)
+            SampleSpeed();
         if (p_Failure == FailureType::Aborted && !m_Resume && m_File)
             m_File->Remove();
         m_Request->Failure = p_Failure;

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QMetaType>
+#include <QMutex>
 #include <QNetworkReply>
 #include <QString>
 #include <QThread>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QNetworkAccessManager;
 class QTimer;
@@ -54,11 +56,12 @@ namespace Kestavorn::Launcher
 
         QString Url;
         QString LocalPath;
-        /// Always null: each transfer owns its reply (HttpTransfer), nothing else reads one.
-        QNetworkReply* Reply = nullptr;
         QElapsedTimer RateClock;                ///< download thread only
         std::atomic<quint64> LastSampleBytes{ 0 };
-        std::atomic<quint64> Speed{ 0 };        ///< bytes per second over the last sample of 1 s or more
+        /// Bytes per second over the last speed sample. A sample is taken every
+        /// DownloadTuning::SpeedSampleMs while the download runs, bytes or not, and once more
+        /// at its end when bytes came after the last one.
+        std::atomic<quint64> Speed{ 0 };
         /// Bytes of the current reply's body; after a resume it first holds the bytes already
         /// on disk, until the new reply reports progress.
         std::atomic<quint64> CurrentBytes{ 0 };
@@ -73,7 +76,7 @@ namespace Kestavorn::Launcher
 
         bool Succeeded = false;                 ///< the whole file is in LocalPath
         FailureType Failure = FailureType::None;
-        int ErrorCode = 0;                      ///< QNetworkReply::NetworkError of the last reply (0: none)
+        int ErrorCode = 0;                      ///< how the last transfer ended in Qt's terms (QtErrorOf; 0: whole)
         int HttpStatus = 0;                     ///< status of the last answer (0: no answer)
         /// MD5 of the file's OnDiskBytes bytes as the download wrote them (32 upper-case
         /// hexadecimal digits), with a successful outcome of a download asked for it
@@ -92,15 +95,24 @@ namespace Kestavorn::Launcher
         /// AbortWaitMs. A resumable download keeps its partial file; any other loses it.
         void Abort();
 
+        /// The speed samples taken since the last call, oldest first: the owner records each
+        /// one, so that a host fallen silent shows as a run of zeros. Only the latest samples
+        /// are kept (as many as the view's ring holds). Any thread.
+        std::vector<quint64> TakeSpeedSamples();
+
     private:
         friend class ApplicationAsyncHttpDownloader;
+        void AddSpeedSample(quint64 p_BytesPerSecond);
+
         ApplicationAsyncHttpDownloader* m_Downloader = nullptr;
+        QMutex m_SamplesMutex;
+        std::vector<quint64> m_Samples; ///< not yet taken
     };
 
     /// Limits of every download; one set for the process, read when a download starts.
     struct DownloadTuning
     {
-        int StallTimeoutMs = 30000;            ///< no byte for this long restarts the transfer
+        int StallTimeoutMs = TransferLimits::DefaultStallTimeoutMs; ///< no byte for this long restarts the transfer
         int RestartBackoffMs = 200;            ///< wait before restart n is n times this
         /// One more restart than this, without the file growing past its longest length so
         /// far, ends the download. Bytes that arrive only to be written again after the file
@@ -110,8 +122,10 @@ namespace Kestavorn::Launcher
         int AbortWaitMs = 2000;                ///< longest wait of Abort() for the download's end
         /// The low-speed floor over the whole download, restarts included: fewer bytes than
         /// this per second over a window of LowSpeedWindowMs ends it as TooSlow (0: off).
-        qint64 LowSpeedBytesPerSecond = 1024;
-        int LowSpeedWindowMs = 60000;
+        qint64 LowSpeedBytesPerSecond = TransferLimits::DefaultLowSpeedBytesPerSecond;
+        int LowSpeedWindowMs = TransferLimits::DefaultLowSpeedWindowMs;
+        /// A speed sample is taken this often while the download runs.
+        int SpeedSampleMs = 500;
     };
 
     /// Downloads one file on a thread of its own, with resume from the bytes on disk, bounded
@@ -137,9 +151,6 @@ namespace Kestavorn::Launcher
 
     public:
         void (*ShowMessageBoxFunction)(QString p_Text, bool p_NoParent) = nullptr;
-        /// Posts a task to the owning Application's async queue. The download's own end does
-        /// not go through it: see the class comment.
-        std::function<void(std::function<void()>)> m_EnqueueFunction;
         QNetworkAccessManager* m_NetworkManager = nullptr;
         HTTP_DownloadFileRequest* m_Request = nullptr;
         QString m_Url;
@@ -189,9 +200,10 @@ namespace Kestavorn::Launcher
         void OnAnswer(TransferOutcome const& p_Answer);
         void OnBytes(quint64 p_Held);
         void OnTransferEnd(TransferOutcome const& p_Outcome);
-        void PlanRestartAfter(TransferOutcome const& p_Outcome);
+        void LogOwnEnd(TransferOutcome const& p_Outcome);
         void SampleSpeed();
-        void PlanRestart(std::function<void()> p_Restart);
+        void OnSampleDue();
+        void PlanRestart(TransferOutcome const& p_Outcome);
         void ScheduleRestart();
         void ContinueRestart();
         void FreshRestart();
@@ -209,6 +221,7 @@ namespace Kestavorn::Launcher
         DownloadDigest m_Digest = DownloadDigest::None;
         DownloadTuning m_Tuning;
         QTimer* m_RestartTimer = nullptr;
+        QTimer* m_SampleTimer = nullptr;
         LowSpeedGuard* m_SpeedGuard = nullptr;     ///< over every transfer of the download
         std::unique_ptr<TransferFile> m_File;      ///< open from one transfer's start to the next one's
         HttpTransfer* m_Transfer = nullptr;        ///< the running transfer, if any

@@ -26,15 +26,14 @@ namespace Kestavorn::Launcher
 
         /// The two failures that callers hear of through onError, before the failed onDone: a
         /// connection closed by the server (also a body cut short though Qt saw no error) and an
-        /// unknown-content answer. 0 for any other end.
+        /// unknown-content answer. 0 for any other end; a body over the cap is told by the
+        /// record's TooLarge instead.
         int OnErrorCodeOf(TransferOutcome const& p_Outcome)
         {
-            if (p_Outcome.NetworkError == QNetworkReply::RemoteHostClosedError
-                || p_Outcome.NetworkError == QNetworkReply::UnknownContentError)
-                return p_Outcome.NetworkError;
-            if (p_Outcome.Error == TransferError::CutShort)
-                return QNetworkReply::RemoteHostClosedError;
-            return 0;
+            if (p_Outcome.Error == TransferError::TooLarge)
+                return 0;
+            int const l_Code = QtErrorOf(p_Outcome);
+            return l_Code == QNetworkReply::RemoteHostClosedError || l_Code == QNetworkReply::UnknownContentError ? l_Code : 0;
         }
 
         void LogFailure(QString const& p_Url, qint64 p_MaxBytes, TransferOutcome const& p_Outcome)
@@ -161,7 +160,6 @@ namespace Kestavorn::Launcher
         l_Downloader->ShowMessageBoxFunction = ShowMessageBoxFunction;
         l_Downloader->SetRoot(p_Root);
         l_Downloader->SetDigest(p_Digest);
-        l_Downloader->m_EnqueueFunction = [this](std::function<void()> p_Task) { EnqueueAsync(std::move(p_Task)); };
         connect(l_Downloader, &ApplicationAsyncHttpDownloader::AsyncOnHTTPDownloadProgressUpdate, this,
                 &Application::AppInt_OnHTTPDownloadProgressUpdate, Qt::DirectConnection);
         connect(l_Downloader, &ApplicationAsyncHttpDownloader::AsyncOnHTTPDownloadRestarted, this,
@@ -176,7 +174,6 @@ namespace Kestavorn::Launcher
                 l_Downloader->deleteLater();
             },
             Qt::QueuedConnection);
-        m_DownloadRateClock.start();
         return l_Downloader->Start(p_Url, p_LocalPath, p_Resume);
     }
 }

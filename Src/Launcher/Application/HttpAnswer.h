@@ -23,6 +23,45 @@ namespace Kestavorn::Launcher::HttpAnswer
         return p_Status == 200 || (p_Ranged && p_Status == 206);
     }
 
+    /// The code Qt gives an error status (400 or more) when the body has ended, as
+    /// QNetworkReply::NetworkError; for any other status, the status itself.
+    inline int QtErrorOfStatus(int p_Status)
+    {
+        switch (p_Status)
+        {
+        case 400:
+        case 418:
+            return QNetworkReply::ProtocolInvalidOperationError;
+        case 401:
+            return QNetworkReply::AuthenticationRequiredError;
+        case 403:
+            return QNetworkReply::ContentAccessDenied;
+        case 404:
+            return QNetworkReply::ContentNotFoundError;
+        case 405:
+            return QNetworkReply::ContentOperationNotPermittedError;
+        case 407:
+            return QNetworkReply::ProxyAuthenticationRequiredError;
+        case 409:
+            return QNetworkReply::ContentConflictError;
+        case 410:
+            return QNetworkReply::ContentGoneError;
+        case 500:
+            return QNetworkReply::InternalServerError;
+        case 501:
+            return QNetworkReply::OperationNotImplementedError;
+        case 503:
+            return QNetworkReply::ServiceUnavailableError;
+        default:
+            break;
+        }
+        if (p_Status > 500)
+            return QNetworkReply::UnknownServerError;
+        if (p_Status >= 400)
+            return QNetworkReply::UnknownContentError;
+        return p_Status;
+    }
+
     /// Content-Length of the answer; none when the server sent none (chunked, or ended by the close).
     inline std::optional<quint64> AnnouncedLengthOf(QNetworkReply const* p_Reply)
     {

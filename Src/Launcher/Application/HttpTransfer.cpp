@@ -201,6 +201,15 @@ namespace Kestavorn::Launcher
         m_Outcome.HttpStatus = l_Status;
         m_Outcome.ContentLength = HttpAnswer::AnnouncedLengthOf(m_Reply);
         bool const l_Ranged = IsRanged();
+        if (l_Status >= 400)
+        {
+            // Qt tells an error status only once the body has ended, and an error page may
+            // never end: a host that keeps sending one would hold the transfer until the floor.
+            if (m_Outcome.NetworkError == 0)
+                m_Outcome.NetworkError = HttpAnswer::QtErrorOfStatus(l_Status);
+            End(TransferError::HttpStatus);
+            return false;
+        }
         if (!HttpAnswer::IsContentStatus(l_Status, l_Ranged))
             return false;
         if ((l_Status == 206 && !IsTheRangeAsked()) || (l_Status == 200 && m_Request.RangeLast))
@@ -335,6 +344,38 @@ namespace Kestavorn::Launcher
         disconnect(l_Reply, nullptr, this, nullptr);
         l_Reply->abort();
         l_Reply->deleteLater();
+    }
+
+    int QtErrorOf(TransferOutcome const& p_Outcome)
+    {
+        switch (p_Outcome.Error)
+        {
+        case TransferError::None:
+            return 0;
+        case TransferError::Stalled:
+        case TransferError::TimedOut:
+        case TransferError::TooSlow:
+            return QNetworkReply::TimeoutError;
+        case TransferError::CutShort:
+            return QNetworkReply::RemoteHostClosedError;
+        case TransferError::Aborted:
+            return QNetworkReply::OperationCanceledError;
+        case TransferError::HttpStatus:
+            return p_Outcome.NetworkError != 0 ? p_Outcome.NetworkError : HttpAnswer::QtErrorOfStatus(p_Outcome.HttpStatus);
+        case TransferError::Network:
+            return p_Outcome.NetworkError != 0 ? p_Outcome.NetworkError : int(QNetworkReply::UnknownNetworkError);
+        case TransferError::Overlong:
+        case TransferError::MisplacedRange:
+        case TransferError::TooLarge:
+        case TransferError::LocalFile:
+            break;
+        }
+        return QNetworkReply::UnknownContentError;
+    }
+
+    quint64 SpeedOf(quint64 p_Gained, qint64 p_ElapsedMs)
+    {
+        return p_Gained * 1000 / static_cast<quint64>(qMax<qint64>(1, p_ElapsedMs));
     }
 
     QString TransferErrorText(TransferError p_Error)

@@ -24,16 +24,22 @@ namespace Kestavorn::Launcher
     /// How long a transfer may take.
     struct TransferLimits
     {
+        /// The defaults of every kind of request (downloads, small requests, the storage
+        /// engine's), written here only.
+        static constexpr int DefaultStallTimeoutMs = 30000;
+        static constexpr qint64 DefaultLowSpeedBytesPerSecond = 1024;
+        static constexpr int DefaultLowSpeedWindowMs = 60000;
+
         /// Nothing of the answer, header or body, for this long ends the transfer (Stalled).
-        int StallTimeoutMs = 30000;
+        int StallTimeoutMs = DefaultStallTimeoutMs;
         /// The whole transfer may not take longer than this (0: no bound but the others).
         int OverallTimeoutMs = 0;
         /// The low-speed floor: fewer body bytes than this per second, averaged over a window of
         /// LowSpeedWindowMs, ends the transfer (TooSlow), as curl's --speed-limit and
         /// --speed-time do. A host that sends a little and then falls silent again and again
         /// would otherwise keep a download alive for hours. 0 turns the floor off.
-        qint64 LowSpeedBytesPerSecond = 1024;
-        int LowSpeedWindowMs = 60000;
+        qint64 LowSpeedBytesPerSecond = DefaultLowSpeedBytesPerSecond;
+        int LowSpeedWindowMs = DefaultLowSpeedWindowMs;
     };
 
     /// Counts the body bytes of a download against the low-speed floor, over every transfer of
@@ -65,7 +71,9 @@ namespace Kestavorn::Launcher
     {
         None,
         Aborted,        ///< Abort() was called
-        HttpStatus,     ///< an answer that is not the content (an error page, a redirect, a 206 not asked for)
+        /// An answer that is not the content (a redirect, a 206 not asked for), or an error
+        /// status (400 or more), which ends the transfer at its headers: its body is never read.
+        HttpStatus,
         Network,        ///< no usable answer: refused, lost, host not found...
         Stalled,        ///< nothing arrived for the stall time-out
         TimedOut,       ///< the overall bound passed
@@ -107,7 +115,9 @@ namespace Kestavorn::Launcher
         TransferError Error = TransferError::None;
         int HttpStatus = 0;   ///< status of the answer (0: none arrived)
         /// What Qt said of the reply (QNetworkReply::NetworkError): the first error it reported,
-        /// 0 for none. Stall, time-out, floor and abort are the transfer's own ends and leave it.
+        /// 0 for none; for an error status, the code Qt gives that status (Qt itself would tell
+        /// it only at the end of the body). Stall, time-out, floor and abort are the transfer's
+        /// own ends and leave it.
         int NetworkError = 0;
         /// The body's whole size as far as known (Content-Range total, Content-Length, or
         /// the request's KnownTotal).
@@ -194,4 +204,17 @@ namespace Kestavorn::Launcher
 
     /// The transfer error as a short English text for the log.
     QString TransferErrorText(TransferError p_Error);
+
+    /// How a transfer ended in Qt's terms (QNetworkReply::NetworkError), the one translation of
+    /// an outcome into a Qt code: 0 for the content; else the error Qt reported (an error
+    /// status's own code among them); else, for a status that is not the content, the status
+    /// itself; silence, the overall bound and the floor as TimeoutError; a body cut short as
+    /// RemoteHostClosedError; an abort as OperationCanceledError; no answer as
+    /// UnknownNetworkError; a body beyond the cap, other bytes than asked or a sink that cannot
+    /// take them as UnknownContentError.
+    int QtErrorOf(TransferOutcome const& p_Outcome);
+
+    /// The speed of a byte count that grew by p_Gained over p_ElapsedMs, in bytes per second:
+    /// the one formula of every speed sample.
+    quint64 SpeedOf(quint64 p_Gained, qint64 p_ElapsedMs);
 }

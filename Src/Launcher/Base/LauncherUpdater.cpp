@@ -266,7 +266,6 @@ namespace Kestavorn::Launcher
     void LauncherUpdater::StartDownloads()
     {
         m_CurrentFileIndex = 0;
-        m_DownloadRateClock.start();
         m_Attempts = 0;
         DownloadCurrentFile();
         m_OnStatus(Tr(QT_TRANSLATE_NOOP("Updater", "Téléchargement de la mise à jour.")));
@@ -327,12 +326,12 @@ namespace Kestavorn::Launcher
                           : qMin(1.0f, static_cast<float>(p_Request->CurrentBytes) / static_cast<float>(l_Length));
         m_OnProgress(static_cast<int>(static_cast<float>(m_CurrentFileIndex) * l_Share + l_Fraction * l_Share));
 
-        if (m_DownloadRateClock.elapsed() >= 500)
-        {
-            quint64 const l_Speed = p_Request->Speed;
-            UpdateUISetting([l_Speed](ApplicationUISetting& p_Setting) { p_Setting.Status.LogDownloadRate(l_Speed); });
-            m_DownloadRateClock.start();
-        }
+        std::vector<quint64> const l_Samples = p_Request->TakeSpeedSamples();
+        if (!l_Samples.empty())
+            UpdateUISetting([&l_Samples](ApplicationUISetting& p_Setting) {
+                for (quint64 l_Speed : l_Samples)
+                    p_Setting.Status.LogDownloadRate(l_Speed);
+            });
         m_OnStatus(Tr(QT_TRANSLATE_NOOP("Updater", "Téléchargement de la mise à jour.")) + QLatin1Char(' ')
                    + SpeedText(UISettingSnapshot().Status.BytesPerSecond) + QLatin1Char(' '));
     }

@@ -517,6 +517,37 @@ private slots:
         QCOMPARE(ReadFile(InstallFile(l_Plain)), s_Damaged);
     }
 
+    /// A host that sends for a while and falls silent: the speed shown falls to 0 while the
+    /// download still waits for more.
+    void SilentHostShowsTheSpeedFallingToZero()
+    {
+        QString const l_Plain = QStringLiteral("Data/plain.dat");
+        PrepareInstalledGame({ { l_Plain, Damage::Corrupt } });
+        // Two seconds of bytes, then silence.
+        Fault l_Fault = Fault::StallAfter(64 * 1024);
+        l_Fault.BytesPerSecond = 32 * 1024;
+        m_Service->ContentHost.SetFault(UpdateService::FilePath(s_Key, FileOf(m_Files, l_Plain)), l_Fault);
+        DownloadTuning const l_Before = ApplicationAsyncHttpDownloader::Tuning();
+        DownloadTuning l_Tuning = l_Before;
+        l_Tuning.StallTimeoutMs = 60000; // neither the stall time-out nor the floor ends this download
+        l_Tuning.LowSpeedBytesPerSecond = 0;
+        l_Tuning.SpeedSampleMs = 50;     // the ring of 20 samples fills in a second
+        ApplicationAsyncHttpDownloader::SetTuning(l_Tuning);
+        auto const l_Restore = qScopeGuard([&l_Before] { ApplicationAsyncHttpDownloader::SetTuning(l_Before); });
+
+        TestEdition l_Edition;
+        TaskRunner l_Runner(l_Edition);
+        auto const l_Status = [&l_Edition] { return l_Edition.UISettingSnapshot().Status; };
+        QVERIFY(StartEdition(l_Edition, l_Runner));
+        QVERIFY(l_Runner.RunUntil([&] { return l_Status().BytesPerSecond > 0; }, 20000));
+        QVERIFY(l_Runner.RunUntil([&] { return l_Status().BytesPerSecond == 0; }, 20000));
+
+        QCOMPARE(l_Status().State, quint32(Downloading));
+        QVERIFY(l_Status().IsBusy);
+        QCOMPARE(l_Status().DownloadedBytes, quint64(64 * 1024));
+        l_Edition.SuspendDownload();
+    }
+
     void PlayersLinksAreFollowed_data()
     {
         QTest::addColumn<QString>("link");

@@ -434,6 +434,44 @@ private slots:
             QVERIFY(m_Server.Requests().isEmpty());
     }
 
+    void ErrorStatusEndsAtItsHeaders_data()
+    {
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("messages");
+
+        Fault l_Stalling = Fault::AnswerStatus(404);
+        l_Stalling.StallAfterBytes = 4;
+        Fault l_Dripping = Fault::AnswerStatus(500, QByteArray(4 * 1024 * 1024, 'e'));
+        l_Dripping.BytesPerSecond = 4000;
+        QTest::newRow("404, its page stalls") << l_Stalling << 404 << QStringList{ "Http Error 203" };
+        QTest::newRow("500, its page drips") << l_Dripping << 500 << QStringList{ "Http Error 401" };
+    }
+
+    /// An error page that never ends is never read: the download fails at the status, as
+    /// an error status, neither restarted nor told as too slow.
+    void ErrorStatusEndsAtItsHeaders()
+    {
+        QFETCH(Fault, fault);
+        QFETCH(int, status);
+        QFETCH(QStringList, messages);
+        DownloadTuning l_Tuning = FastTuning();
+        l_Tuning.StallTimeoutMs = 60000;
+        ApplicationAsyncHttpDownloader::SetTuning(l_Tuning); // the default floor: 60 s
+        WritePart(1000);
+        m_Server.SetFault(s_Path, fault);
+
+        Download(ContentUrl());
+        WaitForEnd();
+
+        QCOMPARE(m_Watcher->Completes, 1);
+        QCOMPARE(m_Watcher->FailureSeen, Failure::HttpStatus);
+        QCOMPARE(m_Watcher->HttpStatus, status);
+        QCOMPARE(m_Watcher->Restarts, 0);
+        QCOMPARE(FakeHost().MessagesSnapshot(), messages);
+        QVERIFY(ReadFile(PartPath()) == s_Content.left(1000));
+    }
+
     void HostileTargetsAndHostsEndOnce_data()
     {
         QTest::addColumn<QString>("plant");  // a link put in the way before the download

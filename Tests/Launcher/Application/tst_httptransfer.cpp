@@ -6,6 +6,7 @@
 #include "TestFiles.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
@@ -173,6 +174,40 @@ private slots:
         Ends const l_Ends = Run(l_Request, &l_Sink);
         QCOMPARE(l_Ends.Count, 1);
         QVERIFY2(expected.contains(l_Ends.Last.Error), qPrintable(TransferErrorText(l_Ends.Last.Error)));
+    }
+
+    void ErrorStatusEndsAtItsHeaders_data()
+    {
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<int>("qtError");
+
+        Fault l_Stalling = Fault::AnswerStatus(404);
+        l_Stalling.StallAfterBytes = 4;
+        Fault l_Dripping = Fault::AnswerStatus(429, QByteArray(4 * 1024 * 1024, 'e'));
+        l_Dripping.BytesPerSecond = 4000;
+        QTest::newRow("404, its page stalls") << l_Stalling << int(QNetworkReply::ContentNotFoundError);
+        QTest::newRow("429, its page drips") << l_Dripping << int(QNetworkReply::UnknownContentError);
+    }
+
+    /// An error status ends the transfer when its headers arrive, with the code Qt gives it:
+    /// its page, however long or slow, is not waited for.
+    void ErrorStatusEndsAtItsHeaders()
+    {
+        QFETCH(Fault, fault);
+        QFETCH(int, qtError);
+        m_Server.SetFault(s_Path, fault);
+        MemorySink l_Sink;
+        QElapsedTimer l_Clock;
+        l_Clock.start();
+
+        Ends const l_Ends = Run(Request(), &l_Sink);
+
+        QCOMPARE(l_Ends.Count, 1);
+        QVERIFY2(l_Clock.elapsed() < 10000, qPrintable(QString::number(l_Clock.elapsed())));
+        QCOMPARE(l_Ends.Last.Error, TransferError::HttpStatus);
+        QCOMPARE(l_Ends.Last.NetworkError, qtError);
+        QCOMPARE(QtErrorOf(l_Ends.Last), qtError);
+        QCOMPARE(l_Sink.Size(), quint64(0));
     }
 
     void ContentArrivesWhole_data()
