@@ -27,6 +27,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "write_all.h"
+
 /* What cat and cp read at a time. */
 enum { BUFFER_BYTES = 128 * 1024 };
 
@@ -37,19 +39,6 @@ struct Options
     int Flush;
     int Md5;
 };
-
-static int WriteAll(int p_Fd, char const* p_Bytes, size_t p_Size)
-{
-    while (p_Size > 0)
-    {
-        ssize_t const l_Written = write(p_Fd, p_Bytes, p_Size);
-        if (l_Written < 0)
-            return -1;
-        p_Bytes += l_Written;
-        p_Size -= (size_t)l_Written;
-    }
-    return 0;
-}
 
 /* Creates the folders on the way to p_Path (an absolute path). */
 static int MakeFolders(char const* p_Path)

@@ -19,6 +19,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "write_all.h"
+
 /* What cat and cp read at a time. */
 enum { BUFFER_BYTES = 128 * 1024 };
 
@@ -28,19 +30,6 @@ static int Fail(char const* p_What)
 {
     perror(p_What);
     return 1;
-}
-
-static int WriteAll(int p_Fd, char const* p_Bytes, size_t p_Size)
-{
-    while (p_Size > 0)
-    {
-        ssize_t const l_Written = write(p_Fd, p_Bytes, p_Size);
-        if (l_Written < 0)
-            return -1;
-        p_Bytes += l_Written;
-        p_Size -= (size_t)l_Written;
-    }
-    return 0;
 }
 
 static EVP_MD_CTX* s_Md5;

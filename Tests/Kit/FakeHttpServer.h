@@ -93,6 +93,22 @@ namespace Kestavorn::TestKit
             return l_Fault;
         }
 
+        /// An error page that stalls after a few bytes, the connection kept open.
+        static Fault StallingErrorPage(int p_Status)
+        {
+            Fault l_Fault = AnswerStatus(p_Status);
+            l_Fault.StallAfterBytes = 4;
+            return l_Fault;
+        }
+
+        /// An error page of 4 MiB sent at 4000 bytes a second: it would take hours.
+        static Fault DrippingErrorPage(int p_Status)
+        {
+            Fault l_Fault = AnswerStatus(p_Status, QByteArray(4 * 1024 * 1024, 'e'));
+            l_Fault.BytesPerSecond = 4000;
+            return l_Fault;
+        }
+
         static Fault CloseAfter(qint64 p_Bytes)
         {
             Fault l_Fault;

@@ -440,12 +440,8 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QStringList>("messages");
 
-        Fault l_Stalling = Fault::AnswerStatus(404);
-        l_Stalling.StallAfterBytes = 4;
-        Fault l_Dripping = Fault::AnswerStatus(500, QByteArray(4 * 1024 * 1024, 'e'));
-        l_Dripping.BytesPerSecond = 4000;
-        QTest::newRow("404, its page stalls") << l_Stalling << 404 << QStringList{ "Http Error 203" };
-        QTest::newRow("500, its page drips") << l_Dripping << 500 << QStringList{ "Http Error 401" };
+        QTest::newRow("404, its page stalls") << Fault::StallingErrorPage(404) << 404 << QStringList{ "Http Error 203" };
+        QTest::newRow("500, its page drips") << Fault::DrippingErrorPage(500) << 500 << QStringList{ "Http Error 401" };
     }
 
     /// An error page that never ends is never read: the download fails at the status, as

@@ -181,12 +181,8 @@ private slots:
         QTest::addColumn<Fault>("fault");
         QTest::addColumn<int>("qtError");
 
-        Fault l_Stalling = Fault::AnswerStatus(404);
-        l_Stalling.StallAfterBytes = 4;
-        Fault l_Dripping = Fault::AnswerStatus(429, QByteArray(4 * 1024 * 1024, 'e'));
-        l_Dripping.BytesPerSecond = 4000;
-        QTest::newRow("404, its page stalls") << l_Stalling << int(QNetworkReply::ContentNotFoundError);
-        QTest::newRow("429, its page drips") << l_Dripping << int(QNetworkReply::UnknownContentError);
+        QTest::newRow("404, its page stalls") << Fault::StallingErrorPage(404) << int(QNetworkReply::ContentNotFoundError);
+        QTest::newRow("429, its page drips") << Fault::DrippingErrorPage(429) << int(QNetworkReply::UnknownContentError);
     }
 
     /// An error status ends the transfer when its headers arrive, with the code Qt gives it:
