@@ -381,6 +381,7 @@ namespace Kestavorn::Launcher
         Global::Config->setValue(LauncherSetting::MainWindowGeometry, GeometryToString(this));
         Global::Config->sync();
         QMainWindow::closeEvent(p_Event);
+        m_Closed = p_Event->isAccepted();
     }
 
     void MainWindow::PlaceGamesPage()

@@ -65,6 +65,9 @@ namespace Kestavorn::Launcher
         /// Starts a new launcher in place of this one and leaves the event loop. When the new
         /// one does not start, tells the player and keeps running; answers whether it started.
         bool RestartLauncher();
+        /// Whether the player closed the window, which ends the launcher (hidden in the tray
+        /// it is not closed).
+        bool IsClosed() const { return m_Closed; }
         /// Forgets the remembered sign-in ("LastToken", written at once) and restarts, so the
         /// new launcher opens the sign-in window.
         void SignOut();
@@ -100,6 +103,7 @@ namespace Kestavorn::Launcher
         void closeEvent(QCloseEvent* p_Event) override;
 
     private:
+        bool m_Closed = false;
         struct Form;
 
         void BuildForm();

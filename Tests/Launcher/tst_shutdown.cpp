@@ -60,7 +60,13 @@ private slots:
         QProcess l_Launcher;
         l_Launcher.setProcessEnvironment(l_Env);
         l_Launcher.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kestavorn_shutdown_probe"), QStringList());
-        QVERIFY(l_Launcher.waitForFinished(60000));
+        if (!l_Launcher.waitForFinished(60000))
+        {
+            QFile l_Log(l_Home.filePath(QStringLiteral("Launcher.log")));
+            if (l_Log.open(QIODevice::ReadOnly))
+                qWarning().noquote() << "the launcher did not end; its log:\n" << l_Log.readAll();
+            QFAIL("the launcher did not end");
+        }
         QCOMPARE(l_Launcher.exitStatus(), QProcess::NormalExit);
         QCOMPARE(l_Launcher.exitCode(), 0);
 

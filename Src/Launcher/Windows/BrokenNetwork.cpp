@@ -34,6 +34,13 @@ namespace Kestavorn::Launcher
 
     void BrokenNetwork::Show()
     {
+        // A call that fails while the launcher closes is no news to the player, and a notice
+        // shown then would keep the closed launcher running.
+        if (MainWindow const* l_Main = MainWindow::Instance.load(); l_Main && l_Main->IsClosed())
+        {
+            deleteLater();
+            return;
+        }
         BrokenNetwork* l_Open = OpenNotice();
         if (l_Open && l_Open != this)
         {

@@ -24,6 +24,7 @@ namespace Kestavorn::Launcher
         /// (visible or hidden in the tray) and it was the last visible window.
         /// One notice at a time: while another is open this one is not shown and deletes
         /// itself later, so an offline start that fails many calls asks for one OK only.
+        /// Once the player has closed the main window the notice is never shown.
         void Show();
 
         /// The notice on screen, or null.

@@ -438,6 +438,20 @@ private slots:
         QCOMPARE(l_LastWindowClosed.count(), quits ? 1 : 0);
     }
 
+    /// A call that fails while the launcher closes shows nothing: a notice then would keep
+    /// the closed launcher running, out of the player's reach once it is dismissed.
+    void NetworkNoticeNeverShowsOnceTheMainWindowIsClosed()
+    {
+        RunningLauncher l_Launcher({});
+        l_Launcher.Window->show();
+        QVERIFY(l_Launcher.Window->close());
+        QPointer<BrokenNetwork> l_Notice = new BrokenNetwork();
+        l_Notice->Show();
+        QVERIFY(!l_Notice->isVisible());
+        QVERIFY(!BrokenNetwork::OpenNotice());
+        QTRY_VERIFY(!l_Notice);
+    }
+
     void BackdropIsOpaqueWhereNothingComposes_data()
     {
         QTest::addColumn<bool>("panel");
