@@ -170,6 +170,7 @@ namespace Kestavorn::CASC
         {
             int Records = 0;
             int ShortFiles = 0;
+            bool Any() const { return Records > 0 || ShortFiles > 0; }
         };
         /// What the scan and the list load take from the local index: the entries of the
         /// consistent records, in bucket and file order, and what was left out.

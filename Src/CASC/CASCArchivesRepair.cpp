@@ -175,8 +175,7 @@ namespace Kestavorn::CASC
         m_MissingFiles.clear();
         // What the scan left out is told here, once, with what the repair could not do.
         // The local index's faults are the install folder's.
-        bool const l_IndexFaults = m_IndexDoubts.Records > 0 || m_IndexDoubts.ShortFiles > 0;
-        Errors::Type const l_Cause = l_IndexFaults ? GraverCause(m_FailedCause, Errors::FileSystem) : m_FailedCause;
+        Errors::Type const l_Cause = m_IndexDoubts.Any() ? GraverCause(m_FailedCause, Errors::FileSystem) : m_FailedCause;
         QStringList const l_Faults = TakeUndone(static_cast<int>(m_Failed.size()));
         if (l_Faults.isEmpty())
         {

@@ -293,7 +293,7 @@ namespace Kestavorn::CASC
             else if (l_Weigh.Candidate)
                 ++l_Index.Doubts.Records;
         }
-        if (l_Index.Doubts.Records > 0 || l_Index.Doubts.ShortFiles > 0)
+        if (l_Index.Doubts.Any())
             qWarning().noquote() << QStringLiteral("CASCArchivesManager::ReadLocalIndex() ") + QString::number(l_Index.Doubts.Records)
                                         + QStringLiteral(" records in doubt, ") + QString::number(l_Index.Doubts.ShortFiles)
                                         + QStringLiteral(" index files not read whole");

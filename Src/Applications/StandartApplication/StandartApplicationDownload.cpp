@@ -283,13 +283,11 @@ namespace Kestavorn::Launcher
         if (!p_Request || p_Request != m_CurrentRequest)
             return;
         quint64 const l_Done = m_FinishedBytes + p_Request->OnDiskBytes;
-        std::vector<quint64> const l_Samples = p_Request->TakeSpeedSamples();
-        UpdateUISetting([l_Done, &l_Samples](ApplicationUISetting& p_Setting) {
+        UpdateUISetting([l_Done](ApplicationUISetting& p_Setting) {
             p_Setting.Status.DownloadedBytes = l_Done;
             p_Setting.Status.Percent = PercentOf(l_Done, p_Setting.Status.TotalBytes);
-            for (quint64 l_Speed : l_Samples)
-                p_Setting.Status.LogDownloadRate(l_Speed);
         });
+        RecordSpeedSamples(*p_Request);
     }
 
     void StandartApplication::App_OnHTTPDownloadProgressComplete(HTTP_DownloadFileRequest* p_Request)
@@ -300,12 +298,7 @@ namespace Kestavorn::Launcher
             return;
         m_CurrentRequest = nullptr;
         // The samples no progress event took, the download's last stretch among them.
-        std::vector<quint64> const l_Samples = p_Request->TakeSpeedSamples();
-        if (!l_Samples.empty())
-            UpdateUISetting([&l_Samples](ApplicationUISetting& p_Setting) {
-                for (quint64 l_Speed : l_Samples)
-                    p_Setting.Status.LogDownloadRate(l_Speed);
-            });
+        RecordSpeedSamples(*p_Request);
         quint64 const l_Bytes = p_Request->OnDiskBytes;
         if (p_Request->Succeeded)
             CommitEntry(WrittenBytes{ p_Request->Md5, l_Bytes, p_Request->WrittenFile });

@@ -199,6 +199,9 @@ namespace Kestavorn::Launcher
         HTTP_DownloadFileRequest* DownloadFile(QString p_Url, QString p_LocalPath, bool p_Resume,
                                                WriteRoot const& p_Root = WriteRoot(),
                                                DownloadDigest p_Digest = DownloadDigest::None);
+        /// Records in the UI record's speed ring the samples p_Request took since the last
+        /// call (see HTTP_DownloadFileRequest::TakeSpeedSamples). GUI thread only.
+        void RecordSpeedSamples(HTTP_DownloadFileRequest& p_Request);
 
         virtual void Init() = 0;
         virtual void Uninit() = 0;

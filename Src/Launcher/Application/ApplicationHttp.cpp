@@ -151,6 +151,17 @@ namespace Kestavorn::Launcher
         m_SizeRequests.clear();
     }
 
+    void Application::RecordSpeedSamples(HTTP_DownloadFileRequest& p_Request)
+    {
+        std::vector<quint64> const l_Samples = p_Request.TakeSpeedSamples();
+        if (l_Samples.empty())
+            return;
+        UpdateUISetting([&l_Samples](ApplicationUISetting& p_Setting) {
+            for (quint64 l_Speed : l_Samples)
+                p_Setting.Status.LogDownloadRate(l_Speed);
+        });
+    }
+
     HTTP_DownloadFileRequest* Application::DownloadFile(QString p_Url, QString p_LocalPath, bool p_Resume,
                                                         WriteRoot const& p_Root, DownloadDigest p_Digest)
     {

@@ -29,18 +29,11 @@ namespace Kestavorn::Launcher
 
         /// Removes the ".part" file so that the next attempt starts from its first byte; a
         /// symbolic link is removed, never its target.
-        CommitResult Discard(QString const& p_Part, CommitOutcome p_Outcome, QString p_Detail)
-        {
-            if (!QFile::remove(p_Part) && (QFileInfo::exists(p_Part) || QFileInfo(p_Part).isSymLink()))
-                p_Detail += QStringLiteral("; the download could not be removed either");
-            return Result(p_Outcome, std::move(p_Detail));
-        }
-
         CommitResult Discard(QString const& p_Part, CommitResult p_Failure)
         {
-            CommitResult l_Discarded = Discard(p_Part, p_Failure.Outcome, p_Failure.Detail);
-            l_Discarded.SystemError = p_Failure.SystemError;
-            return l_Discarded;
+            if (!QFile::remove(p_Part) && (QFileInfo::exists(p_Part) || QFileInfo(p_Part).isSymLink()))
+                p_Failure.Detail += QStringLiteral("; the download could not be removed either");
+            return p_Failure;
         }
 
         /// The MD5 of the open ".part" file: the download's own when the file is the very file

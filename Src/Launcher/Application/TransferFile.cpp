@@ -69,20 +69,6 @@ namespace Kestavorn::Launcher
             return l_Folder;
         }
 
-        /// The folder of the file below a root of the launcher's own: neither the root nor a
-        /// folder on the way is a link, since a staging or cache folder swapped for one would
-        /// carry everything below it elsewhere.
-        int OpenLaunchersFolder(QString const& p_Root, QStringList const& p_Steps)
-        {
-            // Without its trailing slash: "link/" would be followed.
-            QString const l_Root = QDir::cleanPath(QFileInfo(p_Root).absoluteFilePath());
-            QDir().mkpath(l_Root);
-            int l_Folder = ::open(QFile::encodeName(l_Root).constData(), s_FolderFlags);
-            for (int l_Index = 0; l_Folder >= 0 && l_Index + 1 < p_Steps.size(); ++l_Index)
-                l_Folder = OpenFolderStep(l_Folder, QFile::encodeName(p_Steps.at(l_Index)));
-            return l_Folder;
-        }
-
         /// Makes every missing folder of p_Folder, links on the way followed; on failure errno
         /// tells why (QDir::mkpath keeps no reason).
         bool MakeFolders(QString const& p_Folder)
@@ -96,6 +82,21 @@ namespace Kestavorn::Launcher
                 if (l_End < 0)
                     return true;
             }
+        }
+
+        /// The folder of the file below a root of the launcher's own: neither the root nor a
+        /// folder on the way is a link, since a staging or cache folder swapped for one would
+        /// carry everything below it elsewhere.
+        int OpenLaunchersFolder(QString const& p_Root, QStringList const& p_Steps)
+        {
+            // Without its trailing slash: "link/" would be followed.
+            QString const l_Root = QDir::cleanPath(QFileInfo(p_Root).absoluteFilePath());
+            if (!MakeFolders(l_Root))
+                return -1;
+            int l_Folder = ::open(QFile::encodeName(l_Root).constData(), s_FolderFlags);
+            for (int l_Index = 0; l_Folder >= 0 && l_Index + 1 < p_Steps.size(); ++l_Index)
+                l_Folder = OpenFolderStep(l_Folder, QFile::encodeName(p_Steps.at(l_Index)));
+            return l_Folder;
         }
 
         /// The folder of the file below a folder of the player's, reached as the player's links

@@ -326,12 +326,7 @@ namespace Kestavorn::Launcher
                           : qMin(1.0f, static_cast<float>(p_Request->CurrentBytes) / static_cast<float>(l_Length));
         m_OnProgress(static_cast<int>(static_cast<float>(m_CurrentFileIndex) * l_Share + l_Fraction * l_Share));
 
-        std::vector<quint64> const l_Samples = p_Request->TakeSpeedSamples();
-        if (!l_Samples.empty())
-            UpdateUISetting([&l_Samples](ApplicationUISetting& p_Setting) {
-                for (quint64 l_Speed : l_Samples)
-                    p_Setting.Status.LogDownloadRate(l_Speed);
-            });
+        RecordSpeedSamples(*p_Request);
         m_OnStatus(Tr(QT_TRANSLATE_NOOP("Updater", "Téléchargement de la mise à jour.")) + QLatin1Char(' ')
                    + SpeedText(UISettingSnapshot().Status.BytesPerSecond) + QLatin1Char(' '));
     }
