@@ -6,12 +6,12 @@
 #include "BLTEHandler.h"
 #include "CASCApplication.h"
 #include "CASCIndexManager.h"
+#include "OwnFile.h"
 
 #include <QBuffer>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QThreadPool>
 #include <QtEndian>
 #include <QtDebug>
@@ -386,13 +386,12 @@ namespace Kestavorn::CASC
         l_Text.reserve(static_cast<int>(p_Entries.size()) * 19);
         for (CASCArchiveFileEntry const& l_Entry : p_Entries)
             l_Text += l_Entry.CDNEntry->Key.ToHexStr().toLatin1() + '\n';
-        QSaveFile l_File(m_ToDownloadListPath);
-        if (!l_File.open(QIODevice::WriteOnly) || l_File.write(l_Text) != l_Text.size() || !l_File.commit())
-        {
-            qWarning().noquote() << QStringLiteral("CASCArchivesManager cannot write the list ") + m_ToDownloadListPath;
-            return false;
-        }
-        return true;
+        Launcher::WriteFailure l_Failure;
+        if (Launcher::WriteFileAtomically(m_ToDownloadListPath, l_Text, {}, &l_Failure))
+            return true;
+        qWarning().noquote() << QStringLiteral("CASCArchivesManager cannot write the list ") + m_ToDownloadListPath
+                                    + QStringLiteral(": ") + l_Failure.Detail;
+        return false;
     }
 
     void CASCArchivesManager::ScanInstall()

@@ -1,6 +1,6 @@
 #include "AutoSignInFile.h"
 
-#include "AtomicFile.h"
+#include "OwnFile.h"
 
 #include <QDebug>
 #include <QFile>
@@ -157,9 +157,12 @@ namespace Kestavorn::Launcher
             return false;
         }
         QByteArray const l_Content = Filled(*l_Template, p_Placeholders, p_Escaping).toUtf8();
-        if (!WriteFileAtomically(p_Output, l_Content, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        // It holds the player's password: owner-only from its first byte.
+        WriteFailure l_Failure;
+        if (!WriteFileAtomically(p_Output, l_Content, AtomicWrite{ 0600u }, &l_Failure))
         {
-            qWarning().noquote() << QStringLiteral("AutoSignInFile::Write: cannot write ") + p_Output;
+            qWarning().noquote() << QStringLiteral("AutoSignInFile::Write: cannot write ") + p_Output
+                                        + QStringLiteral(": ") + l_Failure.Detail;
             return false;
         }
         m_Written = p_Output;

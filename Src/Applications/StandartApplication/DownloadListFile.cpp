@@ -1,9 +1,11 @@
 #include "DownloadListFile.h"
 
+#include "FileHash.h"
+#include "OwnFile.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace Kestavorn::Launcher
 {
@@ -39,8 +41,11 @@ namespace Kestavorn::Launcher
 
     std::optional<QStringList> DownloadListFile::Read() const
     {
-        QFile l_File(m_File);
-        if (!l_File.open(QIODevice::ReadOnly))
+        // A link at the list's name is no list of ours: it is never read, and the next rewrite
+        // replaces it.
+        ReadOnlyFile const l_Opened(m_File, true);
+        QFile l_File;
+        if (!l_Opened.IsOpen() || !l_File.open(l_Opened.Descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
             return std::nullopt;
         if (l_File.size() > MaximumSize)
         {
@@ -69,12 +74,11 @@ namespace Kestavorn::Launcher
             l_Content += '\n';
         }
 
-        QSaveFile l_File(m_File);
-        bool const l_Written = l_File.open(QIODevice::WriteOnly) && l_File.write(l_Content) == l_Content.size()
-                            && l_File.commit();
-        if (!l_Written)
-            qWarning().nospace() << "DownloadListFile::Write: " << m_File << ": " << l_File.errorString();
-        return l_Written;
+        WriteFailure l_Failure;
+        if (WriteFileAtomically(m_File, l_Content, {}, &l_Failure))
+            return true;
+        qWarning().nospace() << "DownloadListFile::Write: " << m_File << ": " << l_Failure.Detail;
+        return false;
     }
 
     bool DownloadListFile::RemoveLine(QString const& p_Line) const
@@ -100,7 +104,7 @@ namespace Kestavorn::Launcher
     std::optional<QStringList> DownloadListFile::LinesToRewrite() const
     {
         QFileInfo const l_Info(m_File);
-        if (!l_Info.exists() && !l_Info.isSymLink())
+        if (!l_Info.exists() || l_Info.isSymLink())
             return QStringList();
         std::optional<QStringList> l_Lines = Read();
         if (!l_Lines)

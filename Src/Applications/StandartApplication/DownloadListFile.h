@@ -11,7 +11,9 @@ namespace Kestavorn::Launcher
     /// A download list in the install folder: UTF-8 text, one entry path per line, each line
     /// ended by "\n". It is read whole or not at all, and every change rewrites it through a
     /// temporary file and a rename, so a crash never leaves it half-written and a list is
-    /// never rewritten from a partial read. Not thread-safe; one writer per file.
+    /// never rewritten from a partial read. A symbolic link at its name is no list: it is
+    /// never read, and a rewrite replaces it, what it leads to untouched. Not thread-safe; one
+    /// writer per file.
     class DownloadListFile
     {
     public:
@@ -27,7 +29,7 @@ namespace Kestavorn::Launcher
         explicit DownloadListFile(QString p_File);
 
         /// The lines, without their line ends ("\r\n" read as "\n"); none when the file is
-        /// missing, cannot be read or is larger than MaximumSize.
+        /// missing, a link, cannot be read or is larger than MaximumSize.
         std::optional<QStringList> Read() const;
         /// Replaces the whole list. Fails, leaving the old file as it was, when it cannot be
         /// written or when a line holds a line break.

@@ -361,7 +361,7 @@ namespace Kestavorn::Launcher
                 QMutexLocker l_Lock(&m_InstallFilesMutex);
                 if (!l_Pass.IsLive())
                     return;
-                l_Result = CommitDownloadedFile(l_Folder, l_Entry, l_KeepGoing, p_Written);
+                l_Result = CommitDownloadedFile({ l_Folder, FolderOwner::Player }, l_Entry, l_KeepGoing, p_Written);
                 // A line leaves its list only once its file is verified in place.
                 if (IsInPlace(l_Result.Outcome) && !l_List.isEmpty()
                     && !DownloadListFile(l_List).RemoveLine(l_Entry.path))

@@ -4,6 +4,7 @@
 
 #include "DownloadCommit.h"
 #include "InstallPath.h"
+#include "OwnFile.h"
 #include "Process.h"
 
 #include <QCoreApplication>
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -23,13 +23,16 @@ namespace Kestavorn::Launcher
         QStringList const s_GameProcessNames = { QStringLiteral("wow.exe"), QStringLiteral("wow-64.exe"),
                                                  QStringLiteral("macos/world of warcraft") };
 
-        bool WriteWholeFile(QString const& p_File, QByteArray const& p_Content)
+        /// A settings file of the game: the player may keep it elsewhere behind a link, which is
+        /// followed. A writable file in a folder that takes no new file (where the temporary file
+        /// cannot be made) is rewritten in place rather than left unpatched, unless it has a
+        /// second name, whose file would change too.
+        void WriteWholeFile(QString const& p_File, QByteArray const& p_Content)
         {
-            QSaveFile l_File(p_File);
-            // A writable settings file in a folder that takes no new file (where the temporary
-            // file cannot be made) is rewritten in place rather than left unpatched.
-            l_File.setDirectWriteFallback(true);
-            return l_File.open(QIODevice::WriteOnly) && l_File.write(p_Content) == p_Content.size() && l_File.commit();
+            WriteFailure l_Failure;
+            if (!WriteFileAtomically(p_File, p_Content, AtomicWrite{ std::nullopt, LinkAtName::Follow, true }, &l_Failure))
+                qWarning().noquote() << QStringLiteral("StandartApplication::PatchWoWTextFile cannot write ") + p_File
+                                            + QStringLiteral(": ") + l_Failure.Detail;
         }
 
         /// The lines of a text file (a line feed ends a line, a carriage return before it is

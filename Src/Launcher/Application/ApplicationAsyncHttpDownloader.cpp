@@ -595,7 +595,7 @@ namespace Kestavorn::Launcher
         if (m_Request->Succeeded && m_File)
         {
             m_Request->Md5 = m_File->Md5();
-            m_Request->WrittenFile = m_File->Identity();
+            m_Request->WrittenFile = m_File->WrittenIdentity();
         }
         m_Request->Finished = true;
         emit CloseThread();

@@ -84,13 +84,13 @@ namespace Kestavorn::Launcher
         }
     }
 
-    CommitResult CommitDownloadedFile(QString const& p_InstallFolder, ApplicationManifestFileEntry const& p_Entry,
+    CommitResult CommitDownloadedFile(WriteRoot const& p_Folder, ApplicationManifestFileEntry const& p_Entry,
                                       KeepGoingPredicate const& p_KeepGoing, WrittenBytes const& p_Written)
     {
-        std::optional<QString> const l_Final = ResolveInstallPath(p_InstallFolder, p_Entry.path);
+        std::optional<QString> const l_Final = ResolveFolderPath(p_Folder.Folder, p_Entry.path, p_Folder.Owner);
         if (!l_Final)
             return Result(CommitOutcome::PathRefused,
-                          p_Entry.path + QStringLiteral(" is refused in the install folder ") + p_InstallFolder);
+                          p_Entry.path + QStringLiteral(" is refused in the folder ") + p_Folder.Folder);
         QString const l_Part = *l_Final + DownloadPartSuffix;
 
         std::optional<CommitResult> const l_Failure = VerifyPart(l_Part, p_Entry, p_KeepGoing, p_Written);

@@ -2,6 +2,7 @@
 
 #include "ApplicationManifest.h"
 #include "FileHash.h"
+#include "InstallPath.h"
 
 #include <QLatin1String>
 #include <QString>
@@ -54,10 +55,12 @@ namespace Kestavorn::Launcher
     /// takes the modes of its flags. The bytes never reach the final name unverified, and a
     /// failed download never costs the previous final file. The file's MD5 is the one its
     /// download took (p_Written) only when the ".part" file is the very file the download
-    /// wrote, unchanged since (same device, inode, size and modification time); otherwise the
-    /// file is read and hashed, the predicate asked between blocks. A link at the final name is
-    /// replaced, its target untouched. Blocking; any thread, one commit per file at a time.
-    CommitResult CommitDownloadedFile(QString const& p_InstallFolder, ApplicationManifestFileEntry const& p_Entry,
+    /// wrote, unchanged since its last write (same device, inode, size, modification and change
+    /// times); otherwise the file is read and hashed, the predicate asked between blocks. The
+    /// entry's path is judged by the rule of the folder's owner (see ResolveFolderPath). A link
+    /// at the final name is replaced, its target untouched. Blocking; any thread, one commit
+    /// per file at a time.
+    CommitResult CommitDownloadedFile(WriteRoot const& p_Folder, ApplicationManifestFileEntry const& p_Entry,
                                       KeepGoingPredicate const& p_KeepGoing = {}, WrittenBytes const& p_Written = {});
 
     /// Gives an installed file the mode its manifest flags ask for: flag 1 (read-only) removes

@@ -9,6 +9,14 @@
 
 namespace Kestavorn::Launcher
 {
+    namespace
+    {
+        qint64 NanosecondsOf(struct timespec const& p_Time)
+        {
+            return static_cast<qint64>(p_Time.tv_sec) * 1000000000 + p_Time.tv_nsec;
+        }
+    }
+
     std::optional<FileIdentity> IdentityOf(int p_Descriptor)
     {
         struct stat l_Status;
@@ -18,7 +26,8 @@ namespace Kestavorn::Launcher
         l_Identity.Device = static_cast<quint64>(l_Status.st_dev);
         l_Identity.Inode = static_cast<quint64>(l_Status.st_ino);
         l_Identity.Size = static_cast<quint64>(l_Status.st_size);
-        l_Identity.ModifiedNs = static_cast<qint64>(l_Status.st_mtim.tv_sec) * 1000000000 + l_Status.st_mtim.tv_nsec;
+        l_Identity.ModifiedNs = NanosecondsOf(l_Status.st_mtim);
+        l_Identity.ChangedNs = NanosecondsOf(l_Status.st_ctim);
         return l_Identity;
     }
 

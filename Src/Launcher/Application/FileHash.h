@@ -26,11 +26,14 @@ namespace Kestavorn::Launcher
         quint64 Inode = 0;
         quint64 Size = 0;
         qint64 ModifiedNs = 0; ///< time of the last change of its content
+        /// Time of the last change of the file itself (content or metadata): unlike the
+        /// modification time, no process can set it back, so a rewrite always shows.
+        qint64 ChangedNs = 0;
 
         bool operator==(FileIdentity const& p_Other) const
         {
             return Device == p_Other.Device && Inode == p_Other.Inode && Size == p_Other.Size
-                   && ModifiedNs == p_Other.ModifiedNs;
+                   && ModifiedNs == p_Other.ModifiedNs && ChangedNs == p_Other.ChangedNs;
         }
         bool operator!=(FileIdentity const& p_Other) const { return !(*this == p_Other); }
     };

@@ -22,6 +22,13 @@ namespace Kestavorn::Launcher
         Launcher
     };
 
+    /// The folder below which a file is written, and whose it is.
+    struct WriteRoot
+    {
+        QString Folder;
+        FolderOwner Owner = FolderOwner::Launcher;
+    };
+
     /// The one gate for every file operation on a path that a build manifest names: the path
     /// must be relative, free of ".." segments and of NULs, and lead strictly inside the
     /// folder by its text. In a folder of the launcher's own, it must still lead inside once

@@ -29,16 +29,6 @@ namespace Kestavorn::Launcher
                 ::close(p_Fd);
         }
 
-        void Fail(WriteFailure* p_Failure, int p_Error, QString const& p_Detail)
-        {
-            if (!p_Failure)
-                return;
-            p_Failure->SystemError = p_Error;
-            p_Failure->Detail = p_Error != 0 ? p_Detail + QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(p_Error))
-                                                   + QLatin1Char(')')
-                                             : p_Detail;
-        }
-
         /// The folders from the root to the file, and the file's name; none when the path does
         /// not lead strictly below the root.
         std::optional<QStringList> StepsBelow(QString const& p_Root, QString const& p_Path)
@@ -109,71 +99,15 @@ namespace Kestavorn::Launcher
             return ::open(QFile::encodeName(l_Folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         }
 
-        enum class FileState
-        {
-            Ours,      ///< a regular file with this one name
-            Replace,   ///< a link, or a file with a second name: to be removed and made anew
-            Refused    ///< anything else: left as it is
-        };
-
-        FileState StateOf(int p_File)
-        {
-            struct stat l_Stat{};
-            if (::fstat(p_File, &l_Stat) != 0)
-                return FileState::Refused;
-            if (!S_ISREG(l_Stat.st_mode))
-            {
-                errno = S_ISDIR(l_Stat.st_mode) ? EISDIR : EINVAL;
-                return FileState::Refused;
-            }
-            return l_Stat.st_nlink > 1 ? FileState::Replace : FileState::Ours;
-        }
-
-        int OpenAt(int p_Folder, QByteArray const& p_Name, int p_ExtraFlags)
-        {
-            // Readable too, so that its bytes can be hashed from this very file (TrackMd5); not
-            // blocking, so that a FIFO at its name cannot stall the open.
-            return ::openat(p_Folder, p_Name.constData(),
-                            O_RDWR | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | p_ExtraFlags, 0644);
-        }
-
         /// Opens the file in its folder without following a link and without blocking on a
         /// FIFO. A file that is not wholly ours (a hard link, or, below a folder of the
         /// player's, a symbolic link) is removed and made anew; anything but a regular file
         /// is refused.
         int OpenOwnFile(int p_Folder, QByteArray const& p_Name, FolderOwner p_Owner)
         {
-            int l_File = OpenAt(p_Folder, p_Name, 0);
-            bool l_Replace = false;
-            if (l_File < 0)
-            {
-                if (errno != ELOOP || p_Owner != FolderOwner::Player)
-                    return -1;
-                l_Replace = true;
-            }
-            else
-            {
-                FileState const l_State = StateOf(l_File);
-                if (l_State == FileState::Refused)
-                {
-                    int const l_Error = errno;
-                    CloseFd(l_File);
-                    errno = l_Error;
-                    return -1;
-                }
-                l_Replace = l_State == FileState::Replace;
-            }
-            if (l_Replace)
-            {
-                CloseFd(l_File);
-                if (::unlinkat(p_Folder, p_Name.constData(), 0) != 0 && errno != ENOENT)
-                    return -1;
-                l_File = OpenAt(p_Folder, p_Name, O_EXCL);
-                if (l_File < 0)
-                    return -1;
-            }
-            ::fcntl(l_File, F_SETFL, O_APPEND);
-            return l_File;
+            return OwnFile::OpenAt(p_Folder, p_Name,
+                                   p_Owner == FolderOwner::Player ? OwnFile::LinkRule::Replace : OwnFile::LinkRule::Refuse,
+                                   0644);
         }
     }
 
@@ -183,21 +117,21 @@ namespace Kestavorn::Launcher
         std::optional<QStringList> const l_Steps = StepsBelow(p_Root.Folder, p_Path);
         if (!l_Steps || l_Steps->isEmpty())
         {
-            Fail(p_Failure, 0, QStringLiteral("the path does not lead below ") + p_Root.Folder);
+            FailWith(p_Failure, 0, QStringLiteral("the path does not lead below ") + p_Root.Folder);
             return nullptr;
         }
         int const l_Folder = p_Root.Owner == FolderOwner::Player ? OpenPlayersFolder(p_Path)
                                                                   : OpenLaunchersFolder(p_Root.Folder, *l_Steps);
         if (l_Folder < 0)
         {
-            Fail(p_Failure, errno, QStringLiteral("a folder on the way is a link, no folder, or cannot be made"));
+            FailWith(p_Failure, errno, QStringLiteral("a folder on the way is a link, no folder, or cannot be made"));
             return nullptr;
         }
         QByteArray const l_Name = QFile::encodeName(l_Steps->last());
         int const l_File = OpenOwnFile(l_Folder, l_Name, p_Root.Owner);
         if (l_File < 0)
         {
-            Fail(p_Failure, errno, QStringLiteral("the file is a link, no regular file or cannot be opened"));
+            FailWith(p_Failure, errno, QStringLiteral("the file is a link, no regular file or cannot be opened"));
             CloseFd(l_Folder);
             return nullptr;
         }
@@ -206,11 +140,14 @@ namespace Kestavorn::Launcher
         bool const l_Ready = p_Mode == Mode::Empty ? l_Opened->Restart() : ::fstat(l_File, &l_Stat) == 0;
         if (!l_Ready)
         {
-            Fail(p_Failure, errno, QStringLiteral("the file cannot be prepared"));
+            FailWith(p_Failure, errno, QStringLiteral("the file cannot be prepared"));
             return nullptr;
         }
         if (p_Mode == Mode::Keep)
+        {
             l_Opened->m_Size = l_Opened->m_WriteBackFrom = static_cast<quint64>(l_Stat.st_size);
+            l_Opened->m_WrittenIdentity = IdentityOf(l_File);
+        }
         return l_Opened;
     }
 
@@ -245,6 +182,7 @@ namespace Kestavorn::Launcher
             l_Done += l_Written;
         }
         m_Size += static_cast<quint64>(p_Size);
+        m_WrittenIdentity = IdentityOf(m_FileFd);
         if (m_Md5)
             AddToMd5(p_Data, p_Size);
         StartWriteBack();
@@ -309,6 +247,7 @@ namespace Kestavorn::Launcher
         }
         m_Size = 0;
         m_WriteBackFrom = 0;
+        m_WrittenIdentity = IdentityOf(m_FileFd);
         if (m_Md5)
             m_Md5->reset();
         return true;

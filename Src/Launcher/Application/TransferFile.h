@@ -2,6 +2,7 @@
 
 #include "FileHash.h"
 #include "InstallPath.h"
+#include "OwnFile.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -32,20 +33,6 @@ namespace Kestavorn::Launcher
         virtual bool Restart() = 0;
         /// Bytes held, from the first byte of the file (a resumed file starts with those on disk).
         virtual quint64 Size() const = 0;
-    };
-
-    /// The folder below which a file is written, and whose it is.
-    struct WriteRoot
-    {
-        QString Folder;
-        FolderOwner Owner = FolderOwner::Launcher;
-    };
-
-    /// Why a file could not be opened or written.
-    struct WriteFailure
-    {
-        int SystemError = 0; ///< the errno value, 0 when the file was refused for what it is
-        QString Detail;      ///< in English, for the log
     };
 
     /// A file of the launcher's making (a download, a staged or cached file), written so that
@@ -91,8 +78,10 @@ namespace Kestavorn::Launcher
 
         /// The errno value of the last Write or Restart that failed (0: none failed).
         int LastError() const { return m_LastError; }
-        /// The file as it stands now; none when it cannot be examined.
-        std::optional<FileIdentity> Identity() const { return IdentityOf(m_FileFd); }
+        /// The file as it stood right after its last write (or since it was opened or emptied,
+        /// when nothing was written since): a change by anyone else afterwards shows against
+        /// it. None when it could not be examined.
+        std::optional<FileIdentity> const& WrittenIdentity() const { return m_WrittenIdentity; }
 
         /// Gives the open file the mode p_Mode (for example 0644).
         bool SetMode(unsigned p_Mode);
@@ -122,6 +111,7 @@ namespace Kestavorn::Launcher
         quint64 m_WriteBackFrom = 0; ///< bytes before it were handed to the disk already
         int m_LastError = 0;
         std::unique_ptr<QCryptographicHash> m_Md5; ///< of the bytes held, when tracked
+        std::optional<FileIdentity> m_WrittenIdentity;
     };
 
     /// A body kept in memory.

@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
-#include <QFile>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -104,15 +103,9 @@ namespace Kestavorn::Launcher
 
     void LoadLauncherSettings()
     {
-        QString const l_FileName = QStringLiteral("Launcher.ini");
-        if (!QFile::exists(l_FileName))
-        {
-            QFile l_File(l_FileName);
-            if (l_File.open(QIODevice::WriteOnly))
-                l_File.close();
-        }
-        // It holds the sign-in token: owner-only before anything is written to it.
-        Global::Config = new LockedSettings(l_FileName, true);
+        // It holds the sign-in token: owner-only before anything is written to it, and created
+        // empty when missing.
+        Global::Config = new LockedSettings(QStringLiteral("Launcher.ini"), true);
         Global::IsDevMode = Global::Config->value(LauncherSetting::DevMode, false).toBool();
         ApplyLauncherLocale(StoredLauncherLocale(Global::Config->value(LauncherSetting::Locale, 0)));
     }

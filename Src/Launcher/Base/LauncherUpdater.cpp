@@ -354,7 +354,7 @@ namespace Kestavorn::Launcher
         // updater program sets the mode where the file ends up.
         ApplicationManifestFileEntry l_Staged = l_Entry;
         l_Staged.flags &= ManifestFlags::ReadOnly;
-        CommitResult const l_Commit = CommitDownloadedFile(StagingFolder(), l_Staged);
+        CommitResult const l_Commit = CommitDownloadedFile({ StagingFolder(), FolderOwner::Launcher }, l_Staged);
         if (l_Commit.Outcome != CommitOutcome::Committed)
         {
             RetryOrAbandon(l_Commit.Detail);

@@ -1,6 +1,7 @@
 #include "Log.h"
 
 #include "EscapedText.h"
+#include "OwnFile.h"
 
 #include <QFile>
 #include <QMutex>
@@ -10,6 +11,8 @@
 
 #include <cstdlib>
 #include <deque>
+
+#include <unistd.h>
 
 namespace Kestavorn::Launcher
 {
@@ -39,11 +42,18 @@ namespace Kestavorn::Launcher
 
         constexpr int s_WritePeriodMs = 200;
 
+        /// Opened anew for every batch, never through a link at its name: a link planted there
+        /// while the launcher runs is replaced by a new log rather than written through.
         bool AppendLines(QString const& p_Path, std::deque<QString> const& p_Lines)
         {
-            QFile l_File(p_Path);
-            if (!l_File.open(QIODevice::WriteOnly | QIODevice::Append))
+            int const l_Fd = OpenForAppending(p_Path);
+            QFile l_File;
+            if (l_Fd < 0 || !l_File.open(l_Fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle))
+            {
+                if (l_Fd >= 0)
+                    ::close(l_Fd);
                 return false;
+            }
             for (QString const& l_Line : p_Lines)
             {
                 l_File.write(l_Line.toUtf8());
@@ -98,15 +108,13 @@ namespace Kestavorn::Launcher
 
         void ProcessLogQueue(QString p_Path)
         {
-            QFile l_Probe(p_Path);
-            if (!l_Probe.open(QIODevice::WriteOnly | QIODevice::Append))
+            if (!AppendLines(p_Path, {}))
             {
                 QMutexLocker l_Lock(&State().Mutex);
                 State().Unwritable = true;
                 State().Queue.clear();
                 return;
             }
-            l_Probe.close();
 
             while (WriteQueuedLines(p_Path))
             {

@@ -2,6 +2,7 @@
 
 #include "FileHash.h"
 #include "InstallPath.h"
+#include "OwnFile.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <optional>
@@ -31,20 +31,14 @@ namespace Kestavorn::Launcher
 
         bool WriteManifest(QString const& p_Path, std::vector<QString> const& p_Lines, QString& p_Error)
         {
-            QSaveFile l_File(p_Path);
-            if (!l_File.open(QIODevice::WriteOnly))
-            {
-                p_Error = l_File.errorString();
-                return false;
-            }
+            QByteArray l_Content;
             for (QString const& l_Line : p_Lines)
-                l_File.write(l_Line.toUtf8());
-            if (!l_File.commit())
-            {
-                p_Error = l_File.errorString();
-                return false;
-            }
-            return true;
+                l_Content += l_Line.toUtf8();
+            WriteFailure l_Failure;
+            if (WriteFileAtomically(p_Path, l_Content, {}, &l_Failure))
+                return true;
+            p_Error = l_Failure.Detail;
+            return false;
         }
 
         QFileDevice::Permissions const s_ProgramMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner
@@ -102,8 +96,9 @@ namespace Kestavorn::Launcher
             return p_UpdaterMd5.isEmpty() || Md5OfRegularFile(p_Copy) == p_UpdaterMd5;
         }
 
-        /// Copies the updater program to "tmpKestavornUpdater" and keeps the copy only when it
-        /// has the info file's MD5: the copy is what starts, so the copy is what is checked.
+        /// Copies the updater program to "tmpKestavornUpdater" and keeps the copy when it has the
+        /// info file's MD5, or when the info file names none (IsUpdaterToStart): the copy is what
+        /// starts, so the copy is what is checked.
         std::optional<HandOverResult> PrepareUpdaterCopy(QDir const& p_Folder, StagedUpdate const& p_Update)
         {
             QStringList const l_Sources = UpdaterSources(p_Folder, p_Update);

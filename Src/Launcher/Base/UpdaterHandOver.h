@@ -56,7 +56,8 @@ namespace Kestavorn::Launcher
     /// copy only when it has the info file's MD5 (an info file that names no updater program
     /// takes the working folder's as it is); checks every staged file against its MD5
     /// once more; writes the hand-over lines into "UpdateManifest.txt" (UTF-8, through a
-    /// temporary file and a rename) and starts the copy with the single argument
+    /// temporary file and a rename, so a link at that name is replaced, never written through)
+    /// and starts the copy with the single argument
     /// "UpdateManifest.txt". What runs next as the launcher is thus what the info file named,
     /// even when a file was replaced since it was downloaded. Every step is checked; the first
     /// failure ends the hand-over and is logged and answered: the launcher must then go on as

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +30,21 @@ namespace
     QByteArray const s_Old = "the previous content\n";
     QByteArray const s_None = "<missing>"; // what ReadFile answers for a missing file
 
+    bool SetModificationTime(QString const& p_Path, qint64 p_Nanoseconds)
+    {
+        struct timespec const l_Times[2] = { { 0, UTIME_OMIT },
+                                             { static_cast<time_t>(p_Nanoseconds / 1000000000),
+                                               static_cast<long>(p_Nanoseconds % 1000000000) } };
+        return ::utimensat(AT_FDCWD, QFile::encodeName(p_Path).constData(), l_Times, 0) == 0;
+    }
+
+    qint64 ChangeTimeOf(QString const& p_Path)
+    {
+        ReadOnlyFile const l_File(p_Path);
+        std::optional<FileIdentity> const l_Identity = IdentityOf(l_File.Descriptor());
+        return l_Identity ? l_Identity->ChangedNs : -1;
+    }
+
     QString Md5Of(QByteArray const& p_Content)
     {
         return QString::fromLatin1(QCryptographicHash::hash(p_Content, QCryptographicHash::Md5).toHex().toUpper());
@@ -37,6 +53,7 @@ namespace
 
 Q_DECLARE_METATYPE(Part)
 Q_DECLARE_METATYPE(CommitOutcome)
+Q_DECLARE_METATYPE(FolderOwner)
 
 /// The install folder is <root>/inst/, the entry's file inst/Game/file.bin, its download
 /// inst/Game/file.bin.part (mode 0644, or 0664 for read-only entries to show the bits kept).
@@ -130,12 +147,12 @@ private slots:
         {
             for (QString l_Folder : { m_Root.path(), m_Install, m_Install + QStringLiteral("Game") })
                 QCOMPARE(Kestavorn::Platform::SetFileMode(l_Folder, 0777), 0);
-            auto const l_Commit = [&] { return static_cast<int>(CommitDownloadedFile(m_Install, l_Entry).Outcome); };
+            auto const l_Commit = [&] { return static_cast<int>(CommitDownloadedFile(Player(), l_Entry).Outcome); };
             l_Result.Outcome = static_cast<CommitOutcome>(RunUnprivileged(l_Commit));
         }
         else
         {
-            l_Result = CommitDownloadedFile(m_Install, l_Entry);
+            l_Result = CommitDownloadedFile(Player(), l_Entry);
         }
 
         QCOMPARE(l_Result.Outcome, outcome);
@@ -154,23 +171,25 @@ private slots:
     {
         QTest::addColumn<QByteArray>("hashed"); // the bytes the download hashed; null: no digest
         QTest::addColumn<QByteArray>("later");  // written over the file after the download; null: none
+        QTest::addColumn<bool>("timeSetBack"); // the later write's modification time set back to the download's
         QTest::addColumn<CommitOutcome>("outcome");
 
-        QTest::newRow("digest of the bytes on disk") << s_New << QByteArray() << CommitOutcome::Committed;
-        QTest::newRow("the digest is what is compared")
-            << QByteArray(s_New).replace('n', 'N') << QByteArray() << CommitOutcome::Md5Mismatch;
+        QByteArray const l_SameSize = QByteArray(s_New).replace('n', 'N');
+        QTest::newRow("digest of the bytes on disk") << s_New << QByteArray() << false << CommitOutcome::Committed;
+        QTest::newRow("the digest is what is compared") << l_SameSize << QByteArray() << false << CommitOutcome::Md5Mismatch;
         // Not the file as the download left it: read and hashed, never taken on its word.
-        QTest::newRow("changed since, other size") << s_New << QByteArray("damaged") << CommitOutcome::Md5Mismatch;
-        QTest::newRow("changed since, same size")
-            << s_New << QByteArray(s_New).replace('n', 'N') << CommitOutcome::Md5Mismatch;
-        QTest::newRow("another file, same bytes") << s_New << s_New << CommitOutcome::Committed;
-        QTest::newRow("no digest") << QByteArray() << QByteArray() << CommitOutcome::Committed;
+        QTest::newRow("changed since, other size") << s_New << QByteArray("damaged") << false << CommitOutcome::Md5Mismatch;
+        QTest::newRow("changed since, same size") << s_New << l_SameSize << false << CommitOutcome::Md5Mismatch;
+        QTest::newRow("changed since, same size, time set back") << s_New << l_SameSize << true << CommitOutcome::Md5Mismatch;
+        QTest::newRow("another file, same bytes") << s_New << s_New << false << CommitOutcome::Committed;
+        QTest::newRow("no digest") << QByteArray() << QByteArray() << false << CommitOutcome::Committed;
     }
 
     void DownloadsDigestCountsOnlyForTheFileItWrote()
     {
         QFETCH(QByteArray, hashed);
         QFETCH(QByteArray, later);
+        QFETCH(bool, timeSetBack);
         QFETCH(CommitOutcome, outcome);
         QString const l_Part = m_Install + QStringLiteral("Game/file.bin.part");
         QVERIFY(WriteFile(l_Part, s_New, 0644));
@@ -183,17 +202,25 @@ private slots:
         if (!later.isNull())
         {
             // Written over in place; the file system's clock may not have moved since the
-            // download's last write, so the time is set to one that shows the change.
+            // download's last write, so the time is set to one that shows the change, or back
+            // to the download's, as whoever hides a change would.
             QFile l_File(l_Part);
             QVERIFY(l_File.open(QIODevice::ReadWrite | QIODevice::Truncate));
             QCOMPARE(l_File.write(later), qint64(later.size()));
-            QVERIFY(l_File.setFileTime(QDateTime::currentDateTimeUtc().addSecs(5), QFileDevice::FileModificationTime));
+            l_File.close();
+            if (timeSetBack)
+                // The change time moves with every change, the time set included, and can only
+                // show this one once the clock has moved past the download's last write.
+                QTRY_VERIFY(SetModificationTime(l_Part, l_Written.File->ModifiedNs)
+                            && ChangeTimeOf(l_Part) != l_Written.File->ChangedNs);
+            else
+                QVERIFY(SetModificationTime(l_Part, l_Written.File->ModifiedNs + qint64(5) * 1000000000));
         }
         ApplicationManifestFileEntry l_Entry;
         l_Entry.path = QStringLiteral("Game/file.bin");
         l_Entry.md5 = Md5Of(s_New);
 
-        QCOMPARE(CommitDownloadedFile(m_Install, l_Entry, {}, l_Written).Outcome, outcome);
+        QCOMPARE(CommitDownloadedFile(Player(), l_Entry, {}, l_Written).Outcome, outcome);
     }
 
     /// The player's link at the final name (a file kept elsewhere) is replaced by the right file;
@@ -210,7 +237,7 @@ private slots:
         l_Entry.flags = ManifestFlags::ReadOnly | ManifestFlags::Executable;
         l_Entry.md5 = Md5Of(s_New);
 
-        QCOMPARE(CommitDownloadedFile(m_Install, l_Entry).Outcome, CommitOutcome::Committed);
+        QCOMPARE(CommitDownloadedFile(Player(), l_Entry).Outcome, CommitOutcome::Committed);
         QVERIFY(!QFileInfo(l_Final).isSymLink());
         QCOMPARE(ReadFile(l_Final), s_New);
         QCOMPARE(Kestavorn::Platform::FileMode(l_Final).value_or(0xFFFF), 0555u);
@@ -238,7 +265,7 @@ private slots:
         l_Entry.path = QStringLiteral("Game/file.bin");
         l_Entry.md5 = Md5Of(s_New);
 
-        CommitResult const l_Result = CommitDownloadedFile(m_Install, l_Entry);
+        CommitResult const l_Result = CommitDownloadedFile(Player(), l_Entry);
         QCOMPARE(l_Result.Outcome, CommitOutcome::RenameFailed);
         QVERIFY(!l_Result.Detail.isEmpty());
         QVERIFY(!QFileInfo::exists(l_Final + QStringLiteral(".part")));
@@ -254,24 +281,46 @@ private slots:
         l_Entry.path = QStringLiteral("Game/file.bin");
         l_Entry.md5 = Md5Of(s_New);
 
-        QCOMPARE(CommitDownloadedFile(m_Install, l_Entry, [] { return false; }).Outcome, CommitOutcome::Interrupted);
+        QCOMPARE(CommitDownloadedFile(Player(), l_Entry, [] { return false; }).Outcome, CommitOutcome::Interrupted);
         QCOMPARE(ReadFile(l_Final), s_Old);
         QCOMPARE(ReadFile(l_Final + QStringLiteral(".part")), s_New);
     }
 
+    void PathLeavingTheFolder_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<FolderOwner>("owner");
+        QTest::addColumn<bool>("committed");
+
+        QTest::newRow("'..', player's folder") << "../victim" << FolderOwner::Player << false;
+        QTest::newRow("'..', launcher's folder") << "../victim" << FolderOwner::Launcher << false;
+        // The player's link (a folder moved to another disk) is followed; in a folder of the
+        // launcher's own (the self-update's staging) nothing may lead out of it.
+        QTest::newRow("folder link, player's folder") << "Out/victim" << FolderOwner::Player << true;
+        QTest::newRow("folder link, launcher's folder") << "Out/victim" << FolderOwner::Launcher << false;
+    }
+
     void PathLeavingTheFolder()
     {
+        QFETCH(QString, path);
+        QFETCH(FolderOwner, owner);
+        QFETCH(bool, committed);
         QString const l_Victim = m_Root.path() + QStringLiteral("/victim");
         QVERIFY(WriteFile(l_Victim, s_Old));
         QVERIFY(WriteFile(l_Victim + QStringLiteral(".part"), s_New));
+        QVERIFY(QFile::link(m_Root.path(), m_Install + QStringLiteral("Out")));
         ApplicationManifestFileEntry l_Entry;
-        l_Entry.path = QStringLiteral("../victim");
+        l_Entry.path = path;
         l_Entry.md5 = Md5Of(s_New);
 
-        QCOMPARE(CommitDownloadedFile(m_Install, l_Entry).Outcome, CommitOutcome::PathRefused);
-        QCOMPARE(ReadFile(l_Victim), s_Old);
-        QCOMPARE(ReadFile(l_Victim + QStringLiteral(".part")), s_New);
+        QCOMPARE(CommitDownloadedFile({ m_Install, owner }, l_Entry).Outcome,
+                 committed ? CommitOutcome::Committed : CommitOutcome::PathRefused);
+        QCOMPARE(ReadFile(l_Victim), committed ? s_New : s_Old);
+        QCOMPARE(ReadFile(l_Victim + QStringLiteral(".part")), committed ? s_None : s_New);
     }
+
+private:
+    WriteRoot Player() const { return { m_Install, FolderOwner::Player }; }
 };
 
 QTEST_GUILESS_MAIN(DownloadCommitTest)

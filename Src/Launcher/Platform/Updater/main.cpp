@@ -11,6 +11,7 @@
 #include "FileMode.h"
 #include "FolderTree.h"
 #include "InstallPath.h"
+#include "OwnFile.h"
 #include "Platform.h"
 #include "SingleInstanceGuard.h"
 
@@ -27,6 +28,7 @@
 #include <cstdio>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -60,9 +62,14 @@ namespace
     {
         QString const l_Line = QDateTime::currentDateTime().toString(Qt::ISODate) + QLatin1Char(' ') + p_Line;
         std::fprintf(stderr, "KestavornUpdater: %s\n", l_Line.toUtf8().constData());
-        QFile l_Log(QDir::current().filePath(QStringLiteral("Updater.log")));
-        if (l_Log.open(QIODevice::WriteOnly | QIODevice::Append))
-            l_Log.write(l_Line.toUtf8() + '\n');
+        // Never through a link at the log's name: one planted there is replaced by a new log.
+        int const l_Log = Kestavorn::Launcher::OpenForAppending(QDir::current().filePath(QStringLiteral("Updater.log")));
+        if (l_Log < 0)
+            return;
+        QByteArray const l_Bytes = l_Line.toUtf8() + '\n';
+        if (::write(l_Log, l_Bytes.constData(), static_cast<size_t>(l_Bytes.size())) != l_Bytes.size())
+            std::fprintf(stderr, "KestavornUpdater: the log could not be written\n");
+        ::close(l_Log);
     }
 
     /// One hand-over line, or none when it is malformed or names a path out of the folder.
