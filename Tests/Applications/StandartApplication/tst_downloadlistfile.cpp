@@ -124,6 +124,39 @@ private slots:
         QCOMPARE(ReadFile(m_List), QByteArray("new\n"));
     }
 
+    /// A link at the list's name is no list: it is not read, and a rewrite replaces it while
+    /// what it leads to keeps its bytes (or stays missing).
+    void LinkAtTheNameIsReplaced_data()
+    {
+        QTest::addColumn<bool>("dangling");
+        QTest::addColumn<QString>("operation");
+
+        QTest::newRow("write over a link to a file") << false << "write";
+        QTest::newRow("append behind a link to a file") << false << "append";
+        QTest::newRow("write over a link leading nowhere") << true << "write";
+        QTest::newRow("append behind a link leading nowhere") << true << "append";
+    }
+
+    void LinkAtTheNameIsReplaced()
+    {
+        QFETCH(bool, dangling);
+        QFETCH(QString, operation);
+        QString const l_Target = m_Root.path() + QStringLiteral("/someone-else");
+        QFile::remove(l_Target);
+        if (!dangling)
+            QVERIFY(WriteFile(l_Target, "Data/a.bin\n"));
+        QVERIFY(QFile::link(l_Target, m_List));
+
+        DownloadListFile const l_List(m_List);
+        QVERIFY(!l_List.Read());
+        QVERIFY(operation == QStringLiteral("write") ? l_List.Write({ QStringLiteral("Data/b.bin") })
+                                                     : l_List.AppendLine(QStringLiteral("Data/b.bin")));
+
+        QVERIFY(!QFileInfo(m_List).isSymLink());
+        QCOMPARE(ReadFile(m_List), QByteArray("Data/b.bin\n"));
+        QCOMPARE(ReadFile(l_Target), dangling ? QByteArray("<missing>") : QByteArray("Data/a.bin\n"));
+    }
+
     void RefusedRewritesLeaveTheList_data()
     {
         QTest::addColumn<QString>("operation");

@@ -19,7 +19,11 @@ namespace
     {
         Plain,
         Unreadable,
-        FolderReadOnly ///< the file may be written, its folder takes no new file
+        FolderReadOnly, ///< the file may be written, its folder takes no new file
+        /// The same, and the file has a second name (outside/second), whose file must not change.
+        FolderReadOnlySecondName,
+        /// The file is the player's link to outside/Config.wtf, which holds the content.
+        PlayersLink
     };
 
     ApplicationManifestFileEntry Entry(QString const& p_Path, quint32 p_Flags)
@@ -85,6 +89,12 @@ private slots:
         QTest::newRow("writable file in a read-only folder rewritten in place")
             << QByteArray("SET a \"1\"\r\nSET k \"v\"\nSET b \"2\"\n") << Fixture::FolderReadOnly << true << "k"
             << "SET k \"w\"" << QByteArray("SET a \"1\"\nSET b \"2\"\nSET k \"w\"\n");
+        QTest::newRow("file with a second name in a read-only folder left unchanged")
+            << QByteArray("SET k \"v\"\n") << Fixture::FolderReadOnlySecondName << true << "k" << "SET k \"w\""
+            << QByteArray("SET k \"v\"\n");
+        QTest::newRow("player's link: written where it leads")
+            << QByteArray("SET a \"1\"\nSET k \"v\"\n") << Fixture::PlayersLink << true << "k" << "SET k \"w\""
+            << QByteArray("SET a \"1\"\nSET k \"w\"\n");
     }
 
     void PatchWoWTextFile()
@@ -97,8 +107,20 @@ private slots:
         QFETCH(QByteArray, after);
 
         QString l_File = m_Install + QStringLiteral("WTF/Sub/Config.wtf");
-        if (!before.isNull())
+        QString const l_Outside = m_Root.path() + QStringLiteral("/outside");
+        QVERIFY(QDir().mkpath(l_Outside));
+        if (fixture == Fixture::PlayersLink)
+        {
+            QVERIFY(WriteFile(l_Outside + QStringLiteral("/Config.wtf"), before));
+            QVERIFY(QDir().mkpath(m_Install + QStringLiteral("WTF/Sub")));
+            QVERIFY(QFile::link(l_Outside + QStringLiteral("/Config.wtf"), l_File));
+        }
+        else if (!before.isNull())
             QVERIFY(WriteFile(l_File, before));
+        if (fixture == Fixture::FolderReadOnlySecondName)
+            QCOMPARE(::link(QFile::encodeName(l_File).constData(),
+                            QFile::encodeName(l_Outside + QStringLiteral("/second")).constData()),
+                     0);
 
         TestEdition l_Edition;
         auto const l_Patch = [&] {
@@ -115,7 +137,7 @@ private slots:
             QCOMPARE(RunUnprivileged(l_Patch), 0);
             QCOMPARE(Kestavorn::Platform::SetFileMode(l_File, 0644), 0);
         }
-        else if (fixture == Fixture::FolderReadOnly)
+        else if (fixture == Fixture::FolderReadOnly || fixture == Fixture::FolderReadOnlySecondName)
         {
             QString const l_Folder = m_Install + QStringLiteral("WTF/Sub");
             QCOMPARE(Kestavorn::Platform::SetFileMode(l_File, 0666), 0);
@@ -135,6 +157,9 @@ private slots:
             QVERIFY(!QFileInfo::exists(l_File));
         else
             QCOMPARE(ReadFile(l_File), after);
+        if (fixture == Fixture::FolderReadOnlySecondName)
+            QCOMPARE(ReadFile(l_Outside + QStringLiteral("/second")), before);
+        QCOMPARE(QFileInfo(l_File).isSymLink(), fixture == Fixture::PlayersLink);
     }
 
     void GameLanguage()

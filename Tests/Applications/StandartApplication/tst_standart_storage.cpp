@@ -122,16 +122,26 @@ private slots:
     void RepairsTheArchives_data()
     {
         QTest::addColumn<bool>("fullVerify");
-        QTest::newRow("full verification") << true;
-        QTest::newRow("quick pass from the list") << false;
+        QTest::addColumn<bool>("listLinked"); // the list's name a link to someone else's file
+        QTest::newRow("full verification") << true << false;
+        QTest::newRow("quick pass from the list") << false << false;
+        QTest::newRow("full verification, a link at the list's name") << true << true;
     }
 
     void RepairsTheArchives()
     {
         QFETCH(bool, fullVerify);
+        QFETCH(bool, listLinked);
         PrepareInstall(s_Damage);
         if (!fullVerify)
             WriteList(s_Damaged);
+        QTemporaryDir l_Elsewhere;
+        QString const l_LinkTarget = l_Elsewhere.filePath(QStringLiteral("someone's file"));
+        if (listLinked)
+        {
+            QVERIFY(Kit::WriteFile(l_LinkTarget, "someone's file\n"));
+            QVERIFY(QFile::link(l_LinkTarget, ListFile()));
+        }
         TestEdition l_Edition(s_Key);
         TaskRunner l_Runner(l_Edition);
         QVERIFY(StartEdition(l_Edition, l_Runner));
@@ -147,6 +157,9 @@ private slots:
         QVERIFY(ArchivesIntact());
         QCOMPARE(CdnArchiveRequests(), int(s_Damaged.size()));
         QVERIFY(ListedKeys().empty());
+        QVERIFY(!QFileInfo(ListFile()).isSymLink());
+        if (listLinked)
+            QCOMPARE(Kit::ReadFile(l_LinkTarget), QByteArray("someone's file\n"));
         QStringList const l_Expected{ s_FetchingConfiguration,
                                       QStringLiteral("Verifying basic informations..."),
                                       QStringLiteral("Load CASC Indexes..."),

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace Kestavorn::Launcher;
@@ -124,6 +125,70 @@ private slots:
         StopLogWriter();
         qInstallMessageHandler(nullptr);
         QVERIFY(!QFile::exists(QStringLiteral("/nonexistent-folder/Launcher.log")));
+    }
+
+    /// A link or a second name at the log's name, there at start or planted while the launcher
+    /// runs, is replaced by a new log: what it leads to is never written.
+    void NeverWrittenThroughALink_data()
+    {
+        QTest::addColumn<QString>("kind"); // "symbolic", "dangling" or "hard"
+        QTest::addColumn<bool>("planted"); // after the first lines were written
+
+        for (char const* l_Kind : { "symbolic", "dangling", "hard" })
+        {
+            QTest::addRow("%s link at start", l_Kind) << QString::fromLatin1(l_Kind) << false;
+            QTest::addRow("%s link planted while running", l_Kind) << QString::fromLatin1(l_Kind) << true;
+        }
+    }
+
+    void NeverWrittenThroughALink()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, planted);
+        QTemporaryDir l_Dir;
+        QTemporaryDir l_Elsewhere;
+        QString const l_Path = l_Dir.filePath(QStringLiteral("Launcher.log"));
+        QString const l_Target = l_Elsewhere.filePath(QStringLiteral("other"));
+        QByteArray const l_Other = "someone else's file\n";
+        auto const l_PlantLink = [&] {
+            QFile::remove(l_Path);
+            if (kind != QLatin1String("dangling"))
+            {
+                QFile l_File(l_Target);
+                if (!l_File.open(QIODevice::WriteOnly) || l_File.write(l_Other) != l_Other.size())
+                    return false;
+            }
+            if (kind == QLatin1String("hard"))
+                return ::link(QFile::encodeName(l_Target).constData(), QFile::encodeName(l_Path).constData()) == 0;
+            return QFile::link(l_Target, l_Path);
+        };
+
+        if (!planted)
+            QVERIFY(l_PlantLink());
+        qInstallMessageHandler(QtCustomMessageHandler);
+        StartLogWriter(l_Path);
+        qWarning("first");
+        if (planted)
+        {
+            // Once the first line is in the file, the writer opens the log again for the next.
+            QTRY_COMPARE(ReadLines(l_Path), (QStringList{ "Warning: first", "" }));
+            QVERIFY(l_PlantLink());
+        }
+        qWarning("second");
+        StopLogWriter();
+        qInstallMessageHandler(nullptr);
+
+        QCOMPARE(ReadLines(l_Path), planted ? (QStringList{ "Warning: second", "" })
+                                            : (QStringList{ "Warning: first", "Warning: second", "" }));
+        QVERIFY(!QFileInfo(l_Path).isSymLink());
+        if (kind == QLatin1String("dangling"))
+            QVERIFY(!QFileInfo::exists(l_Target));
+        else
+        {
+            QFile l_File(l_Target);
+            QVERIFY(l_File.open(QIODevice::ReadOnly));
+            QCOMPARE(l_File.readAll(), l_Other);
+        }
     }
 
     void FatalMessageReachesTheFileBeforeAbort()

@@ -61,6 +61,9 @@ private slots:
         QTest::newRow("updater program missing") << "no updater" << HandOverOutcome::UpdaterMissing << QByteArray();
         QTest::newRow("hand-over file cannot be written")
             << "manifest blocked" << HandOverOutcome::ManifestNotWritten << QByteArray();
+        // The hand-over file is the launcher's own: a link at its name is replaced, and what it
+        // leads to keeps its bytes.
+        QTest::newRow("hand-over file's name a link") << "manifest linked" << HandOverOutcome::Started << s_Updater;
         QTest::newRow("copy cannot be made") << "copy blocked" << HandOverOutcome::CopyFailed << QByteArray();
         QTest::newRow("copy does not start") << "start fails" << HandOverOutcome::StartFailed << s_Updater;
         QTest::newRow("staged launcher replaced since its check")
@@ -106,6 +109,12 @@ private slots:
             Write(l_Dir.filePath(QStringLiteral("tmpKestavornUpdater")), "an older updater");
         if (l_Setup.contains(QStringLiteral("manifest blocked")))
             QVERIFY(l_Dir.mkpath(QStringLiteral("UpdateManifest.txt/x")));
+        QString const l_LinkTarget = l_Outside.filePath(QStringLiteral("someone's file"));
+        if (l_Setup.contains(QStringLiteral("manifest linked")))
+        {
+            Write(l_LinkTarget, "someone's file");
+            QVERIFY(QFile::link(l_LinkTarget, l_Dir.filePath(QStringLiteral("UpdateManifest.txt"))));
+        }
         if (l_Setup.contains(QStringLiteral("copy blocked")))
             QVERIFY(l_Dir.mkpath(QStringLiteral("tmpKestavornUpdater/x")));
         if (l_Setup.contains(QStringLiteral("launcher replaced")))
@@ -161,6 +170,9 @@ private slots:
         for (QString const& l_Line : l_Update.Lines)
             l_Expected += l_Line.toUtf8();
         QCOMPARE(Read(l_Manifest), l_Expected);
+        QVERIFY(!QFileInfo(l_Manifest).isSymLink());
+        if (l_Setup.contains(QStringLiteral("manifest linked")))
+            QCOMPARE(Read(l_LinkTarget), QByteArray("someone's file"));
         QCOMPARE(Read(l_Copy), updaterStarted);
         QVERIFY(QFileInfo(l_Copy).isExecutable());
         QCOMPARE(l_Calls.at(0).Program, l_Copy);

@@ -114,6 +114,29 @@ private slots:
         QVERIFY(Read(QStringLiteral("Updater.log")).contains("updated "));
     }
 
+    /// The log's name is the updater's own: a link there is replaced by a new log, and what it
+    /// leads to keeps its bytes.
+    void LogNeverWrittenThroughALink()
+    {
+        QTemporaryDir l_Elsewhere;
+        QString const l_Target = l_Elsewhere.filePath(QStringLiteral("someone's file"));
+        QFile l_Other(l_Target);
+        QVERIFY(l_Other.open(QIODevice::WriteOnly));
+        l_Other.write("someone's file\n");
+        l_Other.close();
+        QVERIFY(QFile::link(l_Target, Path(QStringLiteral("Updater.log"))));
+        Write(QStringLiteral("KestavornLauncher"), LauncherScript("old"), true);
+
+        QProcess* const l_Updater = StartUpdater(); // no hand-over file: logged, the launcher started as it is
+        QVERIFY(l_Updater->waitForFinished(30000));
+        QTRY_COMPARE_WITH_TIMEOUT(Read(QStringLiteral("restarted.txt")), QByteArray("old\n"), 20000);
+
+        QVERIFY(!QFileInfo(Path(QStringLiteral("Updater.log"))).isSymLink());
+        QVERIFY(Read(QStringLiteral("Updater.log")).contains("UpdateManifest.txt cannot be read"));
+        QVERIFY(l_Other.open(QIODevice::ReadOnly));
+        QCOMPARE(l_Other.readAll(), QByteArray("someone's file\n"));
+    }
+
     void RefusesUnsafeLines_data()
     {
         QTest::addColumn<QByteArray>("line");
