@@ -12,15 +12,17 @@
 #
 # Environment: SIZES (MiB of archives, default "256 1024"), ARCHIVES (default: four per core of
 # the machine), RUNS (default 3). The wall-clock ratio needs the machine's cores free; the ratio
-# by processor time does not. Each size ends with the figure for bench/report.sh:
-#   figure: name=casc_scan project=<scan s> reference=<floor s> ratio=<floor / scan>
+# by processor time does not. Each size ends with the figure for bench/report.sh, with the
+# 1-minute load averages at that size's start and at its end:
+#   figure: name=casc_scan project=<scan s> reference=<floor s> ratio=<floor / scan> load=<A-B>
 set -eu
 
 BUILD_DIR=${1:-build}
 BENCH="$BUILD_DIR/bench/kestavorn_bench_casc_scan"
 [ -x "$BENCH" ] || { echo "missing $BENCH: build the target kestavorn_bench_casc_scan" >&2; exit 2; }
+. "$(cd "$(dirname "$0")" && pwd)/load.sh"
 
 for mib in ${SIZES:-256 1024}; do
     echo "== $mib MiB"
-    QT_QPA_PLATFORM=offscreen "$BENCH" --mib "$mib" ${ARCHIVES:+--archives "$ARCHIVES"} --runs "${RUNS:-3}"
+    with_load env QT_QPA_PLATFORM=offscreen "$BENCH" --mib "$mib" ${ARCHIVES:+--archives "$ARCHIVES"} --runs "${RUNS:-3}"
 done
