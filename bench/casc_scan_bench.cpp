@@ -6,8 +6,10 @@
 // the decoded content, run on the same pool with one task per archive, largest first, as the
 // scan runs. Prints the scan's ratio to the slower floor (floor / scan: 1 is the floor, above
 // 0.9 is the goal), the same ratio by processor time, its peak memory, and the pool's polling
-// waits apart from the scan's own time. Both the scan and the floor must have gone through
-// every entry of the storage: a run that skipped some fails.
+// waits apart from the scan's own time. One entry of the storage is damaged (a byte of a stored
+// chunk flipped, which only its MD5 shows): both the scan and the read + inflate + MD5 floor
+// must have gone through every entry and reported that one as damaged and no other, or the run
+// fails, so that neither side can pass by skipping entries or their hashing.
 //
 //   kestavorn_bench_casc_scan [--mib N] [--archives N] [--runs N] [--dir DIR]
 //
@@ -42,7 +44,6 @@
 #include <QtEndian>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <cstdio>
 #include <map>
@@ -86,11 +87,21 @@ namespace
         quint32 Size;   ///< of the blob
     };
 
+    /// An entry's place, as the scan lists a damaged one.
+    struct EntryPlace
+    {
+        int Archive = -1;
+        quint32 Offset = 0; ///< of the entry's header
+
+        bool operator==(EntryPlace const& p_Other) const { return Archive == p_Other.Archive && Offset == p_Other.Offset; }
+    };
+
     struct Storage
     {
         QString EncodingKey;
         QString CdnName = HashName(50);
         std::map<int, std::vector<EntrySpan>> Entries; ///< by archive
+        EntryPlace Damaged; ///< the one entry whose bytes differ from what the indices say
         quint64 ArchiveBytes = 0;
         quint64 DecodedBytes = 0;
         int Count = 0;
@@ -118,7 +129,10 @@ namespace
         return l_Shares;
     }
 
-    /// Writes the storage entry by entry (nothing of it is kept in memory but its keys).
+    /// Writes the storage entry by entry (nothing of it is kept in memory but its keys). One
+    /// entry, the first stored one past half the storage, is written with one byte of its last
+    /// chunk flipped: its indices stay those of the intact entry, so only the chunk's MD5 can
+    /// tell, and a scan or floor that does not hash every byte misses it.
     Storage Generate(QString const& p_Root, quint64 p_Bytes, int p_Archives)
     {
         std::vector<double> const l_Shares = ArchiveShares(p_Archives);
@@ -163,7 +177,12 @@ namespace
             QByteArray l_ReversedKey = l_Blob.Key;
             std::reverse(l_ReversedKey.begin(), l_ReversedKey.end());
             quint32 const l_EntrySize = static_cast<quint32>(30 + l_Blob.Bytes.size());
-            QByteArray const l_Bytes = l_ReversedKey + LittleEndian32(l_EntrySize) + QByteArray(10, '\0') + l_Blob.Bytes;
+            QByteArray l_Bytes = l_ReversedKey + LittleEndian32(l_EntrySize) + QByteArray(10, '\0') + l_Blob.Bytes;
+            if (l_Storage.Damaged.Archive < 0 && !l_Zlib && l_Storage.ArchiveBytes >= p_Bytes / 2)
+            {
+                l_Bytes[l_Bytes.size() - 1] = static_cast<char>(l_Bytes.at(l_Bytes.size() - 1) ^ 0x01);
+                l_Storage.Damaged = { l_Archive, l_Offset };
+            }
             if (l_Archives[static_cast<std::size_t>(l_Archive)]->write(l_Bytes) != l_Bytes.size())
                 qFatal("cannot write an archive");
             l_Lengths[static_cast<std::size_t>(l_Archive)] += static_cast<quint32>(l_Bytes.size());
@@ -304,31 +323,40 @@ namespace
         return true;
     }
 
+    /// What the floor found in one archive.
+    struct FloorResult
+    {
+        int Walked = 0;
+        std::vector<EntryPlace> Damaged;
+    };
+
     /// The floor's share of one archive: each entry read whole (header and blob) with one read
-    /// of an unbuffered file, then checked. Returns the entries it went through.
-    int InflateAndHashArchive(QString const& p_Path, std::vector<EntrySpan> const& p_Entries)
+    /// of an unbuffered file, then checked.
+    FloorResult InflateAndHashArchive(QString const& p_Path, int p_Archive, std::vector<EntrySpan> const& p_Entries)
     {
         QFile l_File(p_Path);
         if (!l_File.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
             qFatal("floor: cannot read an archive");
         FloorWorkspace l_Space;
-        int l_Done = 0;
+        FloorResult l_Result;
         for (EntrySpan const& l_Span : p_Entries)
         {
             qint64 const l_Size = 30 + static_cast<qint64>(l_Span.Size);
             if (l_Space.Entry.size() < l_Size)
                 l_Space.Entry.resize(static_cast<int>(l_Size));
-            if (!l_File.seek(l_Span.Offset - 30) || l_File.read(l_Space.Entry.data(), l_Size) != l_Size
-                || !InflateAndHash(l_Space.Entry.constData() + 30, l_Space))
-                qFatal("floor: a generated blob does not verify");
-            ++l_Done;
+            if (!l_File.seek(l_Span.Offset - 30) || l_File.read(l_Space.Entry.data(), l_Size) != l_Size)
+                qFatal("floor: cannot read a generated entry");
+            if (!InflateAndHash(l_Space.Entry.constData() + 30, l_Space))
+                l_Result.Damaged.push_back({ p_Archive, l_Span.Offset - 30 });
+            ++l_Result.Walked;
         }
-        return l_Done;
+        return l_Result;
     }
 
     /// Floor 2: InflateAndHashArchive for every archive, one task each on the pool the scan
-    /// uses, largest first as the scan starts them. p_Entries gets the entries gone through.
-    double InflateAndHashAll(QString const& p_Root, Storage const& p_Storage, int& p_Entries)
+    /// uses, largest first as the scan starts them. p_Found gets the entries gone through and
+    /// the damaged ones.
+    double InflateAndHashAll(QString const& p_Root, Storage const& p_Storage, FloorResult& p_Found)
     {
         std::vector<std::pair<quint64, int>> l_Order; // bytes, archive
         for (auto const& [l_Number, l_Entries] : p_Storage.Entries)
@@ -339,18 +367,28 @@ namespace
             l_Order.push_back({ l_Bytes, l_Number });
         }
         std::stable_sort(l_Order.begin(), l_Order.end(), [](auto const& p_A, auto const& p_B) { return p_A.first > p_B.first; });
-        std::atomic<int> l_Done{ 0 };
+        // One result per task, each written by its own task only.
+        std::vector<FloorResult> l_Results(l_Order.size());
         QElapsedTimer l_Clock;
         l_Clock.start();
-        for (auto const& l_Archive : l_Order)
+        for (std::size_t l_Slot = 0; l_Slot < l_Order.size(); ++l_Slot)
         {
-            QString const l_Path = p_Root + QStringLiteral("data/data/") + LocalStorage::ArchiveName(l_Archive.second);
-            std::vector<EntrySpan> const* const l_Entries = &p_Storage.Entries.at(l_Archive.second);
-            QThreadPool::globalInstance()->start([&l_Done, l_Path, l_Entries] { l_Done += InflateAndHashArchive(l_Path, *l_Entries); });
+            int const l_Archive = l_Order[l_Slot].second;
+            QString const l_Path = p_Root + QStringLiteral("data/data/") + LocalStorage::ArchiveName(l_Archive);
+            std::vector<EntrySpan> const* const l_Entries = &p_Storage.Entries.at(l_Archive);
+            FloorResult* const l_Result = &l_Results[l_Slot];
+            QThreadPool::globalInstance()->start(
+                [l_Result, l_Path, l_Archive, l_Entries] { *l_Result = InflateAndHashArchive(l_Path, l_Archive, *l_Entries); });
         }
         QThreadPool::globalInstance()->waitForDone();
-        p_Entries = l_Done.load();
-        return static_cast<double>(l_Clock.nsecsElapsed()) / 1e9;
+        double const l_Seconds = static_cast<double>(l_Clock.nsecsElapsed()) / 1e9;
+        p_Found = {};
+        for (FloorResult const& l_Result : l_Results)
+        {
+            p_Found.Walked += l_Result.Walked;
+            p_Found.Damaged.insert(p_Found.Damaged.end(), l_Result.Damaged.begin(), l_Result.Damaged.end());
+        }
+        return l_Seconds;
     }
 
     /// Resident memory of this process now, in KiB (0 when unknown).
@@ -381,6 +419,19 @@ namespace
         return { l_Seconds(l_Usage.ru_utime), l_Seconds(l_Usage.ru_stime) };
     }
 
+    /// Whether p_Side reported the damaged entry and no other; says what it reported when not.
+    bool FoundTheDamagedEntry(char const* p_Side, std::vector<EntryPlace> const& p_Found, EntryPlace const& p_Damaged)
+    {
+        if (p_Found.size() == 1 && p_Found.front() == p_Damaged)
+            return true;
+        std::fprintf(stderr, "the %s reported %zu damaged entries instead of the one at archive %d offset %u alone:", p_Side,
+                     p_Found.size(), p_Damaged.Archive, p_Damaged.Offset);
+        for (EntryPlace const& l_Place : p_Found)
+            std::fprintf(stderr, " %d/%u", l_Place.Archive, l_Place.Offset);
+        std::fprintf(stderr, "\n");
+        return false;
+    }
+
     bool WaitFor(std::function<bool()> const& p_Done, int p_TimeoutMs)
     {
         QElapsedTimer l_Clock;
@@ -394,6 +445,12 @@ namespace
 int main(int p_Argc, char** p_Argv)
 {
     QCoreApplication l_App(p_Argc, p_Argv);
+    // The engine's log lines (every damaged entry, every cycle) would only bury the figures;
+    // this program's own failures must show.
+    qInstallMessageHandler([](QtMsgType p_Type, QMessageLogContext const&, QString const& p_Message) {
+        if (p_Type == QtCriticalMsg || p_Type == QtFatalMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(p_Message));
+    });
     QCommandLineParser l_Parser;
     l_Parser.addOption({ QStringLiteral("mib"), QStringLiteral("archive bytes in MiB"), QStringLiteral("N"), QStringLiteral("1024") });
     l_Parser.addOption({ QStringLiteral("archives"), QStringLiteral("number of archives (default: four per core of the machine)"), QStringLiteral("N") });
@@ -419,8 +476,15 @@ int main(int p_Argc, char** p_Argv)
     QElapsedTimer l_Clock;
     l_Clock.start();
     Storage const l_Storage = Generate(l_Root, l_Bytes, l_ArchiveCount);
-    std::printf("storage: %d entries in %d archives, %.1f MiB stored, %.1f MiB decoded (generated in %.1f s)\n", l_Storage.Count,
-                l_ArchiveCount, l_Storage.ArchiveBytes / 1048576.0, l_Storage.DecodedBytes / 1048576.0, l_Clock.elapsed() / 1000.0);
+    if (l_Storage.Damaged.Archive < 0)
+    {
+        std::fprintf(stderr, "the storage is too small to hold a damaged entry\n");
+        return 2;
+    }
+    std::printf("storage: %d entries in %d archives, %.1f MiB stored, %.1f MiB decoded (generated in %.1f s); damaged: the entry at "
+                "archive %d offset %u\n",
+                l_Storage.Count, l_ArchiveCount, l_Storage.ArchiveBytes / 1048576.0, l_Storage.DecodedBytes / 1048576.0,
+                l_Clock.elapsed() / 1000.0, l_Storage.Damaged.Archive, l_Storage.Damaged.Offset);
 
     TestKit::FakeHttpServer l_Server;
     l_Server.Start();
@@ -495,22 +559,24 @@ int main(int p_Argc, char** p_Argv)
             std::fprintf(stderr, "the scan went through %u of %u entries (of %u in the storage)\n", l_Final.first, l_Final.second, l_Count);
             return false;
         }
-        if (l_Manager->GetMissingFiles().empty())
-            return true;
-        std::fprintf(stderr, "the scan listed %d intact entries\n", int(l_Manager->GetMissingFiles().size()));
-        return false;
+        std::vector<EntryPlace> l_Listed;
+        for (CASC::CASCArchiveFileEntry const& l_Entry : l_Manager->GetMissingFiles())
+            l_Listed.push_back({ l_Entry.Archive, l_Entry.Offset });
+        return FoundTheDamagedEntry("scan", l_Listed, l_Storage.Damaged);
     };
     auto const l_RunFloor = [&]() -> bool {
-        int l_Done = 0;
+        FloorResult l_Found;
         auto const l_Before = ProcessorSeconds();
-        l_Lean.push_back(InflateAndHashAll(l_Root, l_Storage, l_Done));
+        l_Lean.push_back(InflateAndHashAll(l_Root, l_Storage, l_Found));
         auto const l_After = ProcessorSeconds();
         l_FloorUser += l_After.first - l_Before.first;
         l_FloorSystem += l_After.second - l_Before.second;
-        if (static_cast<unsigned>(l_Done) == l_Count)
-            return true;
-        std::fprintf(stderr, "the floor went through %d of %u entries\n", l_Done, l_Count);
-        return false;
+        if (static_cast<unsigned>(l_Found.Walked) != l_Count)
+        {
+            std::fprintf(stderr, "the floor went through %d of %u entries\n", l_Found.Walked, l_Count);
+            return false;
+        }
+        return FoundTheDamagedEntry("floor", l_Found.Damaged, l_Storage.Damaged);
     };
     // Alternating pairs: neither side always runs first.
     for (int l_Run = 0; l_Run < l_Runs; ++l_Run)

@@ -3,12 +3,21 @@
 // and this process's peak memory. Run by verify_install.sh, which measures md5sum's memory:
 // a spawned child's ru_maxrss includes the parent's resident memory at the exec.
 //
-//   kestavorn_bench_verify --install DIR --sums FILE [--runs N]
+//   kestavorn_bench_verify --install DIR --sums FILE --manifest FILE [--runs N]
 //
-// FILE is md5sum's output for the files of DIR, with paths relative to DIR. The runs
-// alternate between them; medians are printed. A bare hashing loop, without the file check's
-// path gate, is timed at 8 KiB and at 64 KiB reads, to show what the read size is worth.
+// --sums is md5sum's output for the files of DIR, with paths relative to DIR; --manifest is a
+// build manifest naming the same files with the same sums. Each side's timed region holds the
+// reading of its own list, its parsing and the check of every file:
+// - md5sum -c: its whole process, from the spawn to its exit (its start, reading and parsing
+//   its list, hashing every file);
+// - the file check: reading the manifest file, parsing it with the launcher's own parser, and
+//   the full verification of its base files, in this process, as the launcher runs the check
+//   in its own process on the manifest it has just received.
+// The runs alternate between them; medians are printed. The manifest's reading and parsing is
+// also timed alone, and a bare hashing loop, without the file check's path gate, at 8 KiB and
+// at 64 KiB reads, so that the gap splits into its parts.
 
+#include "ApplicationManifest.h"
 #include "FileCheck.h"
 #include "PeakMemory.h"
 
@@ -49,27 +58,17 @@ namespace
         return Seconds(p_Usage.ru_utime) + Seconds(p_Usage.ru_stime);
     }
 
-    /// Manifest entries from md5sum's output ("<md5>  <path>" or "<md5> *<path>").
-    std::vector<ApplicationManifestFileEntry> EntriesOf(QString const& p_Sums)
+    /// The base files of the build manifest at p_Path, read and parsed as the launcher parses
+    /// a manifest it receives; none when it cannot be read or parsed.
+    std::vector<ApplicationManifestFileEntry> ManifestEntries(QString const& p_Path)
     {
-        std::vector<ApplicationManifestFileEntry> l_Entries;
-        QFile l_File(p_Sums);
+        QFile l_File(p_Path);
         if (!l_File.open(QIODevice::ReadOnly))
-            return l_Entries;
-        for (QByteArray l_Line = l_File.readLine(); !l_Line.isEmpty(); l_Line = l_File.readLine())
-        {
-            l_Line.chop(l_Line.endsWith('\n') ? 1 : 0);
-            if (l_Line.size() < 35)
-                continue;
-            ApplicationManifestFileEntry l_Entry;
-            l_Entry.md5 = QString::fromLatin1(l_Line.left(32)).toUpper();
-            QString l_Path = QString::fromUtf8(l_Line.mid(34));
-            if (l_Path.startsWith(QStringLiteral("./")))
-                l_Path.remove(0, 2);
-            l_Entry.path = l_Path;
-            l_Entries.push_back(l_Entry);
-        }
-        return l_Entries;
+            return {};
+        QByteArray l_Json = l_File.readAll();
+        bool l_Ok = false;
+        Kestavorn::Launcher::ApplicationManifest l_Manifest = Kestavorn::Launcher::ParseApplicationManifest(l_Json, l_Ok, false);
+        return l_Ok ? std::move(l_Manifest.base_content) : std::vector<ApplicationManifestFileEntry>();
     }
 
     /// Runs md5sum -c in the current folder; answers its timing, or none when it did not
@@ -110,13 +109,18 @@ namespace
         return Timing{ l_Wall, CpuSecondsOf(l_After) - CpuSecondsOf(l_Before) };
     }
 
-    bool FullVerification(QString const& p_Install, std::vector<ApplicationManifestFileEntry> const& p_Entries)
+    /// The file check's whole work: its list read and parsed, then every file hashed. p_Files:
+    /// how many files the manifest must name.
+    bool FullVerification(QString const& p_Install, QString const& p_Manifest, std::size_t p_Files)
     {
+        std::vector<ApplicationManifestFileEntry> const l_Entries = ManifestEntries(p_Manifest);
+        if (l_Entries.size() != p_Files)
+            return false;
         Kestavorn::Launcher::FileCheckInput l_Input;
         l_Input.InstallFolder = p_Install;
         l_Input.FullVerify = true;
         l_Input.KeepGoing = [] { return true; };
-        Kestavorn::Launcher::FileCheckResult const l_Result = CheckBaseFiles(p_Entries, l_Input);
+        Kestavorn::Launcher::FileCheckResult const l_Result = CheckBaseFiles(l_Entries, l_Input);
         return l_Result.Completed && l_Result.ToFetch.empty();
     }
 
@@ -158,23 +162,29 @@ int main(int argc, char* argv[])
                                              QStringLiteral("DIR"));
     QCommandLineOption const l_SumsOption(QStringLiteral("sums"), QStringLiteral("md5sum output for its files."),
                                           QStringLiteral("FILE"));
+    QCommandLineOption const l_ManifestOption(QStringLiteral("manifest"),
+                                              QStringLiteral("Build manifest naming the same files."), QStringLiteral("FILE"));
     QCommandLineOption const l_RunsOption(QStringLiteral("runs"), QStringLiteral("Timed runs of each."),
                                           QStringLiteral("N"), QStringLiteral("5"));
-    l_Parser.addOptions({ l_InstallOption, l_SumsOption, l_RunsOption });
+    l_Parser.addOptions({ l_InstallOption, l_SumsOption, l_ManifestOption, l_RunsOption });
     l_Parser.process(l_App);
     int const l_Runs = std::max(1, l_Parser.value(l_RunsOption).toInt());
     QString const l_Install = QDir(l_Parser.value(l_InstallOption)).absolutePath() + QLatin1Char('/');
     QString const l_Sums = QFileInfo(l_Parser.value(l_SumsOption)).absoluteFilePath();
-    std::vector<ApplicationManifestFileEntry> const l_Entries = EntriesOf(l_Sums);
-    if (l_Entries.empty() || !QDir::setCurrent(l_Install))
+    QString const l_ManifestFile = QFileInfo(l_Parser.value(l_ManifestOption)).absoluteFilePath();
+    std::vector<ApplicationManifestFileEntry> const l_Entries = ManifestEntries(l_ManifestFile);
+    if (l_Entries.empty() || !QFileInfo(l_Sums).isFile() || !QDir::setCurrent(l_Install))
     {
-        QTextStream(stderr) << "usage: kestavorn_bench_verify --install DIR --sums FILE [--runs N]\n";
+        QTextStream(stderr) << "usage: kestavorn_bench_verify --install DIR --sums FILE --manifest FILE [--runs N]\n";
         return 2;
     }
+    std::size_t const l_Files = l_Entries.size();
 
     std::vector<Series> l_Series = {
         { "md5sum -c", [&] { return RunMd5sum(l_Sums); }, {}, {} },
-        { "file check", [&] { return TimeHere([&] { return FullVerification(l_Install, l_Entries); }); }, {}, {} },
+        { "file check", [&] { return TimeHere([&] { return FullVerification(l_Install, l_ManifestFile, l_Files); }); }, {}, {} },
+        { "manifest read + parse", [&] { return TimeHere([&] { return ManifestEntries(l_ManifestFile).size() == l_Files; }); },
+          {}, {} },
         { "hash loop, 8 KiB reads", [&] { return TimeHere([&] { return HashLoop(l_Install, l_Entries, 8192); }); },
           {}, {} },
         { "hash loop, 64 KiB reads", [&] { return TimeHere([&] { return HashLoop(l_Install, l_Entries, 65536); }); },
@@ -212,12 +222,14 @@ int main(int argc, char* argv[])
                     Median(l_One.Cpu), Median(l_One.Wall) / l_Reference);
     // Each step from md5sum to the file check adds one thing, so the gap splits into them.
     double const l_Check = Median(l_Series[1].Wall);
-    double const l_Small = Median(l_Series[2].Wall);
-    double const l_Large = Median(l_Series[3].Wall);
-    std::printf("the file check's %+.3f s over md5sum -c: %+.3f s its work besides hashing (against the 8 KiB hash loop),\n"
-                "  %+.3f s its 8 KiB reads (against 64 KiB), %+.3f s the hashing itself (the 64 KiB hash loop against\n"
-                "  md5sum: Qt's MD5 against md5sum's)\n",
-                l_Check - l_Reference, l_Check - l_Small, l_Small - l_Large, l_Large - l_Reference);
+    double const l_List = Median(l_Series[2].Wall);
+    double const l_Small = Median(l_Series[3].Wall);
+    double const l_Large = Median(l_Series[4].Wall);
+    std::printf("the file check's %+.3f s over md5sum -c: %+.3f s reading and parsing its manifest, %+.3f s its other work\n"
+                "  besides hashing (against the 8 KiB hash loop), %+.3f s its 8 KiB reads (against 64 KiB), %+.3f s the\n"
+                "  hashing itself (the 64 KiB hash loop against md5sum -c's whole process: Qt's MD5 against md5sum's,\n"
+                "  md5sum's start and list counted on its side)\n",
+                l_Check - l_Reference, l_List, l_Check - l_List - l_Small, l_Small - l_Large, l_Large - l_Reference);
     std::printf("peak memory of this process (VmHWM): %lld KiB, %lld KiB before the first check\n",
                 static_cast<long long>(PeakResidentKiB()), static_cast<long long>(l_PeakBeforeKiB));
     return 0;

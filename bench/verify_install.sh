@@ -1,6 +1,13 @@
 #!/bin/sh
 # Generates two installs, about 1 GiB in 2048 files and 50000 files of 4 KiB, and times the
 # full verification of each by the file check against md5sum -c, both pinned to one core.
+# Each side reads its own list of sums: md5sum -c its list (md5sum's own output), the file
+# check a build manifest naming the same files and sums. Timed on each side:
+#   md5sum -c   its whole process: start, reading and parsing its list, hashing every file;
+#   file check  reading the manifest file, parsing it with the launcher's own parser, and the
+#               full verification of every file, inside the benchmark's process (the launcher
+#               checks in its own process, on the manifest it has just received: no process
+#               start of its own).
 # Everything generated is removed at the end.
 #
 #   bench/verify_install.sh [BUILD_DIR]      (default: build; figures need a Release build)
@@ -35,15 +42,20 @@ if [ -z "${WORK_DIR:-}" ]; then
     WORK_DIR=$(mktemp -d)
     OWN_WORK_DIR=1
 fi
+# remove_set NAME: what generate and run made for that install.
+remove_set() {
+    rm -rf "${WORK_DIR:?}/$1" "$WORK_DIR/$1.md5" "$WORK_DIR/$1.json" "$WORK_DIR/$1.out"
+}
 cleanup() {
-    rm -rf "$WORK_DIR/large" "$WORK_DIR/small" "$WORK_DIR/large.md5" "$WORK_DIR/small.md5"
+    remove_set large
+    remove_set small
     [ "$OWN_WORK_DIR" = 1 ] && rm -rf "$WORK_DIR"
     return 0
 }
 trap cleanup EXIT INT TERM
 
-# generate NAME FOLDERS FILES_PER_FOLDER FILE_SIZE: random files under NAME/Data/dNN/ and
-# their sums in NAME.md5, with paths relative to NAME.
+# generate NAME FOLDERS FILES_PER_FOLDER FILE_SIZE: random files under NAME/Data/dNN/, their
+# sums in NAME.md5 and a build manifest of them in NAME.json, with paths relative to NAME.
 generate() {
     name=$1 folders=$2 files=$3 size=$4
     echo "generating $name: $folders folders of $files files of $size bytes"
@@ -55,6 +67,11 @@ generate() {
         i=$((i + 1))
     done
     (cd "$WORK_DIR/$name" && find Data -type f -print0 | sort -z | xargs -0 md5sum) > "$WORK_DIR/$name.md5"
+    # The manifest's entries as the update host writes them: content-addressed location, path,
+    # upper-case MD5, flags.
+    awk 'BEGIN { printf "{\"build_str\":\"bench\",\"content\":{\"base_mac\":[" }
+        { printf "%s\n{\"location\":\"files/%s\",\"path\":\"%s\",\"md5\":\"%s\",\"flags\":0}", (NR > 1 ? "," : ""), $1, $2, toupper($1) }
+        END { print "]}}" }' "$WORK_DIR/$name.md5" > "$WORK_DIR/$name.json"
 }
 
 FIGURES=
@@ -62,7 +79,7 @@ run() {
     name=$1
     echo "== $name"
     load_start=$(cut -d' ' -f1 /proc/loadavg)
-    $PIN "$BENCH" --install "$WORK_DIR/$name" --sums "$WORK_DIR/$name.md5" --runs "$RUNS" | tee "$WORK_DIR/$name.out"
+    $PIN "$BENCH" --install "$WORK_DIR/$name" --sums "$WORK_DIR/$name.md5" --manifest "$WORK_DIR/$name.json" --runs "$RUNS" | tee "$WORK_DIR/$name.out"
     peak=$(cd "$WORK_DIR/$name" && /usr/bin/time -f %M md5sum -c --status "$WORK_DIR/$name.md5" 2>&1 >/dev/null)
     echo "peak memory of md5sum (GNU time): $peak KiB"
     FIGURES="$FIGURES$(awk -v name="$name" -v load="$load_start-$(cut -d' ' -f1 /proc/loadavg)" '
@@ -80,6 +97,6 @@ for set in ${SETS:-large small}; do
         *) echo "unknown set $set" >&2; exit 2 ;;
     esac
     run "$set"
-    rm -rf "${WORK_DIR:?}/$set" "$WORK_DIR/$set.md5" "$WORK_DIR/$set.out"
+    remove_set "$set"
 done
 printf '%s' "$FIGURES"

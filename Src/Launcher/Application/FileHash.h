@@ -92,8 +92,10 @@ namespace Kestavorn::Launcher
     class Md5Reader
     {
     public:
-        /// The verification benchmark found 64 KiB reads no faster than 8 KiB ones, beyond its
-        /// noise of a few per cent, on large and on small files.
+        /// The check reads in 8 KiB blocks by design. The verification benchmark
+        /// (bench/verify_install.sh) times what that costs against 64 KiB reads: about a tenth
+        /// more time on files of 512 KiB (one core, warm cache), nothing beyond its noise on
+        /// files of 4 KiB, which either size reads whole.
         static constexpr int DefaultBlockSize = 8192;
 
         explicit Md5Reader(int p_BlockSize = DefaultBlockSize);
