@@ -403,11 +403,10 @@ namespace Kestavorn::Launcher
 
     void MainWindow::SetBackgroundForApplication(QString const& p_Image, QString const& p_Position, QString const& p_Colour)
     {
-        QString const l_Rule = QStringLiteral("#centralWidget {") + QStringLiteral("    background-image: url(") + p_Image
-                               + QStringLiteral(");") + QStringLiteral("    background-position: ") + p_Position
-                               + QStringLiteral(";") + QStringLiteral("    background-color: ") + p_Colour
-                               + QStringLiteral(";") + QStringLiteral("    background-repeat: no-repeat;")
-                               + QStringLiteral("}");
+        // One substitution pass: a value holding "%2" stays as it is.
+        QString const l_Rule = QStringLiteral("#centralWidget {    background-image: url(%1);    background-position: %2;"
+                                              "    background-color: %3;    background-repeat: no-repeat;}")
+                                   .arg(p_Image, p_Position, p_Colour);
         m_Ui->CentralWidget->setStyleSheet(m_PageAreaSheet + l_Rule);
         Repolish(m_Ui->CentralWidget);
     }
