@@ -227,7 +227,7 @@ namespace Kestavorn::CASC
                           BLTEWorkspace& p_Space) const;
         /// Whether the header at the entry's place names another key, of an entry that checks
         /// out as far as it can without the CDN indices: the repair's last check.
-        bool HoldsAnotherIntactEntry(QFile& p_Archive, CASCArchiveFileEntry const& p_Entry, BLTEWorkspace& p_Space) const;
+        static bool HoldsAnotherIntactEntry(QFile& p_Archive, CASCArchiveFileEntry const& p_Entry, BLTEWorkspace& p_Space);
         /// Writes the keys of p_Entries through a temporary file and a rename.
         bool WriteList(std::vector<CASCArchiveFileEntry> const& p_Entries) const;
         static void SortByLocation(std::vector<CASCArchiveFileEntry>& p_Entries);

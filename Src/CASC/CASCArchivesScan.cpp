@@ -55,7 +55,8 @@ namespace Kestavorn::CASC
             return p_Archive.read(p_Bytes.data(), s_EntryHeaderBytes) == s_EntryHeaderBytes;
         }
 
-        /// Reads the blob behind the header that p_Bytes holds, up to p_EntrySize bytes in all.
+        /// Reads the blob that follows at the archive's position into p_Bytes, behind the header
+        /// it holds: p_Bytes then holds the whole entry of p_EntrySize bytes.
         bool ReadEntryBlob(QFile& p_Archive, quint64 p_EntrySize, QByteArray& p_Bytes)
         {
             qint64 const l_BlobSize = static_cast<qint64>(p_EntrySize - s_EntryHeaderBytes);
@@ -462,22 +463,28 @@ namespace Kestavorn::CASC
         return IsBlobIntact(p_Bytes.constData() + s_EntryHeaderBytes, l_BlobSize, NamedKey(p_Bytes), p_Entry.CDNEntry->Key, p_Space);
     }
 
-    bool CASCArchivesManager::HoldsAnotherIntactEntry(QFile& p_Archive, CASCArchiveFileEntry const& p_Entry, BLTEWorkspace& p_Space) const
+    bool CASCArchivesManager::HoldsAnotherIntactEntry(QFile& p_Archive, CASCArchiveFileEntry const& p_Entry, BLTEWorkspace& p_Space)
     {
         quint64 const l_FileSize = static_cast<quint64>(p_Archive.size());
         QByteArray l_Bytes;
         if (!ReadEntryHeader(p_Archive, l_FileSize, p_Entry.Offset, l_Bytes) || NamedFast72Key(l_Bytes) == p_Entry.CDNEntry->Key)
             return false;
         // Without the CDN indices the other key's entry checks out by itself alone: its size
-        // inside the archive, its header's key, its chunks.
+        // inside the archive, its blob's header hashing to the key named, its chunks. A header
+        // damaged into another key's fails at its blob's header, before the blob is read.
         quint64 const l_EntrySize = NamedSize(l_Bytes);
-        if (l_EntrySize <= s_EntryHeaderBytes || p_Entry.Offset + l_EntrySize > l_FileSize
-            || l_EntrySize - s_EntryHeaderBytes > BLTEHandler::DefaultMaxDecodedSize || !ReadEntryBlob(p_Archive, l_EntrySize, l_Bytes))
+        quint64 const l_BlobSize = l_EntrySize - s_EntryHeaderBytes;
+        if (l_EntrySize <= s_EntryHeaderBytes || p_Entry.Offset + l_EntrySize > l_FileSize || l_BlobSize > BLTEHandler::DefaultMaxDecodedSize)
             return false;
         QByteArray const l_Key = NamedKey(l_Bytes);
+        QDataStream l_Stream(&p_Archive);
+        l_Stream.setByteOrder(QDataStream::LittleEndian);
+        if (BLTEHandler::ExtractEntryMD5(l_Stream, l_BlobSize) != l_Key
+            || !p_Archive.seek(static_cast<qint64>(p_Entry.Offset + s_EntryHeaderBytes)) || !ReadEntryBlob(p_Archive, l_EntrySize, l_Bytes))
+            return false;
         QByteArray l_ContentKey;
-        return BLTEHandler::VerifyData(l_Bytes.constData() + s_EntryHeaderBytes, l_EntrySize - s_EntryHeaderBytes,
-                                       reinterpret_cast<quint8 const*>(l_Key.constData()), l_ContentKey, p_Space)
+        return BLTEHandler::VerifyData(l_Bytes.constData() + s_EntryHeaderBytes, l_BlobSize, reinterpret_cast<quint8 const*>(l_Key.constData()),
+                                       l_ContentKey, p_Space)
                == BLTEHandlerExtractError::Success;
     }
 

@@ -213,14 +213,20 @@ namespace
             ->first;
     }
 
-    /// The first two records of the longest index file swapped: out of key order, each
-    /// location still right.
+    /// The index file p_Idx with its records p_Record and p_Record + 1 trading places: out of
+    /// key order, each location still right.
+    QByteArray WithRecordsSwapped(QByteArray const& p_Idx, int p_Record)
+    {
+        int const l_First = LocalStorage::IdxEntriesStart + p_Record * LocalStorage::IdxRecordSize;
+        int const l_Size = LocalStorage::IdxRecordSize;
+        return p_Idx.left(l_First) + p_Idx.mid(l_First + l_Size, l_Size) + p_Idx.mid(l_First, l_Size) + p_Idx.mid(l_First + 2 * l_Size);
+    }
+
+    /// The first two records of the longest index file swapped.
     LocalStorage WithSwappedRecords(LocalStorage p_Storage)
     {
         QByteArray& l_Idx = p_Storage.IdxFiles[LongestIdxFile(p_Storage)];
-        int const l_First = LocalStorage::IdxEntriesStart;
-        int const l_Size = LocalStorage::IdxRecordSize;
-        l_Idx = l_Idx.left(l_First) + l_Idx.mid(l_First + l_Size, l_Size) + l_Idx.mid(l_First, l_Size) + l_Idx.mid(l_First + 2 * l_Size);
+        l_Idx = WithRecordsSwapped(l_Idx, 0);
         return p_Storage;
     }
 
@@ -291,13 +297,7 @@ namespace
         {
             std::map<QString, QByteArray> l_Files;
             if (!Swapped.isEmpty())
-            {
-                QByteArray const& l_Idx = p_Local.IdxFiles.at(Swapped);
-                int const l_First = LocalStorage::IdxEntriesStart + SwappedAt * LocalStorage::IdxRecordSize;
-                int const l_Size = LocalStorage::IdxRecordSize;
-                l_Files[Swapped] = l_Idx.left(l_First) + l_Idx.mid(l_First + l_Size, l_Size) + l_Idx.mid(l_First, l_Size)
-                                   + l_Idx.mid(l_First + 2 * l_Size);
-            }
+                l_Files[Swapped] = WithRecordsSwapped(p_Local.IdxFiles.at(Swapped), SwappedAt);
             if (!Emptied.isEmpty())
                 l_Files[Emptied] = QByteArray();
             return l_Files;
@@ -350,8 +350,11 @@ namespace
         QRandomGenerator l_More(p_Seed + 1000);
         std::vector<int> l_Loose;
         for (int l_Entry = 0; l_Entry < int(l_Layout.size()); ++l_Entry)
-            if ((l_Plain.Entries[std::size_t(l_Entry)].Loose = l_More.bounded(100) < 20))
+        {
+            l_Plain.Entries[std::size_t(l_Entry)].Loose = l_More.bounded(100) < 20;
+            if (l_Plain.Entries[std::size_t(l_Entry)].Loose)
                 l_Loose.push_back(l_Entry);
+        }
         // A known record no larger than the entry it is moved onto: it reaches nothing beyond.
         auto const l_MoveOnto = [&](int p_Onto) {
             LocalEntry const& l_Onto = l_Plain.Entries[std::size_t(p_Onto)];
@@ -899,7 +902,7 @@ private slots:
             l_Disk.Write = [l_Written, l_Once = seam.endsWith(QLatin1String("once"))](QFileDevice& p_Device, char const* p_Data,
                                                                                      qint64 p_Size) {
                 QByteArray l_Data(p_Data, static_cast<int>(p_Size));
-                if (p_Device.fileName().contains(QLatin1String("/data/data/")) && p_Size > 100 && !(l_Once && (*l_Written)++ > 0))
+                if (p_Device.fileName().contains(QLatin1String("/data/data/")) && p_Size > 100 && (!l_Once || (*l_Written)++ == 0))
                     l_Data = FlipByte(l_Data, 100);
                 return p_Device.write(l_Data) == p_Size;
             };
@@ -1149,10 +1152,9 @@ private slots:
         bool const l_Loose = onto.startsWith(QLatin1String("loose"));
         Rig l_Rig(Damage{ {}, {}, {}, { { l_Moved, BuildLocalStorage(7, StandardLayout).Entries[l_Onto].Offset } } },
                   [&](LocalStorage p_Storage) {
-                      LocalEntry& l_Entry = p_Storage.Entries[l_Onto];
-                      l_Entry.Loose = l_Loose;
-                      return onto.endsWith(QLatin1String("size wrong")) ? WithIdxSize(std::move(p_Storage), l_Onto, l_Entry.Size() + 1)
-                                                                        : p_Storage;
+                      p_Storage.Entries[l_Onto].Loose = l_Loose;
+                      quint32 const l_WrongSize = p_Storage.Entries[l_Onto].Size() + 1;
+                      return onto.endsWith(QLatin1String("size wrong")) ? WithIdxSize(std::move(p_Storage), l_Onto, l_WrongSize) : p_Storage;
                   });
         QCOMPARE(l_Rig.Local.Entries[l_Moved].Archive, l_Rig.Local.Entries[l_Onto].Archive);
         QVERIFY(l_Rig.Local.Entries[l_Moved].IdxName != l_Rig.Local.Entries[l_Onto].IdxName);
