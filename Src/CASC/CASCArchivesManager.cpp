@@ -235,7 +235,6 @@ namespace Kestavorn::CASC
                 return;
             if (!p_Outcome.Ok)
             {
-                // No header at all (silence, refused connection) is reported like an error page.
                 Report(Errors::Network, CASCHttp::FailureMessage(p_Outcome.Code, url));
                 return;
             }

@@ -5,7 +5,6 @@
 #include "TransferFile.h"
 
 #include <QElapsedTimer>
-#include <QNetworkReply>
 #include <QObject>
 #include <QStringList>
 
@@ -15,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <vector>
 
 class QFile;
@@ -165,12 +165,14 @@ namespace Kestavorn::CASC
             bool Short = false; ///< unreadable, or holding fewer records than its count says
         };
         /// What the local index leaves unchecked: records in doubt (of keys the CDN indices
-        /// know), and index files not read whole, whose missing records are not known.
+        /// know), and index files not read whole, whose missing records are not known but for
+        /// the listed entries that no record read holds, which a list load drops.
         struct IndexDoubts
         {
             int Records = 0;
             int ShortFiles = 0;
-            bool Any() const { return Records > 0 || ShortFiles > 0; }
+            int DroppedListed = 0;
+            bool Any() const { return Records > 0 || ShortFiles > 0 || DroppedListed > 0; }
         };
         /// What the scan and the list load take from the local index: the entries of the
         /// consistent records, in bucket and file order, and what was left out.
@@ -207,11 +209,13 @@ namespace Kestavorn::CASC
         /// Every index file, judged record by record. A record is in doubt when the CDN indices
         /// know its key but its size is not the CDN's blob and its header, or it ends beyond
         /// the archive's reach (2^30); among the others, two that overlap in their archive or
-        /// repeat a key are both in doubt (see ConsistentRecords for the stale records behind
-        /// a break of the key order). Records in doubt and records of unknown keys (left out
-        /// unchecked, as always) still hold the room of their entry: a record overlapping it is
-        /// in doubt too. The entries kept never overlap anything and never repeat a key.
-        LocalIndex ReadLocalIndex() const;
+        /// repeat a key are both in doubt (see StaleRecords for the copies behind a break of
+        /// the key order). Records in doubt still hold the room of their entry, and so do
+        /// records of unknown keys (left out unchecked, as always) where the header at their
+        /// place names their key and size: a record overlapping it is in doubt too. The entries
+        /// kept never overlap anything and never repeat a key. p_Listed: the keys of the list
+        /// of damaged entries, for the count of those dropped with the files not read whole.
+        LocalIndex ReadLocalIndex(std::set<CASCFast72Key> const& p_Listed = {}) const;
         /// The scan's checks of one entry read from an open archive of p_FileSize bytes.
         /// p_Bytes and p_Space: buffers the archive's task reuses from one entry to the next.
         bool IsEntryIntact(QFile& p_Archive, quint64 p_FileSize, CASCArchiveFileEntry const& p_Entry, QByteArray& p_Bytes,
@@ -221,14 +225,20 @@ namespace Kestavorn::CASC
         /// have, or empty to take the one computed.
         bool IsBlobIntact(char const* p_Blob, quint64 p_Size, QByteArray const& p_HeaderKey, CASCFast72Key const& p_Key,
                           BLTEWorkspace& p_Space) const;
+        /// Whether the header at the entry's place names another key, of an entry that checks
+        /// out as far as it can without the CDN indices: the repair's last check.
+        static bool HoldsAnotherIntactEntry(QFile& p_Archive, CASCArchiveFileEntry const& p_Entry, BLTEWorkspace& p_Space);
         /// Writes the keys of p_Entries through a temporary file and a rename.
         bool WriteList(std::vector<CASCArchiveFileEntry> const& p_Entries) const;
         static void SortByLocation(std::vector<CASCArchiveFileEntry>& p_Entries);
+        /// p_Count followed by p_One for 1, by p_Many otherwise: "1 entry", "2 entries".
+        static QString CountText(int p_Count, char const* p_One, char const* p_Many);
 
         // Repair (CASCArchivesRepair.cpp)
         void FixInstall_DownloadNextFile();
         void WriteRepairedEntry();
         void SkipCurrentEntry(QString const& p_Why, Errors::Type p_Cause);
+        void LeaveCurrentEntryInDoubt(QString const& p_Why);
         void EndRepair();
         void StopRepair(Errors::Type p_Type, QString const& p_Message);
         /// What the repair leaves undone that the player must hear of, once: p_Failed entries

@@ -96,7 +96,7 @@ namespace Kestavorn::CASC
         m_IndexDoubts = IndexDoubts();
         if (l_Keys.empty())
             return;
-        LocalIndex const l_Index = ReadLocalIndex();
+        LocalIndex const l_Index = ReadLocalIndex(l_Keys);
         for (CASCArchiveFileEntry const& l_Entry : l_Index.Entries)
             if (l_Keys.count(l_Entry.CDNEntry->Key) > 0)
                 m_MissingFiles.push_back(l_Entry);
@@ -147,11 +147,16 @@ namespace Kestavorn::CASC
     {
         QStringList l_Undone;
         if (p_Failed > 0)
-            l_Undone << QString::number(p_Failed) + QStringLiteral(" damaged entries could not be repaired");
+            l_Undone << CountText(p_Failed, "damaged entry could not be repaired", "damaged entries could not be repaired");
         if (m_IndexDoubts.Records > 0)
-            l_Undone << QString::number(m_IndexDoubts.Records) + QStringLiteral(" entries of the local index are in doubt and were left out");
+            l_Undone << CountText(m_IndexDoubts.Records, "entry of the local index is in doubt and was left out",
+                                  "entries of the local index are in doubt and were left out");
         if (m_IndexDoubts.ShortFiles > 0)
-            l_Undone << QString::number(m_IndexDoubts.ShortFiles) + QStringLiteral(" local index files could not be read whole");
+            l_Undone << CountText(m_IndexDoubts.ShortFiles, "local index file could not be read whole",
+                                  "local index files could not be read whole");
+        if (m_IndexDoubts.DroppedListed > 0)
+            l_Undone << CountText(m_IndexDoubts.DroppedListed, "listed damaged entry was not found in the local index and was dropped",
+                                  "listed damaged entries were not found in the local index and were dropped");
         m_IndexDoubts = IndexDoubts();
         return l_Undone;
     }
@@ -163,6 +168,17 @@ namespace Kestavorn::CASC
                                     + (l_Entry.CDNEntry ? l_Entry.CDNEntry->Key.ToHexStr() : QString()) + QStringLiteral(": ") + p_Why;
         m_Failed.push_back(l_Entry);
         m_FailedCause = GraverCause(m_FailedCause, p_Cause);
+        m_CurrentFileIndex += 1;
+    }
+
+    void CASCArchivesManager::LeaveCurrentEntryInDoubt(QString const& p_Why)
+    {
+        CASCArchiveFileEntry const& l_Entry = m_MissingFiles[static_cast<std::size_t>(m_CurrentFileIndex - 1)];
+        qWarning().noquote() << QStringLiteral("CASCArchivesManager::FixInstall() left out entry ") + l_Entry.CDNEntry->Key.ToHexStr()
+                                    + QStringLiteral(": ") + p_Why;
+        // Told with the records the local index leaves in doubt and, like them, not listed for
+        // the next pass.
+        ++m_IndexDoubts.Records;
         m_CurrentFileIndex += 1;
     }
 
@@ -258,9 +274,17 @@ namespace Kestavorn::CASC
             StopRepair(Errors::FileSystem, QStringLiteral("Failed to open archive or download file"));
             return;
         }
+        BLTEWorkspace l_Space;
+        // Whatever the local index says, a place that holds an intact entry of another key is
+        // not this entry's: nothing is written there.
+        if (HoldsAnotherIntactEntry(l_Archive, l_Entry, l_Space))
+        {
+            LeaveCurrentEntryInDoubt(QStringLiteral("its place holds an intact entry of another key"));
+            FixInstall_DownloadNextFile();
+            return;
+        }
         QByteArray const l_Blob = l_Download.readAll();
         l_Download.close();
-        BLTEWorkspace l_Space;
         if (static_cast<quint64>(l_Blob.size()) + s_EntryHeaderBytes != l_Entry.Size
             || !IsBlobIntact(l_Blob.constData(), static_cast<quint64>(l_Blob.size()), QByteArray(), l_Entry.CDNEntry->Key, l_Space))
         {

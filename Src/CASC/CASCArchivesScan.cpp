@@ -21,6 +21,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <optional>
+#include <set>
 
 namespace Kestavorn::CASC
 {
@@ -44,10 +45,76 @@ namespace Kestavorn::CASC
             return BLTEHandler::ExtractEntryMD5(l_Stream, p_Size);
         }
 
+        /// Reads the 30-byte entry header at p_Offset into p_Bytes; false where it does not lie
+        /// whole inside the archive of p_FileSize bytes.
+        bool ReadEntryHeader(QFile& p_Archive, quint64 p_FileSize, quint64 p_Offset, QByteArray& p_Bytes)
+        {
+            if (p_Offset + s_EntryHeaderBytes > p_FileSize || !p_Archive.seek(static_cast<qint64>(p_Offset)))
+                return false;
+            p_Bytes.resize(static_cast<int>(s_EntryHeaderBytes));
+            return p_Archive.read(p_Bytes.data(), s_EntryHeaderBytes) == s_EntryHeaderBytes;
+        }
+
+        /// Reads the blob that follows at the archive's position into p_Bytes, behind the header
+        /// it holds: p_Bytes then holds the whole entry of p_EntrySize bytes.
+        bool ReadEntryBlob(QFile& p_Archive, quint64 p_EntrySize, QByteArray& p_Bytes)
+        {
+            qint64 const l_BlobSize = static_cast<qint64>(p_EntrySize - s_EntryHeaderBytes);
+            p_Bytes.resize(static_cast<int>(p_EntrySize));
+            return p_Archive.read(p_Bytes.data() + s_EntryHeaderBytes, l_BlobSize) == l_BlobSize;
+        }
+
+        /// The whole storage key an entry's header names: its first 16 bytes, reversed.
+        QByteArray NamedKey(QByteArray const& p_Header)
+        {
+            QByteArray l_Key = p_Header.left(16);
+            std::reverse(l_Key.begin(), l_Key.end());
+            return l_Key;
+        }
+
+        CASCFast72Key NamedFast72Key(QByteArray const& p_Header)
+        {
+            return CASCFast72Key(reinterpret_cast<quint8 const*>(NamedKey(p_Header).constData()));
+        }
+
+        /// The entry's size, header included, that its header names.
+        quint32 NamedSize(QByteArray const& p_Header)
+        {
+            return qFromLittleEndian<quint32>(p_Header.constData() + 16);
+        }
+
+        /// The archives' entry headers, each archive opened once, for the judge of the index.
+        class EntryHeaders
+        {
+        public:
+            explicit EntryHeaders(std::function<QString(quint16)> p_PathOf) : m_PathOf(std::move(p_PathOf)) {}
+
+            /// Whether the header at the record's place names its key and its size: the entry
+            /// there is the record's own.
+            bool AreOwn(quint16 p_Archive, quint32 p_Offset, CASCFast72Key const& p_Key, quint32 p_Size)
+            {
+                std::unique_ptr<QFile>& l_File = m_Files[p_Archive];
+                if (!l_File)
+                {
+                    l_File = std::make_unique<QFile>(m_PathOf(p_Archive));
+                    // A header is one small read: a buffer would read far more around it.
+                    l_File->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+                }
+                QByteArray l_Header;
+                return l_File->isOpen() && ReadEntryHeader(*l_File, static_cast<quint64>(l_File->size()), p_Offset, l_Header)
+                       && NamedFast72Key(l_Header) == p_Key && NamedSize(l_Header) == p_Size;
+            }
+
+        private:
+            std::function<QString(quint16)> m_PathOf;
+            std::map<quint16, std::unique_ptr<QFile>> m_Files;
+        };
+
         /// A record as the judge of the local index weighs it, by the room its entry must fill.
         /// A candidate's key is known to the CDN indices and its size is that room. The others
-        /// (a record of an unknown key, never checked, or one whose size is wrong) still hold
-        /// their entry's room, which no candidate may overlap: the repair never writes there.
+        /// (a record of an unknown key whose entry is there, never checked, or one whose size is
+        /// wrong) still hold their entry's room, which no candidate may overlap: the repair
+        /// never writes there.
         struct Weighed
         {
             CASCFast72Key Key;
@@ -57,6 +124,15 @@ namespace Kestavorn::CASC
             bool Candidate;
             bool AfterOrderBreak;
         };
+
+        /// p_Indices (into p_All) in the order of their keys, each key's in the order given.
+        std::vector<std::size_t> ByKey(std::vector<Weighed> const& p_All, std::vector<std::size_t> p_Indices)
+        {
+            std::stable_sort(p_Indices.begin(), p_Indices.end(), [&p_All](std::size_t p_A, std::size_t p_B) {
+                return std::memcmp(p_All[p_A].Key.Bytes, p_All[p_B].Key.Bytes, sizeof(CASCFast72Key::Bytes)) < 0;
+            });
+            return p_Indices;
+        }
 
         /// Which of p_Active (indices into p_All) overlap another active record in its archive
         /// or, candidates, repeat another candidate's key: both records of each such pair.
@@ -88,39 +164,68 @@ namespace Kestavorn::CASC
                     l_FarthestEnd = l_End;
                 }
             }
-            std::vector<std::size_t> l_Keys;
+            std::vector<std::size_t> l_Candidates;
             for (std::size_t const l_Index : p_Active)
                 if (p_All[l_Index].Candidate)
-                    l_Keys.push_back(l_Index);
-            std::sort(l_Keys.begin(), l_Keys.end(), [&p_All](std::size_t p_A, std::size_t p_B) {
-                return std::memcmp(p_All[p_A].Key.Bytes, p_All[p_B].Key.Bytes, sizeof(CASCFast72Key::Bytes)) < 0;
-            });
+                    l_Candidates.push_back(l_Index);
+            std::vector<std::size_t> const l_Keys = ByKey(p_All, std::move(l_Candidates));
             for (std::size_t l_Index = 1; l_Index < l_Keys.size(); ++l_Index)
                 if (p_All[l_Keys[l_Index - 1]].Key == p_All[l_Keys[l_Index]].Key)
                     l_Mark(l_Keys[l_Index - 1], l_Keys[l_Index]);
             return l_Conflict;
         }
 
-        /// The candidates that are consistent: in no conflict with another record. Where a
-        /// record behind its file's first break of the key order meets another one, it is what
-        /// an older version of the file left behind: it alone is in doubt, and the record it
-        /// meets is judged without it. The order rule thus never puts a record in doubt that
-        /// no conflict does.
+        /// Two records of one key meet where they overlap in their archive or, both
+        /// candidates, claim the key twice.
+        bool Meet(Weighed const& p_A, Weighed const& p_B)
+        {
+            bool const l_Overlap = p_A.Archive == p_B.Archive && quint64(p_A.Offset) < quint64(p_B.Offset) + p_B.Size
+                                   && quint64(p_B.Offset) < quint64(p_A.Offset) + p_A.Size;
+            return l_Overlap || (p_A.Candidate && p_B.Candidate);
+        }
+
+        /// The records an older version of an index file left behind its records: behind the
+        /// file's first break of the key order, a record that repeats the key of a record read
+        /// before it and meets it. A record behind the break that meets one of another key
+        /// tells nothing of which one is right.
+        std::vector<bool> StaleRecords(std::vector<Weighed> const& p_All)
+        {
+            std::vector<std::size_t> l_All(p_All.size());
+            for (std::size_t l_Index = 0; l_Index < l_All.size(); ++l_Index)
+                l_All[l_Index] = l_Index;
+            std::vector<std::size_t> const l_Keys = ByKey(p_All, std::move(l_All));
+            std::vector<bool> l_Stale(p_All.size(), false);
+            auto const l_MeetsEarlier = [&](std::size_t p_First, std::size_t p_Later) {
+                for (std::size_t l_Earlier = p_First; l_Earlier < p_Later; ++l_Earlier)
+                    if (Meet(p_All[l_Keys[l_Earlier]], p_All[l_Keys[p_Later]]))
+                        return true;
+                return false;
+            };
+            for (std::size_t l_First = 0; l_First < l_Keys.size();)
+            {
+                std::size_t l_End = l_First + 1;
+                while (l_End < l_Keys.size() && p_All[l_Keys[l_End]].Key == p_All[l_Keys[l_First]].Key)
+                    ++l_End;
+                for (std::size_t l_Later = l_First + 1; l_Later < l_End; ++l_Later)
+                    l_Stale[l_Keys[l_Later]] = p_All[l_Keys[l_Later]].AfterOrderBreak && l_MeetsEarlier(l_First, l_Later);
+                l_First = l_End;
+            }
+            return l_Stale;
+        }
+
+        /// The candidates that are consistent: neither stale nor in conflict with another
+        /// record but stale ones. The record a stale copy meets is judged without it.
         std::vector<bool> ConsistentRecords(std::vector<Weighed> const& p_All)
         {
-            std::vector<std::size_t> l_Active;
-            for (std::size_t l_Index = 0; l_Index < p_All.size(); ++l_Index)
-                l_Active.push_back(l_Index);
-            std::vector<bool> const l_First = Conflicts(p_All, l_Active);
+            std::vector<bool> const l_Stale = StaleRecords(p_All);
             std::vector<std::size_t> l_Kept;
-            for (std::size_t const l_Index : l_Active)
-                if (!(l_First[l_Index] && p_All[l_Index].AfterOrderBreak))
+            for (std::size_t l_Index = 0; l_Index < p_All.size(); ++l_Index)
+                if (!l_Stale[l_Index])
                     l_Kept.push_back(l_Index);
-            bool const l_Stale = l_Kept.size() < l_Active.size();
-            std::vector<bool> const l_Second = l_Stale ? Conflicts(p_All, l_Kept) : l_First;
+            std::vector<bool> const l_Conflict = Conflicts(p_All, l_Kept);
             std::vector<bool> l_Consistent(p_All.size(), false);
             for (std::size_t const l_Index : l_Kept)
-                l_Consistent[l_Index] = p_All[l_Index].Candidate && !l_Second[l_Index];
+                l_Consistent[l_Index] = p_All[l_Index].Candidate && !l_Conflict[l_Index];
             return l_Consistent;
         }
 
@@ -183,6 +288,11 @@ namespace Kestavorn::CASC
         });
     }
 
+    QString CASCArchivesManager::CountText(int p_Count, char const* p_One, char const* p_Many)
+    {
+        return QString::number(p_Count) + QLatin1Char(' ') + QLatin1String(p_Count == 1 ? p_One : p_Many);
+    }
+
     QStringList CASCArchivesManager::GetIdxFiles() const
     {
         QString const l_Folder = m_Application->GetApplicationPath() + QStringLiteral("data/data/");
@@ -231,7 +341,7 @@ namespace Kestavorn::CASC
         {
             quint8 const* const l_Record = l_Data + l_EntriesStart + 8 + l_Index * s_IdxRecordBytes;
             // The client keeps its records sorted by key, each key once; behind a record out of
-            // that order may lie what an older index left, whose locations are stale.
+            // that order may lie what an older index left: copies of records, stale locations.
             if (!l_OrderBroken && l_Index > 0 && std::memcmp(l_Record, l_Read.Records.back().Key.Bytes, sizeof(CASCFast72Key::Bytes)) <= 0)
             {
                 qWarning().noquote() << QStringLiteral("CASCArchivesManager::ParseIdxFile() ") + p_Path + QStringLiteral(" record ")
@@ -256,19 +366,23 @@ namespace Kestavorn::CASC
         return l_Entries;
     }
 
-    CASCArchivesManager::LocalIndex CASCArchivesManager::ReadLocalIndex() const
+    CASCArchivesManager::LocalIndex CASCArchivesManager::ReadLocalIndex(std::set<CASCFast72Key> const& p_Listed) const
     {
         QStringList const l_Paths = GetIdxFiles();
         CASCIndexManager const* const l_Indices = m_Application->GetIndexManager();
         LocalIndex l_Index;
         std::vector<Weighed> l_Weighed;
         std::vector<CASCIndexEntry const*> l_CDN;
+        EntryHeaders l_Headers([this](quint16 p_Archive) { return ArchivePath(p_Archive); });
+        std::set<CASCFast72Key> l_ListedRead;
         for (QString const& l_Path : l_Paths)
         {
             IdxFileRecords const l_File = ReadIdxRecords(l_Path);
             l_Index.Doubts.ShortFiles += l_File.Short ? 1 : 0;
             for (IdxRecord const& l_Record : l_File.Records)
             {
+                if (p_Listed.count(l_Record.Key) > 0)
+                    l_ListedRead.insert(l_Record.Key);
                 CASCIndexEntry const* const l_Known = l_Indices->GetEntry(l_Record.Key);
                 // The room the record's entry must fill: the CDN's blob behind its header where
                 // the key is known, which is what the repair writes there.
@@ -277,7 +391,9 @@ namespace Kestavorn::CASC
                 bool const l_Candidate = l_Known && l_Reachable && l_Record.Size == l_Room;
                 if (l_Known && !l_Candidate)
                     ++l_Index.Doubts.Records;
-                if (!l_Reachable)
+                // Nothing vouches for the room a record of an unknown key claims, and one of junk
+                // could claim a whole archive: it holds that room only where its entry is there.
+                if (!l_Reachable || (!l_Known && !l_Headers.AreOwn(l_Record.Archive, l_Record.Offset, l_Record.Key, l_Record.Size)))
                     continue;
                 l_Weighed.push_back({ l_Record.Key, l_Record.Archive, l_Record.Offset, static_cast<quint32>(l_Room), l_Candidate,
                                       l_Record.AfterOrderBreak });
@@ -293,10 +409,13 @@ namespace Kestavorn::CASC
             else if (l_Weigh.Candidate)
                 ++l_Index.Doubts.Records;
         }
+        // The listed entries whose records no file read holds were in the files not read whole.
+        if (l_Index.Doubts.ShortFiles > 0)
+            l_Index.Doubts.DroppedListed = static_cast<int>(p_Listed.size() - l_ListedRead.size());
         if (l_Index.Doubts.Any())
-            qWarning().noquote() << QStringLiteral("CASCArchivesManager::ReadLocalIndex() ") + QString::number(l_Index.Doubts.Records)
-                                        + QStringLiteral(" records in doubt, ") + QString::number(l_Index.Doubts.ShortFiles)
-                                        + QStringLiteral(" index files not read whole");
+            qWarning().noquote() << QStringLiteral("CASCArchivesManager::ReadLocalIndex() ")
+                                        + CountText(l_Index.Doubts.Records, "record in doubt, ", "records in doubt, ")
+                                        + CountText(l_Index.Doubts.ShortFiles, "index file not read whole", "index files not read whole");
         return l_Index;
     }
 
@@ -328,27 +447,45 @@ namespace Kestavorn::CASC
     {
         quint64 const l_Offset = p_Entry.Offset;
         quint64 const l_BlobSize = p_Entry.CDNEntry->Size;
-        if (l_Offset + s_EntryHeaderBytes > p_FileSize || l_BlobSize == 0 || l_BlobSize > BLTEHandler::DefaultMaxDecodedSize
-            || !p_Archive.seek(static_cast<qint64>(l_Offset)))
-            return false;
-        p_Bytes.resize(static_cast<int>(s_EntryHeaderBytes));
-        if (p_Archive.read(p_Bytes.data(), s_EntryHeaderBytes) != s_EntryHeaderBytes)
+        if (l_BlobSize == 0 || l_BlobSize > BLTEHandler::DefaultMaxDecodedSize || !ReadEntryHeader(p_Archive, p_FileSize, l_Offset, p_Bytes))
             return false;
         // The entry's header says its size, which the CDN index judges; the local index's size
         // is the client's own record and lists nothing by itself.
-        quint64 const l_EntrySize = qFromLittleEndian<quint32>(p_Bytes.constData() + 16);
+        quint64 const l_EntrySize = NamedSize(p_Bytes);
         if (l_EntrySize != l_BlobSize + s_EntryHeaderBytes || l_Offset + l_EntrySize > p_FileSize)
             return false;
         if (p_Entry.Size != l_EntrySize)
             qWarning().noquote() << QStringLiteral("CASCArchivesManager::ScanInstall() local index size ") + QString::number(p_Entry.Size)
                                         + QStringLiteral(" of ") + p_Entry.CDNEntry->Key.ToHexStr()
                                         + QStringLiteral(" differs from its header's ") + QString::number(l_EntrySize);
-        p_Bytes.resize(static_cast<int>(l_EntrySize));
-        if (p_Archive.read(p_Bytes.data() + s_EntryHeaderBytes, static_cast<qint64>(l_BlobSize)) != static_cast<qint64>(l_BlobSize))
+        if (!ReadEntryBlob(p_Archive, l_EntrySize, p_Bytes))
             return false;
-        QByteArray l_HeaderKey = p_Bytes.left(16);
-        std::reverse(l_HeaderKey.begin(), l_HeaderKey.end());
-        return IsBlobIntact(p_Bytes.constData() + s_EntryHeaderBytes, l_BlobSize, l_HeaderKey, p_Entry.CDNEntry->Key, p_Space);
+        return IsBlobIntact(p_Bytes.constData() + s_EntryHeaderBytes, l_BlobSize, NamedKey(p_Bytes), p_Entry.CDNEntry->Key, p_Space);
+    }
+
+    bool CASCArchivesManager::HoldsAnotherIntactEntry(QFile& p_Archive, CASCArchiveFileEntry const& p_Entry, BLTEWorkspace& p_Space)
+    {
+        quint64 const l_FileSize = static_cast<quint64>(p_Archive.size());
+        QByteArray l_Bytes;
+        if (!ReadEntryHeader(p_Archive, l_FileSize, p_Entry.Offset, l_Bytes) || NamedFast72Key(l_Bytes) == p_Entry.CDNEntry->Key)
+            return false;
+        // Without the CDN indices the other key's entry checks out by itself alone: its size
+        // inside the archive, its blob's header hashing to the key named, its chunks. A header
+        // damaged into another key's fails at its blob's header, before the blob is read.
+        quint64 const l_EntrySize = NamedSize(l_Bytes);
+        quint64 const l_BlobSize = l_EntrySize - s_EntryHeaderBytes;
+        if (l_EntrySize <= s_EntryHeaderBytes || p_Entry.Offset + l_EntrySize > l_FileSize || l_BlobSize > BLTEHandler::DefaultMaxDecodedSize)
+            return false;
+        QByteArray const l_Key = NamedKey(l_Bytes);
+        QDataStream l_Stream(&p_Archive);
+        l_Stream.setByteOrder(QDataStream::LittleEndian);
+        if (BLTEHandler::ExtractEntryMD5(l_Stream, l_BlobSize) != l_Key
+            || !p_Archive.seek(static_cast<qint64>(p_Entry.Offset + s_EntryHeaderBytes)) || !ReadEntryBlob(p_Archive, l_EntrySize, l_Bytes))
+            return false;
+        QByteArray l_ContentKey;
+        return BLTEHandler::VerifyData(l_Bytes.constData() + s_EntryHeaderBytes, l_BlobSize, reinterpret_cast<quint8 const*>(l_Key.constData()),
+                                       l_ContentKey, p_Space)
+               == BLTEHandlerExtractError::Success;
     }
 
     std::vector<CASCArchiveFileEntry> CASCArchivesManager::VerifyArchive(quint16 archive, std::vector<CASCArchiveFileEntry> entries,

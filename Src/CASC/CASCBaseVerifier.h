@@ -7,7 +7,6 @@
 #include "TransferFile.h"
 
 #include <QElapsedTimer>
-#include <QNetworkReply>
 #include <QObject>
 
 #include <memory>

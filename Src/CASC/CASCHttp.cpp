@@ -120,9 +120,6 @@ namespace Kestavorn::CASC::CASCHttp
         Send(p_Manager, l_Request, nullptr, p_Context, [l_OnEnd = std::move(p_OnEnd)](TransferOutcome const& p_Outcome) {
             Outcome l_Outcome;
             l_Outcome.Code = Launcher::QtErrorOf(p_Outcome);
-            // A probe that ends before any header (refused, silent) is reported like an error page.
-            if (l_Outcome.Code == 0 && !p_Outcome.Succeeded())
-                l_Outcome.Code = QNetworkReply::UnknownContentError;
             l_Outcome.Ok = l_Outcome.Code == 0;
             l_Outcome.Size = p_Outcome.ContentLength.value_or(0);
             l_OnEnd(std::move(l_Outcome));

@@ -29,8 +29,7 @@ namespace Kestavorn::CASC::CASCHttp
     struct Outcome
     {
         bool Ok = false;
-        /// On failure, the transfer's Qt code (Launcher::QtErrorOf); a probe that ended before
-        /// any header reads as QNetworkReply::UnknownContentError.
+        /// On failure, the transfer's Qt code (Launcher::QtErrorOf).
         int Code = 0;
         QByteArray Body;   ///< GetContent only
         quint64 Size = 0;  ///< ProbeSize only: the announced length, 0 when none

@@ -193,27 +193,60 @@ namespace
         return p_Storage;
     }
 
-    /// One record of key ff..ff, archive 0, offset 0 and size 0xFFFFFFFF appended to the first
-    /// index file: junk that would overlap every entry of archive 0.
-    LocalStorage WithJunkRecord(LocalStorage p_Storage)
+    /// One record of key ff..ff, unknown to the CDN indices, at archive 0, offset 0, of
+    /// p_Size bytes, appended to the first index file: junk over every entry of archive 0.
+    std::function<LocalStorage(LocalStorage)> WithJunkRecord(quint32 p_Size)
     {
-        QByteArray& l_Idx = p_Storage.IdxFiles.begin()->second;
-        l_Idx += QByteArray(9, '\xff') + QByteArray(5, '\0') + QByteArray(4, '\xff');
-        l_Idx = WithLittleEndian32(l_Idx, LocalStorage::IdxEntriesStart - 8, static_cast<quint32>(l_Idx.size() - LocalStorage::IdxEntriesStart));
+        return [p_Size](LocalStorage p_Storage) {
+            QByteArray& l_Idx = p_Storage.IdxFiles.begin()->second;
+            l_Idx += QByteArray(9, '\xff') + QByteArray(5, '\0') + WithLittleEndian32(QByteArray(4, '\0'), 0, p_Size);
+            l_Idx = WithLittleEndian32(l_Idx, LocalStorage::IdxEntriesStart - 8,
+                                       static_cast<quint32>(l_Idx.size() - LocalStorage::IdxEntriesStart));
+            return p_Storage;
+        };
+    }
+
+    QString LongestIdxFile(LocalStorage const& p_Storage)
+    {
+        return std::max_element(p_Storage.IdxFiles.begin(), p_Storage.IdxFiles.end(),
+                                [](auto const& p_A, auto const& p_B) { return p_A.second.size() < p_B.second.size(); })
+            ->first;
+    }
+
+    /// The index file p_Idx with its records p_Record and p_Record + 1 trading places: out of
+    /// key order, each location still right.
+    QByteArray WithRecordsSwapped(QByteArray const& p_Idx, int p_Record)
+    {
+        int const l_First = LocalStorage::IdxEntriesStart + p_Record * LocalStorage::IdxRecordSize;
+        int const l_Size = LocalStorage::IdxRecordSize;
+        return p_Idx.left(l_First) + p_Idx.mid(l_First + l_Size, l_Size) + p_Idx.mid(l_First, l_Size) + p_Idx.mid(l_First + 2 * l_Size);
+    }
+
+    /// The first two records of the longest index file swapped.
+    LocalStorage WithSwappedRecords(LocalStorage p_Storage)
+    {
+        QByteArray& l_Idx = p_Storage.IdxFiles[LongestIdxFile(p_Storage)];
+        l_Idx = WithRecordsSwapped(l_Idx, 0);
         return p_Storage;
     }
 
-    /// The first two records of the longest index file swapped: out of key order, each
-    /// location still right.
-    LocalStorage WithSwappedRecords(LocalStorage p_Storage)
+    /// {X, E}: E an entry behind the swap of WithSwappedRecords, X one of another index file
+    /// in E's archive; empty when the standard storage has none.
+    std::vector<int> EntryOfAnotherFileOntoTheSwapped()
     {
-        auto const l_Longest = std::max_element(p_Storage.IdxFiles.begin(), p_Storage.IdxFiles.end(),
-                                                [](auto const& p_A, auto const& p_B) { return p_A.second.size() < p_B.second.size(); });
-        QByteArray& l_Idx = l_Longest->second;
-        int const l_First = LocalStorage::IdxEntriesStart;
-        int const l_Size = LocalStorage::IdxRecordSize;
-        l_Idx = l_Idx.left(l_First) + l_Idx.mid(l_First + l_Size, l_Size) + l_Idx.mid(l_First, l_Size) + l_Idx.mid(l_First + 2 * l_Size);
-        return p_Storage;
+        LocalStorage const l_Plain = BuildLocalStorage(7, StandardLayout);
+        QString const l_Swapped = LongestIdxFile(l_Plain);
+        for (std::size_t l_Onto = 0; l_Onto < l_Plain.Entries.size(); ++l_Onto)
+        {
+            LocalEntry const& l_E = l_Plain.Entries[l_Onto];
+            // The second record comes first once swapped: every other one is behind the break.
+            if (l_E.IdxName != l_Swapped || l_E.IdxRecord == LocalStorage::IdxEntriesStart + LocalStorage::IdxRecordSize)
+                continue;
+            for (std::size_t l_Moved = 0; l_Moved < l_Plain.Entries.size(); ++l_Moved)
+                if (l_Plain.Entries[l_Moved].IdxName != l_Swapped && l_Plain.Entries[l_Moved].Archive == l_E.Archive)
+                    return { int(l_Moved), int(l_Onto) };
+        }
+        return {};
     }
 
     /// Index files whose count claims more records than they hold.
@@ -241,14 +274,227 @@ namespace
         return l_Records;
     }
 
-    /// The report of a repair that left p_Doubts records in doubt and p_Short index files unread.
-    QString UndoneText(int p_Doubts, int p_Short)
+    /// One random mix of damage over a generated storage of 40 entries in five archives.
+    struct DamageMix
+    {
+        LocalStorage Plain; ///< some of its entries loose
+        Damage Faults;
+        std::vector<std::pair<int, quint32>> IdxSizes; ///< sizes the index files give instead of the entries'
+        QString Swapped; ///< the index file whose record SwappedAt and the next one trade places
+        int SwappedAt = 0;
+        QString Emptied;
+
+        LocalStorage Shaped() const
+        {
+            LocalStorage l_Storage = Plain;
+            for (auto const& [l_Entry, l_Size] : IdxSizes)
+                l_Storage = WithIdxSize(std::move(l_Storage), l_Entry, l_Size);
+            return l_Storage;
+        }
+
+        /// The index files that differ on disk from p_Local's, damaged as they are.
+        std::map<QString, QByteArray> IdxFilesOnDisk(LocalStorage const& p_Local) const
+        {
+            std::map<QString, QByteArray> l_Files;
+            if (!Swapped.isEmpty())
+                l_Files[Swapped] = WithRecordsSwapped(p_Local.IdxFiles.at(Swapped), SwappedAt);
+            if (!Emptied.isEmpty())
+                l_Files[Emptied] = QByteArray();
+            return l_Files;
+        }
+    };
+
+    DamageMix DrawDamageMix(quint32 p_Seed)
+    {
+        DamageMix l_Mix;
+        QRandomGenerator l_Random(p_Seed);
+        int const l_Archives[] = { 0, 1, 2, 5, 300 };
+        std::vector<int> l_Layout;
+        for (int l_Entry = 0; l_Entry < 40; ++l_Entry)
+            l_Layout.push_back(l_Archives[l_Random.bounded(5)]);
+        LocalStorage& l_Plain = l_Mix.Plain;
+        l_Plain = BuildLocalStorage(p_Seed, l_Layout);
+        Damage& l_Damage = l_Mix.Faults;
+        for (int l_Entry = 0; l_Entry < int(l_Layout.size()); ++l_Entry)
+        {
+            quint32 const l_Size = l_Plain.Entries[std::size_t(l_Entry)].Size();
+            if (l_Random.bounded(100) < 15) // the 10 bytes behind the size are never read
+            {
+                int const l_Byte = int(l_Random.bounded(l_Size - 10));
+                l_Damage.Flips.push_back({ l_Entry, l_Byte < 20 ? l_Byte : l_Byte + 10 });
+            }
+            if (l_Random.bounded(100) < 10) // too large: reaching into what follows
+                l_Mix.IdxSizes.push_back({ l_Entry, l_Size + 1 + l_Random.bounded(300u) });
+        }
+        if (l_Random.bounded(2) == 0)
+        {
+            int const l_Entry = int(l_Random.bounded(quint32(l_Layout.size())));
+            l_Damage.Truncated.push_back({ l_Entry, int(l_Random.bounded(l_Plain.Entries[std::size_t(l_Entry)].Size())) });
+        }
+        if (l_Random.bounded(3) == 0)
+            l_Damage.RemovedArchives.push_back(l_Archives[l_Random.bounded(5)]);
+        if (l_Random.bounded(3) == 0)
+        {
+            int const l_Entry = int(l_Random.bounded(quint32(l_Layout.size())));
+            for (LocalEntry const& l_Onto : l_Plain.Entries)
+                if (l_Onto.Archive == l_Layout[std::size_t(l_Entry)] && l_Onto.Offset != l_Plain.Entries[std::size_t(l_Entry)].Offset)
+                {
+                    l_Damage.Moved.push_back({ l_Entry, l_Onto.Offset + 1 });
+                    break;
+                }
+        }
+        // Drawn apart, so that the draws above stay those of the first mixes: loose entries, a
+        // known record moved onto the very place of another entry (one of them a loose entry
+        // whose record says another size), two records swapped in an index file, an index
+        // file emptied.
+        QRandomGenerator l_More(p_Seed + 1000);
+        std::vector<int> l_Loose;
+        for (int l_Entry = 0; l_Entry < int(l_Layout.size()); ++l_Entry)
+        {
+            l_Plain.Entries[std::size_t(l_Entry)].Loose = l_More.bounded(100) < 20;
+            if (l_Plain.Entries[std::size_t(l_Entry)].Loose)
+                l_Loose.push_back(l_Entry);
+        }
+        // A known record no larger than the entry it is moved onto: it reaches nothing beyond.
+        auto const l_MoveOnto = [&](int p_Onto) {
+            LocalEntry const& l_Onto = l_Plain.Entries[std::size_t(p_Onto)];
+            std::vector<int> l_Others;
+            for (int l_Entry = 0; l_Entry < int(l_Layout.size()); ++l_Entry)
+            {
+                LocalEntry const& l_Other = l_Plain.Entries[std::size_t(l_Entry)];
+                if (l_Other.Archive == l_Onto.Archive && l_Entry != p_Onto && !l_Other.Loose && l_Other.Size() <= l_Onto.Size())
+                    l_Others.push_back(l_Entry);
+            }
+            if (!l_Others.empty())
+                l_Damage.Moved.push_back({ l_Others[l_More.bounded(quint32(l_Others.size()))], l_Onto.Offset });
+        };
+        if (l_More.bounded(2) == 0)
+            l_MoveOnto(int(l_More.bounded(quint32(l_Layout.size()))));
+        if (!l_Loose.empty() && l_More.bounded(2) == 0)
+        {
+            int const l_Onto = l_Loose[l_More.bounded(quint32(l_Loose.size()))];
+            l_Mix.IdxSizes.push_back({ l_Onto, l_Plain.Entries[std::size_t(l_Onto)].Size() + 1 });
+            l_MoveOnto(l_Onto);
+        }
+        std::vector<QString> l_IdxNames;
+        for (auto const& l_File : l_Plain.IdxFiles)
+            l_IdxNames.push_back(l_File.first);
+        if (l_More.bounded(3) == 0)
+        {
+            l_Mix.Swapped = l_IdxNames[l_More.bounded(quint32(l_IdxNames.size()))];
+            int const l_Records = (l_Plain.IdxFiles.at(l_Mix.Swapped).size() - LocalStorage::IdxEntriesStart) / LocalStorage::IdxRecordSize;
+            if (l_Records < 2)
+                l_Mix.Swapped.clear();
+            else
+                l_Mix.SwappedAt = int(l_More.bounded(quint32(l_Records - 1)));
+        }
+        if (l_More.bounded(4) == 0)
+            l_Mix.Emptied = l_IdxNames[l_More.bounded(quint32(l_IdxNames.size()))];
+        return l_Mix;
+    }
+
+    /// What the repair of a mix must leave.
+    struct MixOutcome
+    {
+        std::map<int, QByteArray> Archives;
+        int Scanned = 0;
+        int Downloads = 0;
+        int Doubts = 0;
+    };
+
+    /// The rule, record by record. The records read are those of the files not emptied. A
+    /// record of a known key holds the room of its entry (the CDN's blob and its header); a
+    /// loose one holds the room its record says only where the header at its place names its
+    /// key and that size. A record of a known key whose size is that room is consistent unless
+    /// it overlaps the room another record holds. Each archive ends as it was, each consistent
+    /// entry that was damaged written whole at its record's place (the archive grown with zeros
+    /// to reach it), unless another entry lies intact there.
+    MixOutcome ExpectedOutcome(DamageMix const& p_Mix, ContentBuild const& p_Build)
+    {
+        std::vector<LocalEntry> const& l_Records = p_Build.Local.Entries;
+        auto const l_IdxSize = [&](LocalEntry const& p_Entry) {
+            return qFromLittleEndian<quint32>(p_Build.Local.IdxFiles.at(p_Entry.IdxName).constData() + p_Entry.IdxRecord + 14);
+        };
+        auto const l_Damaged = [&](int p_Archive) {
+            std::vector<int> const& l_Removed = p_Mix.Faults.RemovedArchives;
+            return std::count(l_Removed.begin(), l_Removed.end(), p_Archive) > 0 ? QByteArray() : p_Build.Local.Archives.at(p_Archive);
+        };
+        auto const l_Room = [&](LocalEntry const& p_Entry) -> quint32 {
+            if (p_Entry.IdxName == p_Mix.Emptied)
+                return 0;
+            if (!p_Entry.Loose)
+                return p_Entry.Size();
+            QByteArray l_Header = l_Damaged(p_Entry.Archive).mid(int(p_Entry.Offset), LocalEntry::HeaderSize);
+            if (l_Header.size() < LocalEntry::HeaderSize || qFromLittleEndian<quint32>(l_Header.constData() + 16) != l_IdxSize(p_Entry))
+                return 0;
+            std::reverse(l_Header.begin(), l_Header.begin() + 16);
+            return l_Header.left(9) == p_Entry.Blob.Key.left(9) ? l_IdxSize(p_Entry) : 0;
+        };
+        auto const l_IntactAt = [&](int p_Archive, quint32 p_Offset) {
+            for (LocalEntry const& l_Entry : p_Build.Intact.Entries)
+                if (l_Entry.Archive == p_Archive && l_Entry.Offset == p_Offset)
+                    return l_Damaged(p_Archive).mid(int(p_Offset), int(l_Entry.Size()))
+                           == p_Build.Intact.Archives.at(p_Archive).mid(int(p_Offset), int(l_Entry.Size()));
+            return false;
+        };
+        MixOutcome l_Outcome;
+        for (auto const& l_Archive : p_Build.Intact.Archives)
+            l_Outcome.Archives[l_Archive.first] = l_Damaged(l_Archive.first);
+        for (std::size_t l_Index = 0; l_Index < l_Records.size(); ++l_Index)
+        {
+            LocalEntry const& l_Record = l_Records[l_Index];
+            if (l_Record.Loose || l_Record.IdxName == p_Mix.Emptied)
+                continue;
+            bool l_Consistent = l_IdxSize(l_Record) == l_Record.Size();
+            for (LocalEntry const& l_Other : l_Records)
+            {
+                quint32 const l_Held = &l_Other != &l_Record && l_Other.Archive == l_Record.Archive ? l_Room(l_Other) : 0;
+                if (l_Held > 0 && l_Other.Offset < l_Record.Offset + l_Record.Size() && l_Record.Offset < l_Other.Offset + l_Held)
+                    l_Consistent = false;
+            }
+            if (!l_Consistent)
+            {
+                ++l_Outcome.Doubts;
+                continue;
+            }
+            ++l_Outcome.Scanned;
+            LocalEntry const& l_Intact = p_Build.Intact.Entries[l_Index];
+            QByteArray const l_Right = p_Build.Intact.Archives.at(l_Intact.Archive).mid(int(l_Intact.Offset), int(l_Intact.Size()));
+            if (l_Damaged(l_Intact.Archive).mid(int(l_Record.Offset), int(l_Intact.Size())) == l_Right)
+                continue;
+            ++l_Outcome.Downloads;
+            if (l_IntactAt(l_Intact.Archive, l_Record.Offset))
+            {
+                ++l_Outcome.Doubts;
+                continue;
+            }
+            QByteArray& l_Bytes = l_Outcome.Archives[l_Intact.Archive];
+            if (l_Bytes.size() < int(l_Record.Offset + l_Intact.Size()))
+                l_Bytes += QByteArray(int(l_Record.Offset + l_Intact.Size()) - l_Bytes.size(), '\0');
+            l_Bytes.replace(int(l_Record.Offset), int(l_Intact.Size()), l_Right);
+        }
+        return l_Outcome;
+    }
+
+    /// p_Count and the words that follow it, singular for 1.
+    QString Counted(int p_Count, char const* p_One, char const* p_Many)
+    {
+        return QString::number(p_Count) + QLatin1Char(' ') + QLatin1String(p_Count == 1 ? p_One : p_Many);
+    }
+
+    /// The report of a repair that left p_Doubts records in doubt and p_Short index files
+    /// unread, with p_Dropped listed entries that were in them.
+    QString UndoneText(int p_Doubts, int p_Short, int p_Dropped = 0)
     {
         QStringList l_Parts;
         if (p_Doubts > 0)
-            l_Parts << QStringLiteral("%1 entries of the local index are in doubt and were left out").arg(p_Doubts);
+            l_Parts << Counted(p_Doubts, "entry of the local index is in doubt and was left out",
+                               "entries of the local index are in doubt and were left out");
         if (p_Short > 0)
-            l_Parts << QStringLiteral("%1 local index files could not be read whole").arg(p_Short);
+            l_Parts << Counted(p_Short, "local index file could not be read whole", "local index files could not be read whole");
+        if (p_Dropped > 0)
+            l_Parts << Counted(p_Dropped, "listed damaged entry was not found in the local index and was dropped",
+                               "listed damaged entries were not found in the local index and were dropped");
         return l_Parts.join(QStringLiteral("; "));
     }
 }
@@ -621,6 +867,7 @@ private slots:
         QTest::newRow("full disk while growing") << "full" << 2 << std::vector<int>{ 11 };
         QTest::newRow("entries reaching past 1 GiB") << "refused" << 0 << std::vector<int>();
         QTest::newRow("written entries read back wrong") << "garbled" << 2 << std::vector<int>{ 1, 11 };
+        QTest::newRow("one written entry reads back wrong") << "garbled once" << 2 << std::vector<int>{ 1 };
     }
 
     void DiskFailure()
@@ -651,10 +898,11 @@ private slots:
                     return false;
                 return p_Device.write(p_Data, p_Size) == p_Size;
             };
-        else if (seam == QLatin1String("garbled"))
-            l_Disk.Write = [](QFileDevice& p_Device, char const* p_Data, qint64 p_Size) {
+        else if (seam.startsWith(QLatin1String("garbled")))
+            l_Disk.Write = [l_Written, l_Once = seam.endsWith(QLatin1String("once"))](QFileDevice& p_Device, char const* p_Data,
+                                                                                     qint64 p_Size) {
                 QByteArray l_Data(p_Data, static_cast<int>(p_Size));
-                if (p_Device.fileName().contains(QLatin1String("/data/data/")) && p_Size > 100)
+                if (p_Device.fileName().contains(QLatin1String("/data/data/")) && p_Size > 100 && (!l_Once || (*l_Written)++ == 0))
                     l_Data = FlipByte(l_Data, 100);
                 return p_Device.write(l_Data) == p_Size;
             };
@@ -674,9 +922,10 @@ private slots:
             QCOMPARE(l_Rig.Errors->at(0).at(1).toString(), QStringLiteral("CASCArchivesManager::FixInstall() ") + UndoneText(2, 0));
             QVERIFY(l_Rig.ArchivesOnDisk() == l_Before);
         }
-        if (seam == QLatin1String("garbled"))
+        if (seam.startsWith(QLatin1String("garbled")))
             QCOMPARE(l_Rig.Errors->at(0).at(1).toString(),
-                     QStringLiteral("CASCArchivesManager::FixInstall() 2 damaged entries could not be repaired"));
+                     QStringLiteral("CASCArchivesManager::FixInstall() ")
+                         + Counted(int(listed.size()), "damaged entry could not be repaired", "damaged entries could not be repaired"));
         QCOMPARE(l_Rig.RequestsFor(PathOf(QStringLiteral("data"), l_Rig.CdnName)), downloads);
         // What failed or was not reached stays listed, for the next pass.
         QCOMPARE(l_Rig.ListedKeys(), l_Rig.KeysOf(listed));
@@ -816,8 +1065,17 @@ private slots:
             << -1;
         QTest::newRow("a key in two index files") << Shape(&WithKeyInTwoFiles) << false << std::vector<int>() << 2;
         QTest::newRow("an entry overlapping its neighbour") << Shape() << true << std::vector<int>{ 2, 3 } << 2;
-        QTest::newRow("one junk record") << Shape(&WithJunkRecord) << true << std::vector<int>() << 0;
+        QTest::newRow("one junk record") << WithJunkRecord(0xFFFFFFFFu) << true << std::vector<int>() << 0;
+        // A record whose key the CDN indices do not know holds its room only where the entry
+        // there is its own: this one covers all of archive 0 and is the first entry's.
+        QTest::newRow("an unknown record over archive 0") << WithJunkRecord((1u << 30) - 1) << true << std::vector<int>() << 0;
         QTest::newRow("two records swapped") << Shape(&WithSwappedRecords) << true << std::vector<int>() << 0;
+        // Behind the swap, a record that meets one of another key is no stale copy: both are
+        // in doubt, and the intact entry stays as it is.
+        std::vector<int> const l_OntoSwapped = EntryOfAnotherFileOntoTheSwapped();
+        QVERIFY(l_OntoSwapped.size() == 2);
+        QTest::newRow("two records swapped, another moved onto one behind them")
+            << Shape(&WithSwappedRecords) << false << l_OntoSwapped << 2;
     }
 
     void UntrustedIndex()
@@ -872,117 +1130,139 @@ private slots:
         }
     }
 
-    // Generated storages with random mixes of damage: every damaged entry whose record is
-    // consistent is repaired, every other byte stays as it was, and the records in doubt are
-    // told. The expectation is drawn from the rule itself, record by record.
+    // Before the repair writes at a place, it reads the header there: where it names another
+    // key whose entry checks out, the record is in doubt and nothing is written. A record whose
+    // key the CDN indices do not know holds its room only where the entry there is its own.
+    void NothingWrittenOverAnotherIntactEntry_data()
+    {
+        QTest::addColumn<QString>("onto"); // the entry the record is moved onto, exactly at its place
+        QTest::addColumn<bool>("scanned"); // the moved record is consistent, hence scanned and fetched
+        QTest::newRow("an entry of an emptied index file") << "emptied" << true;
+        QTest::newRow("a loose entry whose record's size is wrong") << "loose, size wrong" << true;
+        QTest::newRow("a loose entry") << "loose" << false;
+    }
+
+    void NothingWrittenOverAnotherIntactEntry()
+    {
+        QFETCH(QString, onto);
+        QFETCH(bool, scanned);
+        // Entries 0 and 2 lie in archive 0 and in two index files.
+        int const l_Moved = 0;
+        int const l_Onto = 2;
+        bool const l_Loose = onto.startsWith(QLatin1String("loose"));
+        Rig l_Rig(Damage{ {}, {}, {}, { { l_Moved, BuildLocalStorage(7, StandardLayout).Entries[l_Onto].Offset } } },
+                  [&](LocalStorage p_Storage) {
+                      p_Storage.Entries[l_Onto].Loose = l_Loose;
+                      quint32 const l_WrongSize = p_Storage.Entries[l_Onto].Size() + 1;
+                      return onto.endsWith(QLatin1String("size wrong")) ? WithIdxSize(std::move(p_Storage), l_Onto, l_WrongSize) : p_Storage;
+                  });
+        QCOMPARE(l_Rig.Local.Entries[l_Moved].Archive, l_Rig.Local.Entries[l_Onto].Archive);
+        QVERIFY(l_Rig.Local.Entries[l_Moved].IdxName != l_Rig.Local.Entries[l_Onto].IdxName);
+        bool const l_Emptied = onto == QLatin1String("emptied");
+        if (l_Emptied)
+            QVERIFY(WriteFile(l_Rig.Root + QStringLiteral("data/data/") + l_Rig.Local.Entries[l_Onto].IdxName, QByteArray()));
+        QVERIFY(l_Rig.StartAndInit());
+        l_Rig.Manager->ScanInstall();
+        QCOMPARE(l_Rig.MissingKeys(), scanned ? l_Rig.KeysOf({ l_Moved }) : std::set<QString>());
+
+        QVERIFY(l_Rig.Repair());
+        QVERIFY(l_Rig.ArchivesAre(l_Rig.Intact));
+        QCOMPARE(l_Rig.RequestsFor(PathOf(QStringLiteral("data"), l_Rig.CdnName)), scanned ? 1 : 0);
+        QCOMPARE(l_Rig.FixComplete, 0);
+        QCOMPARE(l_Rig.Errors->count(), 1);
+        QCOMPARE(l_Rig.Errors->at(0).at(0).value<Errors::Type>(), Errors::FileSystem);
+        QCOMPARE(l_Rig.Errors->at(0).at(1).toString(), QStringLiteral("CASCArchivesManager::FixInstall() ") + UndoneText(1, l_Emptied ? 1 : 0));
+        QVERIFY(l_Rig.ListedKeys().empty());
+    }
+
+    // An ordinary pass drops the listed entries whose index file cannot be read whole, and
+    // says how many besides the file; the drop stays, and the pass after it is silent.
+    void DroppedListedEntriesAreTold_data()
+    {
+        QTest::addColumn<int>("keep"); // bytes kept of the index file of two listed entries
+        QTest::newRow("emptied") << 0;
+        QTest::newRow("cut behind its first record") << LocalStorage::IdxEntriesStart + LocalStorage::IdxRecordSize;
+    }
+
+    void DroppedListedEntriesAreTold()
+    {
+        QFETCH(int, keep);
+        Rig l_Rig(s_Mixed);
+        QString const l_Cut = l_Rig.Local.Entries[11].IdxName;
+        Damage l_Left; // the damage of the entries dropped, which stays
+        std::vector<int> l_Loaded;
+        for (int const l_Entry : s_MixedDamaged)
+        {
+            LocalEntry const& l_Local = l_Rig.Local.Entries[std::size_t(l_Entry)];
+            if (l_Local.IdxName != l_Cut || l_Local.IdxRecord + LocalStorage::IdxRecordSize <= keep)
+            {
+                l_Loaded.push_back(l_Entry);
+                continue;
+            }
+            for (auto const& l_Flip : s_Mixed.Flips)
+                if (l_Flip.first == l_Entry)
+                    l_Left.Flips.push_back(l_Flip);
+            for (auto const& l_Truncated : s_Mixed.Truncated)
+                if (l_Truncated.first == l_Entry)
+                    l_Left.Truncated.push_back(l_Truncated);
+        }
+        int const l_Dropped = int(s_MixedDamaged.size() - l_Loaded.size());
+        QVERIFY(l_Dropped > 0);
+        QVERIFY(l_Rig.StartAndInit());
+        l_Rig.Manager->ScanInstall();
+        QCOMPARE(l_Rig.ListedKeys(), l_Rig.KeysOf(s_MixedDamaged));
+        QVERIFY(WriteFile(l_Rig.Root + QStringLiteral("data/data/") + l_Cut, l_Rig.Local.IdxFiles[l_Cut].left(keep)));
+
+        l_Rig.Manager->LoadMissingFilesList();
+        QCOMPARE(l_Rig.MissingKeys(), l_Rig.KeysOf(l_Loaded));
+        QVERIFY(l_Rig.Repair());
+        QCOMPARE(l_Rig.FixComplete, 0);
+        QCOMPARE(l_Rig.Errors->count(), 1);
+        QCOMPARE(l_Rig.Errors->at(0).at(1).toString(), QStringLiteral("CASCArchivesManager::FixInstall() ") + UndoneText(0, 1, l_Dropped));
+        QVERIFY(l_Rig.ArchivesAre(ContentBuild(l_Left).Local));
+
+        l_Rig.Errors->clear();
+        QVERIFY(l_Rig.ListedKeys().empty());
+        l_Rig.Manager->LoadMissingFilesList();
+        QVERIFY(l_Rig.Repair());
+        QCOMPARE(l_Rig.FixComplete, 1);
+        QCOMPARE(l_Rig.Errors->count(), 0);
+    }
+
+    // Generated storages with random mixes of damage, some of their entries loose files whose
+    // keys the CDN indices do not know: every damaged entry whose record is consistent is
+    // repaired unless its place holds another intact entry, every other byte stays as it was,
+    // and the records in doubt are told. The expectation is drawn from the rule itself, record
+    // by record.
     void RandomDamageMixes_data()
     {
         QTest::addColumn<quint32>("seed");
-        for (quint32 l_Seed = 1; l_Seed <= 10; ++l_Seed)
+        for (quint32 l_Seed = 1; l_Seed <= 30; ++l_Seed)
             QTest::newRow(qPrintable(QStringLiteral("mix %1").arg(l_Seed))) << l_Seed;
     }
 
     void RandomDamageMixes()
     {
         QFETCH(quint32, seed);
-        QRandomGenerator l_Random(seed);
-        int const l_Archives[] = { 0, 1, 2, 5, 300 };
-        std::vector<int> l_Layout;
-        for (int l_Entry = 0; l_Entry < 40; ++l_Entry)
-            l_Layout.push_back(l_Archives[l_Random.bounded(5)]);
-        LocalStorage const l_Plain = BuildLocalStorage(seed, l_Layout);
-        Damage l_Damage;
-        std::vector<std::pair<int, quint32>> l_IdxSizes; // too large: reaching into what follows
-        for (int l_Entry = 0; l_Entry < int(l_Layout.size()); ++l_Entry)
-        {
-            quint32 const l_Size = l_Plain.Entries[std::size_t(l_Entry)].Size();
-            if (l_Random.bounded(100) < 15) // the 10 bytes behind the size are never read
-            {
-                int const l_Byte = int(l_Random.bounded(l_Size - 10));
-                l_Damage.Flips.push_back({ l_Entry, l_Byte < 20 ? l_Byte : l_Byte + 10 });
-            }
-            if (l_Random.bounded(100) < 10)
-                l_IdxSizes.push_back({ l_Entry, l_Size + 1 + l_Random.bounded(300u) });
-        }
-        if (l_Random.bounded(2) == 0)
-        {
-            int const l_Entry = int(l_Random.bounded(quint32(l_Layout.size())));
-            l_Damage.Truncated.push_back({ l_Entry, int(l_Random.bounded(l_Plain.Entries[std::size_t(l_Entry)].Size())) });
-        }
-        if (l_Random.bounded(3) == 0)
-            l_Damage.RemovedArchives.push_back(l_Archives[l_Random.bounded(5)]);
-        if (l_Random.bounded(3) == 0)
-        {
-            int const l_Entry = int(l_Random.bounded(quint32(l_Layout.size())));
-            for (LocalEntry const& l_Onto : l_Plain.Entries)
-                if (l_Onto.Archive == l_Layout[std::size_t(l_Entry)] && l_Onto.Offset != l_Plain.Entries[std::size_t(l_Entry)].Offset)
-                {
-                    l_Damage.Moved.push_back({ l_Entry, l_Onto.Offset + 1 });
-                    break;
-                }
-        }
-        Rig l_Rig(l_Damage, [&](LocalStorage) {
-            LocalStorage l_Storage = l_Plain;
-            for (auto const& [l_Entry, l_Size] : l_IdxSizes)
-                l_Storage = WithIdxSize(std::move(l_Storage), l_Entry, l_Size);
-            return l_Storage;
-        });
-
-        // The rule: a record whose size is the CDN's blob and its header is consistent unless
-        // it overlaps the room another record's entry must fill (every key here is known).
-        std::vector<LocalEntry> const& l_Records = l_Rig.Local.Entries;
-        auto const l_IdxSize = [&](LocalEntry const& p_Entry) {
-            return qFromLittleEndian<quint32>(l_Rig.Local.IdxFiles.at(p_Entry.IdxName).constData() + p_Entry.IdxRecord + 14);
-        };
-        std::vector<bool> l_Consistent;
-        for (LocalEntry const& l_Entry : l_Records)
-        {
-            bool l_Alone = l_IdxSize(l_Entry) == l_Entry.Size();
-            for (LocalEntry const& l_Other : l_Records)
-                if (&l_Other != &l_Entry && l_Other.Archive == l_Entry.Archive
-                    && l_Other.Offset < l_Entry.Offset + l_Entry.Size() && l_Entry.Offset < l_Other.Offset + l_Other.Size())
-                    l_Alone = false;
-            l_Consistent.push_back(l_Alone);
-        }
-        // Each archive as it must end: as it was, each consistent entry that was damaged
-        // written whole (the archive grown with zeros to reach it).
-        std::map<int, QByteArray> l_Expected;
-        int l_Repairs = 0;
-        int l_Scanned = 0;
-        for (auto const& l_Archive : l_Rig.Intact.Archives)
-        {
-            bool const l_Removed = std::count(l_Damage.RemovedArchives.begin(), l_Damage.RemovedArchives.end(), l_Archive.first) > 0;
-            l_Expected[l_Archive.first] = l_Removed ? QByteArray() : l_Rig.Local.Archives.at(l_Archive.first);
-        }
-        for (std::size_t l_Entry = 0; l_Entry < l_Records.size(); ++l_Entry)
-        {
-            if (!l_Consistent[l_Entry])
-                continue;
-            ++l_Scanned;
-            LocalEntry const& l_Intact = l_Rig.Intact.Entries[l_Entry];
-            QByteArray& l_Bytes = l_Expected[l_Intact.Archive];
-            QByteArray const l_Right = l_Rig.Intact.Archives.at(l_Intact.Archive).mid(int(l_Intact.Offset), int(l_Intact.Size()));
-            if (l_Bytes.mid(int(l_Intact.Offset), int(l_Intact.Size())) == l_Right)
-                continue;
-            ++l_Repairs;
-            if (l_Bytes.size() < int(l_Intact.Offset + l_Intact.Size()))
-                l_Bytes += QByteArray(int(l_Intact.Offset + l_Intact.Size()) - l_Bytes.size(), '\0');
-            l_Bytes.replace(int(l_Intact.Offset), int(l_Intact.Size()), l_Right);
-        }
-        int const l_Doubts = int(l_Records.size()) - l_Scanned;
+        DamageMix const l_Mix = DrawDamageMix(seed);
+        Rig l_Rig(l_Mix.Faults, [&l_Mix](LocalStorage) { return l_Mix.Shaped(); });
+        for (auto const& [l_Name, l_Bytes] : l_Mix.IdxFilesOnDisk(l_Rig.Local))
+            QVERIFY(WriteFile(l_Rig.Root + QStringLiteral("data/data/") + l_Name, l_Bytes));
+        MixOutcome const l_Expected = ExpectedOutcome(l_Mix, l_Rig);
 
         QVERIFY(l_Rig.StartAndInit());
         l_Rig.Manager->ScanInstall();
-        QCOMPARE(l_Rig.ScanProgress.back(), std::make_pair(unsigned(l_Scanned), unsigned(l_Scanned)));
-        QCOMPARE(int(l_Rig.MissingKeys().size()), l_Repairs);
+        QCOMPARE(l_Rig.ScanProgress.back(), std::make_pair(unsigned(l_Expected.Scanned), unsigned(l_Expected.Scanned)));
+        QCOMPARE(int(l_Rig.MissingKeys().size()), l_Expected.Downloads);
         QVERIFY(l_Rig.Repair());
-        QCOMPARE(l_Rig.RequestsFor(PathOf(QStringLiteral("data"), l_Rig.CdnName)), l_Repairs);
-        for (auto const& [l_Number, l_Bytes] : l_Expected)
+        QCOMPARE(l_Rig.RequestsFor(PathOf(QStringLiteral("data"), l_Rig.CdnName)), l_Expected.Downloads);
+        for (auto const& [l_Number, l_Bytes] : l_Expected.Archives)
             QVERIFY2(ReadFile(l_Rig.ArchivePath(l_Number)) == l_Bytes, qPrintable(QStringLiteral("archive %1").arg(l_Number)));
-        QCOMPARE(l_Rig.FixComplete, l_Doubts == 0 ? 1 : 0);
-        QCOMPARE(l_Rig.Errors->count(), l_Doubts == 0 ? 0 : 1);
-        if (l_Doubts > 0)
-            QCOMPARE(l_Rig.Errors->at(0).at(1).toString(), QStringLiteral("CASCArchivesManager::FixInstall() ") + UndoneText(l_Doubts, 0));
+        QString const l_Undone = UndoneText(l_Expected.Doubts, l_Mix.Emptied.isEmpty() ? 0 : 1);
+        QCOMPARE(l_Rig.FixComplete, l_Undone.isEmpty() ? 1 : 0);
+        QCOMPARE(l_Rig.Errors->count(), l_Undone.isEmpty() ? 0 : 1);
+        if (!l_Undone.isEmpty())
+            QCOMPARE(l_Rig.Errors->at(0).at(1).toString(), QStringLiteral("CASCArchivesManager::FixInstall() ") + l_Undone);
     }
 
     // An index file that holds fewer records than its count says leaves entries unchecked:

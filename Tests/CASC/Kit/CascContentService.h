@@ -72,6 +72,8 @@ namespace Kestavorn::CascKit
             Encoding = BuildEncodingFile(8, Intact.Encoding());
             for (LocalEntry const& l_Entry : Intact.Entries)
             {
+                if (l_Entry.Loose)
+                    continue;
                 CdnArchive += NoiseBytes(static_cast<quint32>(CdnArchive.size()), 7); // no blob starts at 0
                 CdnIndex.push_back({ l_Entry.Blob.Key, static_cast<quint32>(l_Entry.Blob.Bytes.size()),
                                      static_cast<quint32>(CdnArchive.size()) });

@@ -129,6 +129,7 @@ namespace Kestavorn::CascKit
         BlteBlob Blob;         ///< stored after the header; Blob.Key is the storage key
         QString IdxName;       ///< the index file that lists it
         int IdxRecord = 0;     ///< byte offset of its 18-byte record in that file
+        bool Loose = false;    ///< a loose file's: the content host's indices do not know its key
         quint32 Size() const { return static_cast<quint32>(HeaderSize + Blob.Bytes.size()); }
     };
 
