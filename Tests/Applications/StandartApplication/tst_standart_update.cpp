@@ -110,7 +110,7 @@ class StandartUpdateTest : public QObject, protected UpdateFixture
 
     QString ListFile(QLatin1String p_Name) const { return m_Install + p_Name; }
 
-    /// Where a folder was moved to, on a disk that is not mounted: it does not exist.
+    /// Where a disk would be mounted, the folders moved to it missing while it is not.
     QString Unmounted() const { return m_Root->path() + QStringLiteral("/unmounted"); }
 
     /// A folder moved away with a link left behind that leads nowhere: Data ("Data nowhere"),
@@ -123,6 +123,7 @@ class StandartUpdateTest : public QObject, protected UpdateFixture
                                  : l_WholeGame                         ? Unmounted() + QStringLiteral("/inst")
                                                                        : Unmounted() + QStringLiteral("/Data");
         QVERIFY(QDir(l_Link).removeRecursively());
+        QVERIFY(QDir().mkpath(Unmounted()));
         QCOMPARE(::symlink(QFile::encodeName(l_Target).constData(), QFile::encodeName(l_Link).constData()), 0);
     }
 
@@ -726,7 +727,8 @@ private slots:
         if (setup.startsWith(QLatin1String("folder")))
             QCOMPARE(ReadFile(l_Folder + QStringLiteral("/notes")), QByteArray("the player's notes"));
         // The folder a link names is the player's to bring back.
-        QVERIFY(!QFileInfo::exists(Unmounted()));
+        QCOMPARE(QDir(Unmounted()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                 QStringList());
     }
 
     void PassEndedAtOnceShowsNoSpeed_data()
