@@ -612,6 +612,14 @@ and may delete some or all of your data.</translation>
         <translation>a folder already has its name</translation>
     </message>
     <message>
+        <source>un dossier porte le nom de son fichier temporaire %1</source>
+        <translation>a folder has the name of its temporary file %1</translation>
+    </message>
+    <message>
+        <source>un dossier de son chemin est introuvable ou ne peut être créé</source>
+        <translation>a folder of its path cannot be found or created</translation>
+    </message>
+    <message>
         <source>un fichier se trouve à la place d&apos;un dossier de son chemin</source>
         <translation>a file stands where a folder of its path should be</translation>
     </message>

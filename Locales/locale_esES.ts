@@ -612,6 +612,14 @@ y podría eliminar todos o parte de tus datos.</translation>
         <translation>una carpeta ya tiene su nombre</translation>
     </message>
     <message>
+        <source>un dossier porte le nom de son fichier temporaire %1</source>
+        <translation>una carpeta tiene el nombre de su archivo temporal %1</translation>
+    </message>
+    <message>
+        <source>un dossier de son chemin est introuvable ou ne peut être créé</source>
+        <translation>una carpeta de su ruta no se encuentra o no se puede crear</translation>
+    </message>
+    <message>
         <source>un fichier se trouve à la place d&apos;un dossier de son chemin</source>
         <translation>hay un archivo en lugar de una carpeta de su ruta</translation>
     </message>

@@ -612,6 +612,14 @@ et pourrait supprimer tout ou partie de vos données.</translation>
         <translation>un dossier porte déjà son nom</translation>
     </message>
     <message>
+        <source>un dossier porte le nom de son fichier temporaire %1</source>
+        <translation>un dossier porte le nom de son fichier temporaire %1</translation>
+    </message>
+    <message>
+        <source>un dossier de son chemin est introuvable ou ne peut être créé</source>
+        <translation>un dossier de son chemin est introuvable ou ne peut être créé</translation>
+    </message>
+    <message>
         <source>un fichier se trouve à la place d&apos;un dossier de son chemin</source>
         <translation>un fichier se trouve à la place d&apos;un dossier de son chemin</translation>
     </message>

@@ -612,6 +612,14 @@ e potrebbe eliminare tutti o parte dei tuoi dati.</translation>
         <translation>una cartella ha già il suo nome</translation>
     </message>
     <message>
+        <source>un dossier porte le nom de son fichier temporaire %1</source>
+        <translation>una cartella ha il nome del suo file temporaneo %1</translation>
+    </message>
+    <message>
+        <source>un dossier de son chemin est introuvable ou ne peut être créé</source>
+        <translation>una cartella del suo percorso non si trova o non può essere creata</translation>
+    </message>
+    <message>
         <source>un fichier se trouve à la place d&apos;un dossier de son chemin</source>
         <translation>un file si trova al posto di una cartella del suo percorso</translation>
     </message>

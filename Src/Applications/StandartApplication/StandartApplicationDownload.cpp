@@ -150,6 +150,9 @@ namespace Kestavorn::Launcher
     {
         if (!p_GameRunning && TakeDownloadLock())
         {
+            // The speed of an earlier pass, or of this one before a pause, says nothing of the
+            // downloads that start now: none is shown until they write.
+            UpdateUISetting([](ApplicationUISetting& p_Setting) { p_Setting.Status.ClearDownloadRate(); });
             ContinueDownloads();
             return;
         }
@@ -264,7 +267,7 @@ namespace Kestavorn::Launcher
         if (l_File)
         {
             QMutexLocker l_Lock(&m_InstallFilesMutex);
-            l_Fault = ClearFinalName(*l_File);
+            l_Fault = ClearDownloadNames(*l_File);
         }
         if (l_Fault != WriteFault::None)
         {
@@ -312,7 +315,7 @@ namespace Kestavorn::Launcher
         ApplicationManifestFileEntry const& l_Entry = m_DownloadList[m_DownloadIndex];
         QString const l_Detail = DescribeFailure(p_Request);
         WriteFault const l_Fault =
-            p_Request.Failure == FailureType::LocalFile ? WriteFaultOf(p_Request.LocalError) : WriteFault::None;
+            p_Request.Failure == FailureType::LocalFile ? DownloadFaultOf(p_Request.LocalError) : WriteFault::None;
         if (l_Fault != WriteFault::None)
         {
             FailEntryAtOnce(l_Fault, l_Detail);
@@ -487,7 +490,7 @@ namespace Kestavorn::Launcher
         else
         {
             // Said as what it is: waiting or repairing would meet the same wall.
-            QString const l_Cause = WriteFaultText(p_Fault);
+            QString const l_Cause = WriteFaultText(p_Fault, l_Path);
             l_Info = QCoreApplication::translate("StandartApplication", "Le fichier %1 n'a pas pu être installé : %2.")
                          .arg(l_Path, l_Cause);
             l_Message = QCoreApplication::translate("StandartApplication",

@@ -85,8 +85,9 @@ namespace Kestavorn::Launcher
         /// The file as it stood after the last byte written, with a successful outcome: whoever
         /// takes Md5 as the file's checks first that the file is still that one.
         std::optional<FileIdentity> WrittenFile;
-        /// With a LocalFile failure, the errno value of what failed (0: not known), for the
-        /// owner to tell a full disk from a folder that cannot be written.
+        /// With a LocalFile failure, the errno value of what failed (0: not known): reaching the
+        /// file's folders and opening it, or a write. For the owner to tell a full disk from a
+        /// folder that cannot be written, or found.
         int LocalError = 0;
 
         /// Ends the download from any thread. After the end it returns at once. While the

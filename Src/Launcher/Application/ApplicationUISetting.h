@@ -57,6 +57,15 @@ namespace Kestavorn::Launcher
                     l_Sum += l_Sample;
                 BytesPerSecond = l_Sum / RateSampleCount;
             }
+
+            /// Forgets every sample: BytesPerSecond is 0 until the next one.
+            void ClearDownloadRate()
+            {
+                for (quint64& l_Sample : RateSamples)
+                    l_Sample = 0;
+                RateSampleIndex = 0;
+                BytesPerSecond = 0;
+            }
         } Status;
     };
 }

@@ -19,6 +19,8 @@ namespace
 {
     QString const s_Key = QStringLiteral("wow_test");
     QByteArray const s_Damaged = "damaged by the test\n";
+    /// A folder of the system where no folder can be made, even by root.
+    QString const s_NoFolderCanBeMade = QStringLiteral("/proc/1/");
 
     /// What a test does to an installed file.
     enum class Damage
@@ -107,6 +109,23 @@ class StandartUpdateTest : public QObject, protected UpdateFixture
     }
 
     QString ListFile(QLatin1String p_Name) const { return m_Install + p_Name; }
+
+    /// Where a disk would be mounted, the folders moved to it missing while it is not.
+    QString Unmounted() const { return m_Root->path() + QStringLiteral("/unmounted"); }
+
+    /// A folder moved away with a link left behind that leads nowhere: Data ("Data nowhere"),
+    /// the install folder ("install nowhere"), or Data leading to itself ("link loop").
+    void LeaveLinkLeadingNowhere(QString const& p_Setup)
+    {
+        bool const l_WholeGame = p_Setup == QLatin1String("install nowhere");
+        QString const l_Link = l_WholeGame ? m_Install.chopped(1) : InstallFile(QStringLiteral("Data"));
+        QString const l_Target = p_Setup == QLatin1String("link loop") ? QStringLiteral("Data")
+                                 : l_WholeGame                         ? Unmounted() + QStringLiteral("/inst")
+                                                                       : Unmounted() + QStringLiteral("/Data");
+        QVERIFY(QDir(l_Link).removeRecursively());
+        QVERIFY(QDir().mkpath(Unmounted()));
+        QCOMPARE(::symlink(QFile::encodeName(l_Target).constData(), QFile::encodeName(l_Link).constData()), 0);
+    }
 
     QString m_Unwritable; ///< made so by a test, given back its writes afterwards
 
@@ -624,6 +643,15 @@ private slots:
         QTest::newRow("folder with content at a file's name") << "folder" << "un dossier porte déjà son nom";
         QTest::newRow("file at a folder of the path") << "file at folder" << "un fichier se trouve à la place";
         QTest::newRow("install folder that takes no write") << "unwritable" << "le dossier du jeu n'accepte aucune écriture";
+        // A link left behind when the folder moved to a disk that is not mounted.
+        QString const l_Nowhere = QStringLiteral("un dossier de son chemin est introuvable ou ne peut être créé");
+        QTest::newRow("Data is a link leading nowhere") << "Data nowhere" << l_Nowhere;
+        QTest::newRow("install folder is a link leading nowhere") << "install nowhere" << l_Nowhere;
+        QTest::newRow("Data is a link to itself") << "link loop" << l_Nowhere;
+        QTest::newRow("install folder where no folder can be made") << "no folder" << l_Nowhere;
+        QTest::newRow("empty folder at a file's .part") << "empty folder at part" << "";
+        QTest::newRow("folder with content at a file's .part")
+            << "folder at part" << "un dossier porte le nom de son fichier temporaire Data/plain.dat.part";
     }
 
     /// What no other attempt can mend ends the pass at once, naming the file and the cause:
@@ -633,6 +661,9 @@ private slots:
         QFETCH(QString, setup);
         QFETCH(QString, cause);
         QString const l_Plain = QStringLiteral("Data/plain.dat");
+        // Where a folder stands in the file's way: at its final name or at its ".part".
+        QString const l_Folder = InstallFile(setup.endsWith(QLatin1String("at part")) ? l_Plain + QStringLiteral(".part") : l_Plain);
+        QString l_Install; // a folder of no game, to install into
         if (setup == QLatin1String("unwritable"))
         {
             // Modes do not bind root; the immutable flag does.
@@ -642,6 +673,13 @@ private slots:
             if (!l_Root)
                 QCOMPARE(Kestavorn::Platform::SetFileMode(m_Install, 0555), 0);
             m_Unwritable = m_Install;
+            l_Install = m_Install;
+        }
+        else if (setup == QLatin1String("no folder"))
+        {
+            l_Install = s_NoFolderCanBeMade;
+            if (!QFileInfo(l_Install).isDir())
+                QSKIP("this system has no process folder of process 1");
         }
         else
         {
@@ -652,23 +690,30 @@ private slots:
                 QVERIFY(QDir(InstallFile(QStringLiteral("Data"))).removeRecursively());
                 QVERIFY(WriteFile(InstallFile(QStringLiteral("Data")), "the player's notes"));
             }
+            else if (setup.endsWith(QLatin1String("nowhere")) || setup == QLatin1String("link loop"))
+            {
+                LeaveLinkLeadingNowhere(setup);
+            }
             else
             {
-                QVERIFY(QDir().mkpath(InstallFile(l_Plain)));
-                if (setup == QLatin1String("folder"))
-                    QVERIFY(WriteFile(InstallFile(l_Plain + QStringLiteral("/notes")), "the player's notes"));
+                QVERIFY(QDir().mkpath(l_Folder));
+                if (setup.startsWith(QLatin1String("folder")))
+                    QVERIFY(WriteFile(l_Folder + QStringLiteral("/notes"), "the player's notes"));
             }
         }
 
         TestEdition l_Edition;
         TaskRunner l_Runner(l_Edition);
         QVERIFY(StartEdition(l_Edition, l_Runner));
-        if (setup == QLatin1String("unwritable"))
-            QVERIFY(l_Edition.Install(m_Install, false));
+        if (!l_Install.isEmpty())
+            QVERIFY(l_Edition.Install(l_Install, false));
         QVERIFY(RunUntilPassEnds(l_Edition, l_Runner, 1));
 
         if (cause.isEmpty())
+        {
+            QVERIFY(!QFileInfo::exists(InstallFile(l_Plain + QStringLiteral(".part"))));
             return VerifyCompleteInstall(l_Edition);
+        }
         QCOMPARE(l_Edition.HandOvers.load(), 0);
         QStringList const l_Messages = FakeHost().MessagesSnapshot();
         QCOMPARE(l_Messages.size(), 1);
@@ -679,8 +724,55 @@ private slots:
         for (EditionFile const& l_File : m_Files)
             QVERIFY2(m_Service->RequestsOf(UpdateService::FilePath(s_Key, l_File)).size() <= 1, qPrintable(l_File.Path));
         QCOMPARE(PartFiles(m_Install), QStringList());
-        if (setup == QLatin1String("folder"))
-            QCOMPARE(ReadFile(InstallFile(l_Plain + QStringLiteral("/notes"))), QByteArray("the player's notes"));
+        if (setup.startsWith(QLatin1String("folder")))
+            QCOMPARE(ReadFile(l_Folder + QStringLiteral("/notes")), QByteArray("the player's notes"));
+        // The folder a link names is the player's to bring back.
+        QCOMPARE(QDir(Unmounted()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                 QStringList());
+    }
+
+    void PassEndedAtOnceShowsNoSpeed_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::newRow("Data is a link leading nowhere") << "Data nowhere";
+        QTest::newRow("install folder moved where no folder can be made") << "no folder";
+    }
+
+    /// A pass that ends before its first byte shows no speed, whatever the pass before it
+    /// downloaded.
+    void PassEndedAtOnceShowsNoSpeed()
+    {
+        QFETCH(QString, setup);
+        if (setup == QLatin1String("no folder") && !QFileInfo(s_NoFolderCanBeMade).isDir())
+            QSKIP("this system has no process folder of process 1");
+        PrepareInstalledGame({ { QStringLiteral("Data/plain.dat"), Damage::Corrupt } });
+        TestEdition l_Edition;
+        TaskRunner l_Runner(l_Edition);
+        auto const l_Status = [&l_Edition] { return l_Edition.UISettingSnapshot().Status; };
+        QVERIFY(StartEdition(l_Edition, l_Runner));
+        QVERIFY(RunUntilPassEnds(l_Edition, l_Runner, 1));
+        QVERIFY(l_Status().BytesPerSecond > 0);
+
+        if (setup == QLatin1String("no folder"))
+        {
+            QVERIFY(l_Edition.Install(s_NoFolderCanBeMade, false));
+        }
+        else
+        {
+            LeaveLinkLeadingNowhere(setup);
+            l_Edition.Repair();
+        }
+        quint64 l_Shown = 0;
+        QVERIFY(l_Runner.RunUntil(
+            [&] {
+                if (l_Status().State == Downloading && l_Status().IsBusy)
+                    l_Shown = qMax(l_Shown, l_Status().BytesPerSecond);
+                return PassEnded(l_Edition, 2);
+            },
+            60000));
+        QCOMPARE(l_Edition.HandOvers.load(), 1);
+        QCOMPARE(l_Shown, quint64(0));
+        QCOMPARE(l_Status().BytesPerSecond, quint64(0));
     }
 
     void QuitMidInstallAndStartAgain()
