@@ -45,7 +45,8 @@ namespace Kestavorn::Launcher
         // replaces it.
         ReadOnlyFile const l_Opened(m_File, true);
         QFile l_File;
-        if (!l_Opened.IsOpen() || !l_File.open(l_Opened.Descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        if (!l_Opened.IsOpen()
+            || !l_File.open(l_Opened.Descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
             return std::nullopt;
         if (l_File.size() > MaximumSize)
         {

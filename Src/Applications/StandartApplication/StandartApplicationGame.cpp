@@ -30,9 +30,10 @@ namespace Kestavorn::Launcher
         void WriteWholeFile(QString const& p_File, QByteArray const& p_Content)
         {
             WriteFailure l_Failure;
-            if (!WriteFileAtomically(p_File, p_Content, AtomicWrite{ std::nullopt, LinkAtName::Follow, true }, &l_Failure))
+            if (!WriteFileAtomically(p_File, p_Content, AtomicWrite{ std::nullopt, LinkAtName::Follow, true },
+                                     &l_Failure))
                 qWarning().noquote() << QStringLiteral("StandartApplication::PatchWoWTextFile cannot write ") + p_File
-                                            + QStringLiteral(": ") + l_Failure.Detail;
+                        + QStringLiteral(": ") + l_Failure.Detail;
         }
 
         /// The lines of a text file (a line feed ends a line, a carriage return before it is

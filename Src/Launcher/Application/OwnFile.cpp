@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstring>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,25 +45,6 @@ namespace Kestavorn::Launcher
             return l_Path;
         }
 
-        bool WriteAll(int p_Fd, QByteArray const& p_Content)
-        {
-            for (qint64 l_Done = 0; l_Done < p_Content.size();)
-            {
-                ssize_t const l_Written =
-                    ::write(p_Fd, p_Content.constData() + l_Done, static_cast<size_t>(p_Content.size() - l_Done));
-                if (l_Written < 0 && errno == EINTR)
-                    continue;
-                if (l_Written <= 0)
-                {
-                    if (l_Written == 0)
-                        errno = ENOSPC;
-                    return false;
-                }
-                l_Done += l_Written;
-            }
-            return true;
-        }
-
         /// A new file beside p_Name, made without following a link, whose name no other file
         /// has; -1 with errno set when none can be made.
         int CreateTemporary(int p_Folder, QByteArray const& p_Name, unsigned p_Mode, QByteArray& p_TemporaryName)
@@ -85,7 +65,7 @@ namespace Kestavorn::Launcher
         struct OldFile
         {
             bool Exists = false;
-            struct stat Status{};
+            struct stat Status = {};
         };
 
         /// Refuses what may not be replaced: a folder or anything else but a regular file or a
@@ -112,16 +92,19 @@ namespace Kestavorn::Launcher
         {
             int const l_Fd = ::openat(p_Folder, p_Name.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
             if (l_Fd < 0)
-                return FailWith(p_Failure, errno, QStringLiteral("no temporary file can be made, and the file cannot be opened"));
-            struct stat l_Status{};
+                return FailWith(p_Failure, errno,
+                                QStringLiteral("no temporary file can be made, and the file cannot be opened"));
+            struct stat l_Status = {};
             bool l_Done = false;
             if (::fstat(l_Fd, &l_Status) != 0)
                 FailWith(p_Failure, errno, QStringLiteral("the file cannot be examined"));
             else if (!S_ISREG(l_Status.st_mode))
                 FailWith(p_Failure, EINVAL, QStringLiteral("no regular file"));
             else if (l_Status.st_nlink > 1)
-                FailWith(p_Failure, EMLINK, QStringLiteral("no temporary file can be made, and the file has another name"));
-            else if (::ftruncate(l_Fd, 0) != 0 || !WriteAll(l_Fd, p_Content) || ::fdatasync(l_Fd) != 0)
+                FailWith(p_Failure, EMLINK,
+                         QStringLiteral("no temporary file can be made, and the file has another name"));
+            else if (::ftruncate(l_Fd, 0) != 0 || !OwnFile::WriteAll(l_Fd, p_Content.constData(), p_Content.size())
+                     || ::fdatasync(l_Fd) != 0)
                 FailWith(p_Failure, errno, QStringLiteral("the file cannot be rewritten in place"));
             else
                 l_Done = true;
@@ -134,7 +117,7 @@ namespace Kestavorn::Launcher
                            QByteArray const& p_Content, WriteFailure* p_Failure)
         {
             bool const l_Filled = (!p_Mode || ::fchmod(p_Fd, static_cast<mode_t>(*p_Mode)) == 0)
-                                  && WriteAll(p_Fd, p_Content) && ::fdatasync(p_Fd) == 0;
+                && OwnFile::WriteAll(p_Fd, p_Content.constData(), p_Content.size()) && ::fdatasync(p_Fd) == 0;
             CloseKeepingErrno(p_Fd);
             if (l_Filled)
                 return true;
@@ -143,8 +126,8 @@ namespace Kestavorn::Launcher
             return false;
         }
 
-        bool WriteInFolder(int p_Folder, QByteArray const& p_Name, QByteArray const& p_Content, AtomicWrite const& p_How,
-                           WriteFailure* p_Failure)
+        bool WriteInFolder(int p_Folder, QByteArray const& p_Name, QByteArray const& p_Content,
+                           AtomicWrite const& p_How, WriteFailure* p_Failure)
         {
             OldFile l_Old;
             l_Old.Exists = ::fstatat(p_Folder, p_Name.constData(), &l_Old.Status, AT_SYMLINK_NOFOLLOW) == 0;
@@ -184,9 +167,9 @@ namespace Kestavorn::Launcher
         if (p_Failure)
         {
             p_Failure->SystemError = p_Error;
-            p_Failure->Detail = p_Error != 0 ? p_Detail + QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(p_Error))
-                                                   + QLatin1Char(')')
-                                             : p_Detail;
+            p_Failure->Detail = p_Error != 0
+                ? p_Detail + QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(p_Error)) + QLatin1Char(')')
+                : p_Detail;
         }
         return false;
     }
@@ -195,7 +178,7 @@ namespace Kestavorn::Launcher
                              WriteFailure* p_Failure)
     {
         QString const l_Path = p_How.Link == LinkAtName::Follow ? WhereLinksLead(p_Path)
-                                                                 : QDir::cleanPath(QFileInfo(p_Path).absoluteFilePath());
+                                                                : QDir::cleanPath(QFileInfo(p_Path).absoluteFilePath());
         QFileInfo const l_Info(l_Path);
         QByteArray const l_Name = QFile::encodeName(l_Info.fileName());
         if (l_Name.isEmpty())
@@ -214,7 +197,8 @@ namespace Kestavorn::Launcher
         int const l_Folder = ::open(QFile::encodeName(l_Info.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (l_Folder < 0)
             return -1;
-        int const l_Fd = OwnFile::OpenAt(l_Folder, QFile::encodeName(l_Info.fileName()), OwnFile::LinkRule::Replace, 0666);
+        int const l_Fd =
+            OwnFile::OpenAt(l_Folder, QFile::encodeName(l_Info.fileName()), OwnFile::LinkRule::Replace, 0666);
         CloseKeepingErrno(l_Folder);
         return l_Fd;
     }
@@ -222,7 +206,7 @@ namespace Kestavorn::Launcher
     bool RemoveLinkAt(QString const& p_Path)
     {
         QByteArray const l_Path = QFile::encodeName(p_Path);
-        struct stat l_Status{};
+        struct stat l_Status = {};
         if (::lstat(l_Path.constData(), &l_Status) != 0 || !S_ISLNK(l_Status.st_mode))
             return true;
         return ::unlink(l_Path.constData()) == 0 || errno == ENOENT;
@@ -234,14 +218,14 @@ namespace Kestavorn::Launcher
         {
             enum class FileState
             {
-                Ours,    ///< a regular file with this one name
+                Ours, ///< a regular file with this one name
                 Replace, ///< a file with a second name: to be removed and made anew
-                Refused  ///< anything else: left as it is
+                Refused ///< anything else: left as it is
             };
 
             FileState StateOf(int p_File)
             {
-                struct stat l_Stat{};
+                struct stat l_Stat = {};
                 if (::fstat(p_File, &l_Stat) != 0)
                     return FileState::Refused;
                 if (!S_ISREG(l_Stat.st_mode))
@@ -260,6 +244,24 @@ namespace Kestavorn::Launcher
                                 O_RDWR | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | p_ExtraFlags,
                                 static_cast<mode_t>(p_CreateMode));
             }
+        }
+
+        bool WriteAll(int p_Fd, char const* p_Data, qint64 p_Size)
+        {
+            for (qint64 l_Done = 0; l_Done < p_Size;)
+            {
+                ssize_t const l_Written = ::write(p_Fd, p_Data + l_Done, static_cast<size_t>(p_Size - l_Done));
+                if (l_Written < 0 && errno == EINTR)
+                    continue;
+                if (l_Written <= 0)
+                {
+                    if (l_Written == 0)
+                        errno = ENOSPC;
+                    return false;
+                }
+                l_Done += l_Written;
+            }
+            return true;
         }
 
         int OpenAt(int p_Folder, QByteArray const& p_Name, LinkRule p_Links, unsigned p_CreateMode)

@@ -11,7 +11,7 @@ namespace Kestavorn::Launcher
     struct WriteFailure
     {
         int SystemError = 0; ///< the errno value, 0 when the file was refused for what it is
-        QString Detail;      ///< in English, for the log
+        QString Detail; ///< in English, for the log
     };
 
     /// Fills p_Failure, when given, with p_Error and p_Detail followed by the error's text;
@@ -70,7 +70,7 @@ namespace Kestavorn::Launcher
         enum class LinkRule
         {
             Replace, ///< a symbolic link is removed and the file made anew
-            Refuse   ///< a symbolic link refuses the file (ELOOP)
+            Refuse ///< a symbolic link refuses the file (ELOOP)
         };
 
         /// Opens the regular file p_Name of the open folder p_Folder for reading and appending,
@@ -79,5 +79,9 @@ namespace Kestavorn::Launcher
         /// anew, so is a symbolic link under LinkRule::Replace; anything but a regular file is
         /// refused (EISDIR for a folder). Answers the descriptor, or -1 with errno set.
         int OpenAt(int p_Folder, QByteArray const& p_Name, LinkRule p_Links, unsigned p_CreateMode);
+
+        /// Writes all p_Size bytes with write(2), again after an interruption; false with errno
+        /// set when one fails (ENOSPC when the system takes no byte).
+        bool WriteAll(int p_Fd, char const* p_Data, qint64 p_Size);
     }
 }

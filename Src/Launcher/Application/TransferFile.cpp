@@ -105,9 +105,9 @@ namespace Kestavorn::Launcher
         /// is refused.
         int OpenOwnFile(int p_Folder, QByteArray const& p_Name, FolderOwner p_Owner)
         {
-            return OwnFile::OpenAt(p_Folder, p_Name,
-                                   p_Owner == FolderOwner::Player ? OwnFile::LinkRule::Replace : OwnFile::LinkRule::Refuse,
-                                   0644);
+            return OwnFile::OpenAt(
+                p_Folder, p_Name,
+                p_Owner == FolderOwner::Player ? OwnFile::LinkRule::Replace : OwnFile::LinkRule::Refuse, 0644);
         }
     }
 
@@ -169,17 +169,10 @@ namespace Kestavorn::Launcher
     {
         // write(2) itself rather than the device: the reason of a failure (a full disk, a
         // folder that cannot be written) is what the player is told.
-        for (qint64 l_Done = 0; l_Done < p_Size;)
+        if (!OwnFile::WriteAll(m_FileFd, p_Data, p_Size))
         {
-            ssize_t const l_Written = ::write(m_FileFd, p_Data + l_Done, static_cast<size_t>(p_Size - l_Done));
-            if (l_Written < 0 && errno == EINTR)
-                continue;
-            if (l_Written <= 0)
-            {
-                m_LastError = l_Written < 0 ? errno : ENOSPC;
-                return false;
-            }
-            l_Done += l_Written;
+            m_LastError = errno;
+            return false;
         }
         m_Size += static_cast<quint64>(p_Size);
         m_WrittenIdentity = IdentityOf(m_FileFd);

@@ -22,12 +22,12 @@ namespace Kestavorn::Launcher
         {
             if (!RemoveLinkAt(p_FilePath))
                 qWarning().noquote() << QStringLiteral("LockedSettings: the link at ") + p_FilePath
-                                            + QStringLiteral(" cannot be removed");
+                        + QStringLiteral(" cannot be removed");
             WriteFailure l_Failure;
             if (p_OwnerOnly && !QFileInfo::exists(p_FilePath)
                 && !WriteFileAtomically(p_FilePath, QByteArray(), AtomicWrite{ s_OwnerReadWrite }, &l_Failure))
                 qWarning().noquote() << QStringLiteral("LockedSettings: ") + p_FilePath
-                                            + QStringLiteral(" cannot be made: ") + l_Failure.Detail;
+                        + QStringLiteral(" cannot be made: ") + l_Failure.Detail;
             return p_FilePath;
         }
     }

@@ -11,7 +11,6 @@
 
 #include <cstdlib>
 #include <deque>
-
 #include <unistd.h>
 
 namespace Kestavorn::Launcher

@@ -90,11 +90,11 @@ private slots:
             << QByteArray("SET a \"1\"\r\nSET k \"v\"\nSET b \"2\"\n") << Fixture::FolderReadOnly << true << "k"
             << "SET k \"w\"" << QByteArray("SET a \"1\"\nSET b \"2\"\nSET k \"w\"\n");
         QTest::newRow("file with a second name in a read-only folder left unchanged")
-            << QByteArray("SET k \"v\"\n") << Fixture::FolderReadOnlySecondName << true << "k" << "SET k \"w\""
-            << QByteArray("SET k \"v\"\n");
+            << QByteArray("SET k \"v\"\n") << Fixture::FolderReadOnlySecondName << true << "k"
+            << "SET k \"w\"" << QByteArray("SET k \"v\"\n");
         QTest::newRow("player's link: written where it leads")
-            << QByteArray("SET a \"1\"\nSET k \"v\"\n") << Fixture::PlayersLink << true << "k" << "SET k \"w\""
-            << QByteArray("SET a \"1\"\nSET k \"w\"\n");
+            << QByteArray("SET a \"1\"\nSET k \"v\"\n") << Fixture::PlayersLink << true << "k"
+            << "SET k \"w\"" << QByteArray("SET a \"1\"\nSET k \"w\"\n");
     }
 
     void PatchWoWTextFile()

@@ -176,11 +176,14 @@ private slots:
 
         QByteArray const l_SameSize = QByteArray(s_New).replace('n', 'N');
         QTest::newRow("digest of the bytes on disk") << s_New << QByteArray() << false << CommitOutcome::Committed;
-        QTest::newRow("the digest is what is compared") << l_SameSize << QByteArray() << false << CommitOutcome::Md5Mismatch;
+        QTest::newRow("the digest is what is compared")
+            << l_SameSize << QByteArray() << false << CommitOutcome::Md5Mismatch;
         // Not the file as the download left it: read and hashed, never taken on its word.
-        QTest::newRow("changed since, other size") << s_New << QByteArray("damaged") << false << CommitOutcome::Md5Mismatch;
+        QTest::newRow("changed since, other size")
+            << s_New << QByteArray("damaged") << false << CommitOutcome::Md5Mismatch;
         QTest::newRow("changed since, same size") << s_New << l_SameSize << false << CommitOutcome::Md5Mismatch;
-        QTest::newRow("changed since, same size, time set back") << s_New << l_SameSize << true << CommitOutcome::Md5Mismatch;
+        QTest::newRow("changed since, same size, time set back")
+            << s_New << l_SameSize << true << CommitOutcome::Md5Mismatch;
         QTest::newRow("another file, same bytes") << s_New << s_New << false << CommitOutcome::Committed;
         QTest::newRow("no digest") << QByteArray() << QByteArray() << false << CommitOutcome::Committed;
     }

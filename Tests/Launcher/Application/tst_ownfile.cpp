@@ -23,11 +23,11 @@ namespace
     enum class AtName
     {
         Nothing,
-        File,        ///< s_Old, mode 0640
-        ReadOnly,    ///< s_Old, mode 0444
-        Link,        ///< a symbolic link to the outside file
-        DeadLink,    ///< a symbolic link to the outside file's name, which nothing has
-        SecondName,  ///< the outside file under a second name
+        File, ///< s_Old, mode 0640
+        ReadOnly, ///< s_Old, mode 0444
+        Link, ///< a symbolic link to the outside file
+        DeadLink, ///< a symbolic link to the outside file's name, which nothing has
+        SecondName, ///< the outside file under a second name
         Folder
     };
 
@@ -62,48 +62,43 @@ class OwnFileTest : public QObject
     {
         switch (p_AtName)
         {
-        case AtName::Nothing:
-            break;
-        case AtName::File:
-            QVERIFY(WriteFile(m_Name, s_Old, 0640));
-            break;
-        case AtName::ReadOnly:
-            QVERIFY(WriteFile(m_Name, s_Old, 0444));
-            break;
-        case AtName::Link:
-            QVERIFY(WriteFile(m_Outside, s_Outside, 0640));
-            QVERIFY(QFile::link(m_Outside, m_Name));
-            break;
-        case AtName::DeadLink:
-            QVERIFY(QFile::link(m_Outside, m_Name));
-            break;
-        case AtName::SecondName:
-            QVERIFY(WriteFile(m_Outside, s_Outside, 0640));
-            QCOMPARE(::link(QFile::encodeName(m_Outside).constData(), QFile::encodeName(m_Name).constData()), 0);
-            break;
-        case AtName::Folder:
-            QVERIFY(QDir().mkpath(m_Name + QStringLiteral("/inside")));
-            break;
+            case AtName::Nothing:
+                break;
+            case AtName::File:
+                QVERIFY(WriteFile(m_Name, s_Old, 0640));
+                break;
+            case AtName::ReadOnly:
+                QVERIFY(WriteFile(m_Name, s_Old, 0444));
+                break;
+            case AtName::Link:
+                QVERIFY(WriteFile(m_Outside, s_Outside, 0640));
+                QVERIFY(QFile::link(m_Outside, m_Name));
+                break;
+            case AtName::DeadLink:
+                QVERIFY(QFile::link(m_Outside, m_Name));
+                break;
+            case AtName::SecondName:
+                QVERIFY(WriteFile(m_Outside, s_Outside, 0640));
+                QCOMPARE(::link(QFile::encodeName(m_Outside).constData(), QFile::encodeName(m_Name).constData()), 0);
+                break;
+            case AtName::Folder:
+                QVERIFY(QDir().mkpath(m_Name + QStringLiteral("/inside")));
+                break;
         }
     }
 
     /// No temporary file, whatever its name, is left beside the written file.
     void VerifyNoTemporaryLeft()
     {
-        QStringList const l_Entries = QDir(m_Folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        QStringList const l_Entries =
+            QDir(m_Folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         QVERIFY2(l_Entries.size() <= 1, qPrintable(l_Entries.join(QLatin1Char(' '))));
     }
 
 private slots:
-    void initTestCase()
-    {
-        m_Umask = ::umask(022);
-    }
+    void initTestCase() { m_Umask = ::umask(022); }
 
-    void cleanupTestCase()
-    {
-        ::umask(m_Umask);
-    }
+    void cleanupTestCase() { ::umask(m_Umask); }
 
     void init()
     {
@@ -116,17 +111,14 @@ private slots:
         m_Outside = m_Root.path() + QStringLiteral("/outside/other");
     }
 
-    void cleanup()
-    {
-        Kestavorn::Platform::SetFileMode(m_Folder, 0755);
-    }
+    void cleanup() { Kestavorn::Platform::SetFileMode(m_Folder, 0755); }
 
     void WriteFileAtomically_data()
     {
         QTest::addColumn<AtName>("atName");
         QTest::addColumn<LinkAtName>("links");
         QTest::addColumn<int>("modeAsked"); // -1: none
-        QTest::addColumn<int>("error");     // 0: written
+        QTest::addColumn<int>("error"); // 0: written
         QTest::addColumn<unsigned>("mode"); // of the written file
         QTest::addColumn<QByteArray>("outside");
 
@@ -140,7 +132,8 @@ private slots:
         QTest::newRow("link leading nowhere replaced") << AtName::DeadLink << l_Own << -1 << 0 << 0644u << s_None;
         QTest::newRow("second name: the other keeps its bytes")
             << AtName::SecondName << l_Own << -1 << 0 << 0640u << s_Outside;
-        QTest::newRow("file made read-only by its owner") << AtName::ReadOnly << l_Own << -1 << EACCES << 0444u << s_None;
+        QTest::newRow("file made read-only by its owner")
+            << AtName::ReadOnly << l_Own << -1 << EACCES << 0444u << s_None;
         QTest::newRow("folder at the name") << AtName::Folder << l_Own << -1 << EISDIR << 0755u << s_None;
         // The player's link (a game settings file kept elsewhere) is where the file goes.
         QTest::newRow("player's link followed") << AtName::Link << LinkAtName::Follow << -1 << 0 << 0640u << s_New;

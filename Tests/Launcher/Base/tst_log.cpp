@@ -178,8 +178,9 @@ private slots:
         StopLogWriter();
         qInstallMessageHandler(nullptr);
 
-        QCOMPARE(ReadLines(l_Path), planted ? (QStringList{ "Warning: second", "" })
-                                            : (QStringList{ "Warning: first", "Warning: second", "" }));
+        QCOMPARE(ReadLines(l_Path),
+                 planted ? (QStringList{ "Warning: second", "" })
+                         : (QStringList{ "Warning: first", "Warning: second", "" }));
         QVERIFY(!QFileInfo(l_Path).isSymLink());
         if (kind == QLatin1String("dangling"))
             QVERIFY(!QFileInfo::exists(l_Target));

@@ -85,8 +85,8 @@ private slots:
     /// and the settings are saved as a file of their own.
     void LinkAtTheNameIsNeverFollowed_data()
     {
-        QTest::addColumn<QString>("when");   // "start", "sync" or "destruction"
-        QTest::addColumn<bool>("dangling");  // the link leads nowhere
+        QTest::addColumn<QString>("when"); // "start", "sync" or "destruction"
+        QTest::addColumn<bool>("dangling"); // the link leads nowhere
 
         QTest::newRow("at start, to a file") << "start" << false;
         QTest::newRow("at start, leading nowhere") << "start" << true;
@@ -136,7 +136,8 @@ private slots:
         QCOMPARE(Kestavorn::Platform::FileMode(l_Path), std::optional<unsigned>(0600));
         QFile l_Saved(l_Path);
         QVERIFY(l_Saved.open(QIODevice::ReadOnly));
-        QVERIFY(l_Saved.readAll().contains(when == QLatin1String("destruction") ? "LastToken=second" : "LastToken=first"));
+        QVERIFY(
+            l_Saved.readAll().contains(when == QLatin1String("destruction") ? "LastToken=second" : "LastToken=first"));
         if (dangling)
             QVERIFY(!QFileInfo::exists(l_Target));
         else
