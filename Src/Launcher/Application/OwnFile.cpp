@@ -19,14 +19,6 @@ namespace Kestavorn::Launcher
         constexpr int s_MaxLinkSteps = 40;
         constexpr int s_MaxTemporaryNameTries = 100;
 
-        void CloseKeepingErrno(int p_Fd)
-        {
-            int const l_Error = errno;
-            if (p_Fd >= 0)
-                ::close(p_Fd);
-            errno = l_Error;
-        }
-
         /// Where the symbolic links at p_Path's name lead (the folders on the way are left to
         /// the system); p_Path itself when it is no link. A chain too long stops where it is.
         QString WhereLinksLead(QString const& p_Path)
@@ -108,7 +100,7 @@ namespace Kestavorn::Launcher
                 FailWith(p_Failure, errno, QStringLiteral("the file cannot be rewritten in place"));
             else
                 l_Done = true;
-            CloseKeepingErrno(l_Fd);
+            OwnFile::CloseKeepingErrno(l_Fd);
             return l_Done;
         }
 
@@ -118,7 +110,7 @@ namespace Kestavorn::Launcher
         {
             bool const l_Filled = (!p_Mode || ::fchmod(p_Fd, static_cast<mode_t>(*p_Mode)) == 0)
                 && OwnFile::WriteAll(p_Fd, p_Content.constData(), p_Content.size()) && ::fdatasync(p_Fd) == 0;
-            CloseKeepingErrno(p_Fd);
+            OwnFile::CloseKeepingErrno(p_Fd);
             if (l_Filled)
                 return true;
             FailWith(p_Failure, errno, QStringLiteral("the new content cannot be written"));
@@ -179,11 +171,10 @@ namespace Kestavorn::Launcher
     {
         QString const l_Path = p_How.Link == LinkAtName::Follow ? WhereLinksLead(p_Path)
                                                                 : QDir::cleanPath(QFileInfo(p_Path).absoluteFilePath());
-        QFileInfo const l_Info(l_Path);
-        QByteArray const l_Name = QFile::encodeName(l_Info.fileName());
+        QByteArray const l_Name = QFile::encodeName(QFileInfo(l_Path).fileName());
         if (l_Name.isEmpty())
             return FailWith(p_Failure, EISDIR, QStringLiteral("the path names no file"));
-        int const l_Folder = ::open(QFile::encodeName(l_Info.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int const l_Folder = OwnFile::OpenFolderOf(l_Path);
         if (l_Folder < 0)
             return FailWith(p_Failure, errno, QStringLiteral("its folder cannot be opened"));
         bool const l_Written = WriteInFolder(l_Folder, l_Name, p_Content, p_How, p_Failure);
@@ -193,14 +184,23 @@ namespace Kestavorn::Launcher
 
     int OpenForAppending(QString const& p_Path)
     {
-        QFileInfo const l_Info(QDir::cleanPath(QFileInfo(p_Path).absoluteFilePath()));
-        int const l_Folder = ::open(QFile::encodeName(l_Info.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int const l_Folder = OwnFile::OpenFolderOf(p_Path);
         if (l_Folder < 0)
             return -1;
         int const l_Fd =
-            OwnFile::OpenAt(l_Folder, QFile::encodeName(l_Info.fileName()), OwnFile::LinkRule::Replace, 0666);
-        CloseKeepingErrno(l_Folder);
+            OwnFile::OpenAt(l_Folder, QFile::encodeName(QFileInfo(p_Path).fileName()), OwnFile::LinkRule::Replace, 0666);
+        OwnFile::CloseKeepingErrno(l_Folder);
         return l_Fd;
+    }
+
+    bool AppendToOwnFile(QString const& p_Path, QByteArray const& p_Bytes)
+    {
+        int const l_Fd = OpenForAppending(p_Path);
+        if (l_Fd < 0)
+            return false;
+        bool const l_Written = OwnFile::WriteAll(l_Fd, p_Bytes.constData(), p_Bytes.size());
+        ::close(l_Fd);
+        return l_Written;
     }
 
     bool RemoveLinkAt(QString const& p_Path)
@@ -246,6 +246,20 @@ namespace Kestavorn::Launcher
             }
         }
 
+        void CloseKeepingErrno(int p_Fd)
+        {
+            int const l_Error = errno;
+            if (p_Fd >= 0)
+                ::close(p_Fd);
+            errno = l_Error;
+        }
+
+        int OpenFolderOf(QString const& p_Path)
+        {
+            QString const l_Folder = QFileInfo(QDir::cleanPath(QFileInfo(p_Path).absoluteFilePath())).path();
+            return ::open(QFile::encodeName(l_Folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        }
+
         bool WriteAll(int p_Fd, char const* p_Data, qint64 p_Size)
         {
             for (qint64 l_Done = 0; l_Done < p_Size;)
@@ -279,14 +293,14 @@ namespace Kestavorn::Launcher
                 FileState const l_State = StateOf(l_File);
                 if (l_State == FileState::Refused)
                 {
-                    CloseKeepingErrno(l_File);
+                    OwnFile::CloseKeepingErrno(l_File);
                     return -1;
                 }
                 l_Replace = l_State == FileState::Replace;
             }
             if (l_Replace)
             {
-                CloseKeepingErrno(l_File);
+                OwnFile::CloseKeepingErrno(l_File);
                 if (::unlinkat(p_Folder, p_Name.constData(), 0) != 0 && errno != ENOENT)
                     return -1;
                 l_File = OpenFlagged(p_Folder, p_Name, O_EXCL, p_CreateMode);

@@ -60,6 +60,10 @@ namespace Kestavorn::Launcher
     /// Answers the open descriptor (the caller closes it), or -1 with errno set.
     int OpenForAppending(QString const& p_Path);
 
+    /// Appends p_Bytes to a file opened as OpenForAppending opens it, and closes it. Answers
+    /// whether every byte was written.
+    bool AppendToOwnFile(QString const& p_Path, QByteArray const& p_Bytes);
+
     /// Removes a symbolic link at p_Path, never what it leads to. Answers whether no link is
     /// left at that name.
     bool RemoveLinkAt(QString const& p_Path);
@@ -83,5 +87,12 @@ namespace Kestavorn::Launcher
         /// Writes all p_Size bytes with write(2), again after an interruption; false with errno
         /// set when one fails (ENOSPC when the system takes no byte).
         bool WriteAll(int p_Fd, char const* p_Data, qint64 p_Size);
+
+        /// Opens the folder that holds p_Path (made absolute and clean), as its links lead;
+        /// -1 with errno set when it cannot be opened.
+        int OpenFolderOf(QString const& p_Path);
+
+        /// Closes p_Fd when it is open, leaving errno as it was.
+        void CloseKeepingErrno(int p_Fd);
     }
 }

@@ -23,12 +23,6 @@ namespace Kestavorn::Launcher
     {
         constexpr int s_FolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-        void CloseFd(int p_Fd)
-        {
-            if (p_Fd >= 0)
-                ::close(p_Fd);
-        }
-
         /// The folders from the root to the file, and the file's name; none when the path does
         /// not lead strictly below the root.
         std::optional<QStringList> StepsBelow(QString const& p_Root, QString const& p_Path)
@@ -45,17 +39,10 @@ namespace Kestavorn::Launcher
         /// folder is refused. Closes p_Parent.
         int OpenFolderStep(int p_Parent, QByteArray const& p_Name)
         {
-            if (::mkdirat(p_Parent, p_Name.constData(), 0755) != 0 && errno != EEXIST)
-            {
-                int const l_Error = errno;
-                CloseFd(p_Parent);
-                errno = l_Error;
-                return -1;
-            }
-            int const l_Folder = ::openat(p_Parent, p_Name.constData(), s_FolderFlags);
-            int const l_Error = errno;
-            CloseFd(p_Parent);
-            errno = l_Error;
+            int const l_Folder = ::mkdirat(p_Parent, p_Name.constData(), 0755) != 0 && errno != EEXIST
+                                     ? -1
+                                     : ::openat(p_Parent, p_Name.constData(), s_FolderFlags);
+            OwnFile::CloseKeepingErrno(p_Parent);
             return l_Folder;
         }
 
@@ -93,10 +80,9 @@ namespace Kestavorn::Launcher
         /// lead (the game, or its data, moved to another disk).
         int OpenPlayersFolder(QString const& p_Path)
         {
-            QString const l_Folder = QFileInfo(QDir::cleanPath(QFileInfo(p_Path).absoluteFilePath())).path();
-            if (!MakeFolders(l_Folder))
+            if (!MakeFolders(QFileInfo(QDir::cleanPath(QFileInfo(p_Path).absoluteFilePath())).path()))
                 return -1;
-            return ::open(QFile::encodeName(l_Folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            return OwnFile::OpenFolderOf(p_Path);
         }
 
         /// Opens the file in its folder without following a link and without blocking on a
@@ -132,7 +118,7 @@ namespace Kestavorn::Launcher
         if (l_File < 0)
         {
             FailWith(p_Failure, errno, QStringLiteral("the file is a link, no regular file or cannot be opened"));
-            CloseFd(l_Folder);
+            OwnFile::CloseKeepingErrno(l_Folder);
             return nullptr;
         }
         std::unique_ptr<TransferFile> l_Opened(new TransferFile(l_Folder, l_File, p_Path, l_Name, 0));
@@ -144,10 +130,7 @@ namespace Kestavorn::Launcher
             return nullptr;
         }
         if (p_Mode == Mode::Keep)
-        {
             l_Opened->m_Size = l_Opened->m_WriteBackFrom = static_cast<quint64>(l_Stat.st_size);
-            l_Opened->m_WrittenIdentity = IdentityOf(l_File);
-        }
         return l_Opened;
     }
 
@@ -161,8 +144,8 @@ namespace Kestavorn::Launcher
     TransferFile::~TransferFile()
     {
         m_Device.close();
-        CloseFd(m_FileFd);
-        CloseFd(m_FolderFd);
+        OwnFile::CloseKeepingErrno(m_FileFd);
+        OwnFile::CloseKeepingErrno(m_FolderFd);
     }
 
     bool TransferFile::Write(char const* p_Data, qint64 p_Size)
@@ -175,9 +158,11 @@ namespace Kestavorn::Launcher
             return false;
         }
         m_Size += static_cast<quint64>(p_Size);
-        m_WrittenIdentity = IdentityOf(m_FileFd);
         if (m_Md5)
+        {
+            m_WrittenIdentity = IdentityOf(m_FileFd);
             AddToMd5(p_Data, p_Size);
+        }
         StartWriteBack();
         return true;
     }
@@ -199,6 +184,7 @@ namespace Kestavorn::Launcher
             AddToMd5(l_Block.constData(), l_Read);
             l_Offset += static_cast<quint64>(l_Read);
         }
+        m_WrittenIdentity = IdentityOf(m_FileFd);
         return true;
     }
 
@@ -240,9 +226,11 @@ namespace Kestavorn::Launcher
         }
         m_Size = 0;
         m_WriteBackFrom = 0;
-        m_WrittenIdentity = IdentityOf(m_FileFd);
         if (m_Md5)
+        {
             m_Md5->reset();
+            m_WrittenIdentity = IdentityOf(m_FileFd);
+        }
         return true;
     }
 

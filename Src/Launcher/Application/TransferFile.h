@@ -78,9 +78,10 @@ namespace Kestavorn::Launcher
 
         /// The errno value of the last Write or Restart that failed (0: none failed).
         int LastError() const { return m_LastError; }
-        /// The file as it stood right after its last write (or since it was opened or emptied,
-        /// when nothing was written since): a change by anyone else afterwards shows against
-        /// it. None when it could not be examined.
+        /// Kept with the MD5 (TrackMd5), which it vouches for: the file as it stood right after
+        /// the last byte the digest holds was written (or the file emptied), so that a change by
+        /// anyone else afterwards shows against it. None without a digest, or when the file
+        /// could not be examined.
         std::optional<FileIdentity> const& WrittenIdentity() const { return m_WrittenIdentity; }
 
         /// Gives the open file the mode p_Mode (for example 0644).

@@ -4,7 +4,6 @@
 #include "OwnFile.h"
 
 #include <QDebug>
-#include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
 
@@ -91,7 +90,7 @@ namespace Kestavorn::Launcher
         // QSettings writes a new file and renames it over the old one; this catches a rewrite
         // (or an outside chmod) that did not keep the mode. Never through a link.
         QString const l_Path = m_Settings.fileName();
-        if (m_OwnerOnly && QFile::exists(l_Path))
+        if (m_OwnerOnly)
             Platform::ChangeOwnFileMode(l_Path, [](unsigned) { return s_OwnerReadWrite; });
     }
 }

@@ -11,7 +11,6 @@
 
 #include <cstdlib>
 #include <deque>
-#include <unistd.h>
 
 namespace Kestavorn::Launcher
 {
@@ -46,20 +45,17 @@ namespace Kestavorn::Launcher
         bool AppendLines(QString const& p_Path, std::deque<QString> const& p_Lines)
         {
             int const l_Fd = OpenForAppending(p_Path);
-            QFile l_File;
-            if (l_Fd < 0 || !l_File.open(l_Fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle))
-            {
-                if (l_Fd >= 0)
-                    ::close(l_Fd);
+            if (l_Fd < 0)
                 return false;
-            }
+            // Buffered and written as it goes: a batch can hold a great many lines.
+            QFile l_File;
+            l_File.open(l_Fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle);
             for (QString const& l_Line : p_Lines)
             {
                 l_File.write(l_Line.toUtf8());
                 l_File.write("\n", 1);
             }
-            l_File.flush();
-            return true;
+            return l_File.flush();
         }
 
         void WaitForNextPeriod()

@@ -28,7 +28,6 @@
 #include <cstdio>
 #include <optional>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -63,14 +62,9 @@ namespace
         QString const l_Line = QDateTime::currentDateTime().toString(Qt::ISODate) + QLatin1Char(' ') + p_Line;
         std::fprintf(stderr, "KestavornUpdater: %s\n", l_Line.toUtf8().constData());
         // Never through a link at the log's name: one planted there is replaced by a new log.
-        int const l_Log =
-            Kestavorn::Launcher::OpenForAppending(QDir::current().filePath(QStringLiteral("Updater.log")));
-        if (l_Log < 0)
-            return;
-        QByteArray const l_Bytes = l_Line.toUtf8() + '\n';
-        if (!Kestavorn::Launcher::OwnFile::WriteAll(l_Log, l_Bytes.constData(), l_Bytes.size()))
+        if (!Kestavorn::Launcher::AppendToOwnFile(QDir::current().filePath(QStringLiteral("Updater.log")),
+                                                  l_Line.toUtf8() + '\n'))
             std::fprintf(stderr, "KestavornUpdater: the log could not be written\n");
-        ::close(l_Log);
     }
 
     /// One hand-over line, or none when it is malformed or names a path out of the folder.
