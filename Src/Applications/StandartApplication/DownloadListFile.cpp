@@ -43,20 +43,15 @@ namespace Kestavorn::Launcher
     {
         // A link at the list's name is no list of ours: it is never read, and the next rewrite
         // replaces it.
-        ReadOnlyFile const l_Opened(m_File, true);
-        QFile l_File;
-        if (!l_Opened.IsOpen()
-            || !l_File.open(l_Opened.Descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
-            return std::nullopt;
-        if (l_File.size() > MaximumSize)
+        std::optional<WholeFile> const l_File = ReadWhole(ReadOnlyFile(m_File, true), MaximumSize);
+        if (!l_File)
         {
-            qWarning().nospace() << "DownloadListFile::Read: " << m_File << " is larger than " << MaximumSize
-                                 << " bytes, taken as unreadable";
+            if (errno == EFBIG)
+                qWarning().nospace() << "DownloadListFile::Read: " << m_File << " is larger than " << MaximumSize
+                                     << " bytes, taken as unreadable";
             return std::nullopt;
         }
-        QByteArray const l_Content = l_File.readAll();
-        if (l_File.error() != QFileDevice::NoError || l_Content.size() > MaximumSize)
-            return std::nullopt;
+        QByteArray const& l_Content = l_File->Content;
         return LinesOf(l_Content);
     }
 

@@ -31,6 +31,56 @@ namespace Kestavorn::Launcher
         return l_Identity;
     }
 
+    std::optional<WholeFile> ReadWhole(ReadOnlyFile const& p_File, qint64 p_MaxSize)
+    {
+        if (!p_File.IsOpen())
+        {
+            errno = p_File.OpenError();
+            return std::nullopt;
+        }
+        struct stat l_Status;
+        if (::fstat(p_File.Descriptor(), &l_Status) != 0)
+            return std::nullopt;
+        if (!S_ISREG(l_Status.st_mode))
+        {
+            errno = S_ISDIR(l_Status.st_mode) ? EISDIR : EINVAL;
+            return std::nullopt;
+        }
+        if (l_Status.st_size > p_MaxSize)
+        {
+            errno = EFBIG;
+            return std::nullopt;
+        }
+        WholeFile l_File;
+        l_File.Content.reserve(static_cast<int>(l_Status.st_size));
+        // Read to the end, not to the size seen: a file that grows meanwhile is read whole or
+        // refused, never cut.
+        QByteArray l_Block(64 * 1024, Qt::Uninitialized);
+        for (;;)
+        {
+            ssize_t const l_Read = ::read(p_File.Descriptor(), l_Block.data(), static_cast<size_t>(l_Block.size()));
+            if (l_Read < 0 && errno == EINTR)
+                continue;
+            if (l_Read < 0)
+                return std::nullopt;
+            if (l_Read == 0)
+                break;
+            if (l_File.Content.size() + l_Read > p_MaxSize)
+            {
+                errno = EFBIG;
+                return std::nullopt;
+            }
+            l_File.Content.append(l_Block.constData(), static_cast<int>(l_Read));
+        }
+        std::optional<FileIdentity> const l_Identity = IdentityOf(p_File.Descriptor());
+        if (!l_Identity)
+            return std::nullopt;
+        l_File.Identity = *l_Identity;
+        l_File.Mode = static_cast<unsigned>(l_Status.st_mode & 07777);
+        l_File.LinkCount = static_cast<quint64>(l_Status.st_nlink);
+        return l_File;
+    }
+
     ReadOnlyFile::ReadOnlyFile(QString const& p_Path, bool p_NoFollow) : ReadOnlyFile(AT_FDCWD, p_Path, p_NoFollow)
     {
     }

@@ -66,6 +66,20 @@ namespace Kestavorn::Launcher
         int m_OpenError = 0;
     };
 
+    /// A regular file read whole, and the file as it stood when it was read.
+    struct WholeFile
+    {
+        QByteArray Content;
+        FileIdentity Identity;
+        unsigned Mode = 0;      ///< its permission bits
+        quint64 LinkCount = 0;  ///< its names (hard links)
+    };
+
+    /// Reads the file open in p_File whole. None, with errno set, when it is anything but a
+    /// regular file (EISDIR for a folder, EINVAL for the rest: a FIFO or a device is never
+    /// read), holds more than p_MaxSize bytes (EFBIG), or a read fails.
+    std::optional<WholeFile> ReadWhole(ReadOnlyFile const& p_File, qint64 p_MaxSize);
+
     /// How the hashing of one file ended.
     enum class HashOutcome
     {
