@@ -74,7 +74,7 @@ for name in KESTAVORN_API_URL KESTAVORN_UPDATE_URL KESTAVORN_WEB_URL KESTAVORN_F
     [ -n "${!name:-}" ] || missing+=("$name")
 done
 service="none started (every KESTAVORN_*_URL is set)"
-accounts="an account of the service at the web API below (not the demo service)"
+accounts="an account of the service at the web API above (not the demo service)"
 if [ ${#missing[@]} -ne 0 ]; then
     pace="at 4 MiB/s (an install takes
                   some 12 s, time to see its progress and to pause it;
@@ -164,7 +164,8 @@ else
     # No display: a virtual one, which no screen shows; its number is known once it runs. It
     # stays up while a launcher that restarted itself uses it.
     xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
-        echo "  window:         on the virtual display $DISPLAY (Xvfb, not on any screen); to look at it:"
+        echo "  window:         on the virtual display $DISPLAY (Xvfb, not on any screen); to look at it"
+        echo "                  with ImageMagick (Debian package imagemagick, which this script does not install):"
         echo "                  DISPLAY=$DISPLAY XAUTHORITY=$XAUTHORITY import -window root shot.png"
         root=$1 stage=$2 launcher=$3
         shift 3
