@@ -3,6 +3,7 @@
 #include "StandartApplication.h"
 
 #include "DownloadCommit.h"
+#include "FileHash.h"
 #include "InstallPath.h"
 #include "OwnFile.h"
 #include "Process.h"
@@ -15,6 +16,9 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
 
 namespace Kestavorn::Launcher
 {
@@ -23,15 +27,27 @@ namespace Kestavorn::Launcher
         QStringList const s_GameProcessNames = { QStringLiteral("wow.exe"), QStringLiteral("wow-64.exe"),
                                                  QStringLiteral("macos/world of warcraft") };
 
-        /// A settings file of the game: the player may keep it elsewhere behind a link, which is
-        /// followed. A writable file in a folder that takes no new file (where the temporary file
-        /// cannot be made) is rewritten in place rather than left unpatched, unless it has a
-        /// second name, whose file would change too.
-        void WriteWholeFile(QString const& p_File, QByteArray const& p_Content)
+        /// Far above any settings file of the game, which is held whole in memory to be rewritten.
+        constexpr qint64 s_MaxTextFileSize = 64 * 1024 * 1024;
+
+        void LogLeftAlone(QString const& p_File, int p_Error)
         {
+            // ReadWhole's EINVAL: a FIFO, a device or a socket, which the read never waits on.
+            QString const l_Cause = p_Error == EINVAL ? QStringLiteral("not a regular file")
+                                                      : QString::fromLocal8Bit(std::strerror(p_Error));
+            qWarning().noquote() << QStringLiteral("StandartApplication::PatchWoWTextFile leaves ") + p_File
+                    + QStringLiteral(" as it is: ") + l_Cause;
+        }
+
+        /// A writable file in a folder that takes no new file (where the temporary file cannot
+        /// be made) is rewritten in place rather than left unpatched, unless it has a second
+        /// name, whose file would change too.
+        void WriteWholeFile(QString const& p_File, NameInFolder const& p_Target, QByteArray const& p_Content)
+        {
+            AtomicWrite l_How;
+            l_How.InPlaceFallback = true;
             WriteFailure l_Failure;
-            if (!WriteFileAtomically(p_File, p_Content, AtomicWrite{ std::nullopt, LinkAtName::Follow, true },
-                                     &l_Failure))
+            if (!WriteFileAtomically(p_Target, p_Content, l_How, &l_Failure))
                 qWarning().noquote() << QStringLiteral("StandartApplication::PatchWoWTextFile cannot write ") + p_File
                         + QStringLiteral(": ") + l_Failure.Detail;
         }
@@ -59,25 +75,34 @@ namespace Kestavorn::Launcher
 
     void StandartApplication::PatchWoWTextFile(QString p_File, QString p_Key, QString p_Line, bool p_Create)
     {
-        QFileInfo l_Info(p_File);
-        if (!l_Info.exists())
+        if (p_Create && !QDir().mkpath(QFileInfo(p_File).absolutePath()))
+            return;
+        // The player may keep the file elsewhere behind links: found once, so that the file
+        // read is the file written, and the new file takes its name there.
+        NameInFolder const l_Target = NameInFolder::FollowingLinks(p_File);
+        if (!l_Target.IsOpen())
         {
-            if (p_Create && QDir().mkpath(l_Info.absolutePath()))
-                WriteWholeFile(p_File, p_Line.toUtf8());
+            if (p_Create || l_Target.Error() != ENOENT)
+                LogLeftAlone(p_File, l_Target.Error());
             return;
         }
 
-        // A settings file we cannot read is left alone: rewriting it from the new line alone
-        // would lose every other setting of the player.
-        QFile l_Current(p_File);
-        if (!l_Current.open(QIODevice::ReadOnly))
-            return;
-        QByteArray l_Content = l_Current.readAll();
-        if (l_Current.error() != QFileDevice::NoError)
-            return;
-        l_Current.close();
-
-        WriteWholeFile(p_File, LinesWithout(l_Content, p_Key) + p_Line.toUtf8() + '\n');
+        ReadOnlyFile const l_File(l_Target.Folder(), l_Target.Name(), true);
+        std::optional<WholeFile> const l_Current = ReadWhole(l_File, s_MaxTextFileSize);
+        int const l_Error = errno;
+        if (l_Current)
+            WriteWholeFile(p_File, l_Target, LinesWithout(l_Current->Content, p_Key) + p_Line.toUtf8() + '\n');
+        else if (l_Error == ENOENT)
+        {
+            if (p_Create)
+                WriteWholeFile(p_File, l_Target, p_Line.toUtf8());
+        }
+        else
+        {
+            // Left alone, whatever it is: rewriting a settings file we cannot read from the new
+            // line alone would lose every other setting of the player.
+            LogLeftAlone(p_File, l_Error);
+        }
     }
 
     QString StandartApplication::GetInstallationPath()

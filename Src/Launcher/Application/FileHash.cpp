@@ -86,10 +86,15 @@ namespace Kestavorn::Launcher
     }
 
     ReadOnlyFile::ReadOnlyFile(int p_Folder, QString const& p_Name, bool p_NoFollow)
+        : ReadOnlyFile(p_Folder, QFile::encodeName(p_Name), p_NoFollow)
+    {
+    }
+
+    ReadOnlyFile::ReadOnlyFile(int p_Folder, QByteArray const& p_Name, bool p_NoFollow)
     {
         int const l_Flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (p_NoFollow ? O_NOFOLLOW : 0);
         do
-            m_Descriptor = ::openat(p_Folder, QFile::encodeName(p_Name).constData(), l_Flags);
+            m_Descriptor = ::openat(p_Folder, p_Name.constData(), l_Flags);
         while (m_Descriptor < 0 && errno == EINTR);
         m_OpenError = m_Descriptor < 0 ? errno : 0;
     }

@@ -52,6 +52,8 @@ namespace Kestavorn::Launcher
         explicit ReadOnlyFile(QString const& p_Path, bool p_NoFollow = false);
         /// p_Name relative to the open folder p_Folder, which stays its caller's.
         ReadOnlyFile(int p_Folder, QString const& p_Name, bool p_NoFollow);
+        /// The same, p_Name in the file system's encoding.
+        ReadOnlyFile(int p_Folder, QByteArray const& p_Name, bool p_NoFollow);
         ~ReadOnlyFile();
         ReadOnlyFile(ReadOnlyFile const&) = delete;
         ReadOnlyFile& operator=(ReadOnlyFile const&) = delete;

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace Kestavorn::Launcher
 {
@@ -19,22 +20,25 @@ namespace Kestavorn::Launcher
         constexpr int s_MaxLinkSteps = 40;
         constexpr int s_MaxTemporaryNameTries = 100;
 
-        /// Where the symbolic links at p_Path's name lead (the folders on the way are left to
-        /// the system); p_Path itself when it is no link. A chain too long stops where it is.
-        QString WhereLinksLead(QString const& p_Path)
+        /// The text of the symbolic link p_Name in p_Folder; none, with errno set, when p_Name is
+        /// no link (EINVAL), names nothing (ENOENT) or cannot be read.
+        std::optional<QByteArray> LinkText(int p_Folder, QByteArray const& p_Name)
         {
-            QString l_Path = QDir::cleanPath(QFileInfo(p_Path).absoluteFilePath());
-            for (int l_Step = 0; l_Step < s_MaxLinkSteps; ++l_Step)
+            QByteArray l_Text(256, Qt::Uninitialized);
+            for (;;)
             {
-                QFileInfo const l_Info(l_Path);
-                if (!l_Info.isSymLink())
-                    break;
-                QString const l_Target = QFile::symLinkTarget(l_Path);
-                if (l_Target.isEmpty())
-                    break;
-                l_Path = QDir::cleanPath(l_Target);
+                ssize_t const l_Length =
+                    ::readlinkat(p_Folder, p_Name.constData(), l_Text.data(), static_cast<size_t>(l_Text.size()));
+                if (l_Length < 0)
+                    return std::nullopt;
+                if (l_Length < l_Text.size())
+                {
+                    l_Text.truncate(static_cast<int>(l_Length));
+                    return l_Text;
+                }
+                // Filled: perhaps cut, read again with room to spare.
+                l_Text.resize(l_Text.size() * 2);
             }
-            return l_Path;
         }
 
         /// A new file beside p_Name, made without following a link, whose name no other file
@@ -93,8 +97,8 @@ namespace Kestavorn::Launcher
             else if (!S_ISREG(l_Status.st_mode))
                 FailWith(p_Failure, EINVAL, QStringLiteral("no regular file"));
             else if (l_Status.st_nlink > 1)
-                FailWith(p_Failure, EMLINK,
-                         QStringLiteral("no temporary file can be made, and the file has another name"));
+                // Refused for what it is: no errno, whose text would name another cause.
+                FailWith(p_Failure, 0, QStringLiteral("no temporary file can be made, and the file has another name"));
             else if (::ftruncate(l_Fd, 0) != 0 || !OwnFile::WriteAll(l_Fd, p_Content.constData(), p_Content.size())
                      || ::fdatasync(l_Fd) != 0)
                 FailWith(p_Failure, errno, QStringLiteral("the file cannot be rewritten in place"));
@@ -166,31 +170,105 @@ namespace Kestavorn::Launcher
         return false;
     }
 
+    NameInFolder::NameInFolder(int p_Folder, QByteArray p_Name, int p_Error)
+        : m_Folder(p_Folder), m_Name(std::move(p_Name)), m_Error(p_Folder >= 0 ? 0 : p_Error)
+    {
+    }
+
+    NameInFolder::NameInFolder(NameInFolder&& p_Other) noexcept
+        : m_Folder(std::exchange(p_Other.m_Folder, -1)), m_Name(std::move(p_Other.m_Name)), m_Error(p_Other.m_Error)
+    {
+    }
+
+    NameInFolder& NameInFolder::operator=(NameInFolder&& p_Other) noexcept
+    {
+        if (this != &p_Other)
+        {
+            OwnFile::CloseKeepingErrno(m_Folder);
+            m_Folder = std::exchange(p_Other.m_Folder, -1);
+            m_Name = std::move(p_Other.m_Name);
+            m_Error = p_Other.m_Error;
+        }
+        return *this;
+    }
+
+    NameInFolder::~NameInFolder()
+    {
+        OwnFile::CloseKeepingErrno(m_Folder);
+    }
+
+    NameInFolder NameInFolder::Of(QString const& p_Path)
+    {
+        QByteArray l_Name =
+            QFile::encodeName(QFileInfo(QDir::cleanPath(QFileInfo(p_Path).absoluteFilePath())).fileName());
+        if (l_Name.isEmpty())
+            return NameInFolder(-1, QByteArray(), EISDIR);
+        int const l_Folder = OwnFile::OpenFolderOf(p_Path);
+        return NameInFolder(l_Folder, std::move(l_Name), errno);
+    }
+
+    NameInFolder NameInFolder::FollowingLinks(QString const& p_Path)
+    {
+        NameInFolder l_At = Of(p_Path);
+        for (int l_Links = 0; l_At.IsOpen(); ++l_Links)
+        {
+            std::optional<QByteArray> const l_Target = LinkText(l_At.m_Folder, l_At.m_Name);
+            if (!l_Target)
+                return errno == EINVAL || errno == ENOENT ? std::move(l_At) : NameInFolder(-1, QByteArray(), errno);
+            if (l_Links == s_MaxLinkSteps)
+                return NameInFolder(-1, QByteArray(), ELOOP);
+            l_At.Follow(*l_Target);
+        }
+        return l_At;
+    }
+
+    void NameInFolder::Follow(QByteArray const& p_Target)
+    {
+        int const l_Slash = p_Target.lastIndexOf('/');
+        QByteArray l_Name = p_Target.mid(l_Slash + 1);
+        // A target that ends in a folder ("dir/", "..", "/") leads to that folder, never to a file.
+        if (l_Name.isEmpty() || l_Name == "." || l_Name == "..")
+        {
+            *this = NameInFolder(-1, QByteArray(), EISDIR);
+            return;
+        }
+        if (l_Slash < 0)
+        {
+            m_Name = std::move(l_Name);
+            return;
+        }
+        // The folder part opened from this folder (an absolute one from the root), so that the
+        // system resolves it: ".." leaves the folder a link led to, not the link's own folder.
+        int const l_Folder =
+            ::openat(m_Folder, p_Target.left(l_Slash + 1).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        *this = NameInFolder(l_Folder, std::move(l_Name), errno);
+    }
+
+    bool WriteFileAtomically(NameInFolder const& p_Target, QByteArray const& p_Content, AtomicWrite const& p_How,
+                             WriteFailure* p_Failure)
+    {
+        if (!p_Target.IsOpen())
+            return FailWith(p_Failure, p_Target.Error(),
+                            QStringLiteral("the path leads to no file in a folder that can be opened"));
+        return WriteInFolder(p_Target.Folder(), p_Target.Name(), p_Content, p_How, p_Failure);
+    }
+
     bool WriteFileAtomically(QString const& p_Path, QByteArray const& p_Content, AtomicWrite const& p_How,
                              WriteFailure* p_Failure)
     {
-        QString const l_Path = p_How.Link == LinkAtName::Follow ? WhereLinksLead(p_Path)
-                                                                : QDir::cleanPath(QFileInfo(p_Path).absoluteFilePath());
-        QByteArray const l_Name = QFile::encodeName(QFileInfo(l_Path).fileName());
-        if (l_Name.isEmpty())
-            return FailWith(p_Failure, EISDIR, QStringLiteral("the path names no file"));
-        int const l_Folder = OwnFile::OpenFolderOf(l_Path);
-        if (l_Folder < 0)
-            return FailWith(p_Failure, errno, QStringLiteral("its folder cannot be opened"));
-        bool const l_Written = WriteInFolder(l_Folder, l_Name, p_Content, p_How, p_Failure);
-        ::close(l_Folder);
-        return l_Written;
+        return WriteFileAtomically(NameInFolder::Of(p_Path), p_Content, p_How, p_Failure);
     }
 
     int OpenForAppending(QString const& p_Path)
     {
-        int const l_Folder = OwnFile::OpenFolderOf(p_Path);
-        if (l_Folder < 0)
+        NameInFolder const l_Log = NameInFolder::Of(p_Path);
+        if (!l_Log.IsOpen())
+        {
+            errno = l_Log.Error();
             return -1;
-        int const l_Fd =
-            OwnFile::OpenAt(l_Folder, QFile::encodeName(QFileInfo(p_Path).fileName()), OwnFile::LinkRule::Replace, 0666);
-        OwnFile::CloseKeepingErrno(l_Folder);
-        return l_Fd;
+        }
+        return OwnFile::OpenAt(l_Log.Folder(), l_Log.Name(), OwnFile::LinkRule::Replace, OwnFile::Access::WriteOnly,
+                               0666);
     }
 
     bool AppendToOwnFile(QString const& p_Path, QByteArray const& p_Bytes)
@@ -236,12 +314,13 @@ namespace Kestavorn::Launcher
                 return l_Stat.st_nlink > 1 ? FileState::Replace : FileState::Ours;
             }
 
-            int OpenFlagged(int p_Folder, QByteArray const& p_Name, int p_ExtraFlags, unsigned p_CreateMode)
+            int OpenFlagged(int p_Folder, QByteArray const& p_Name, Access p_Access, int p_ExtraFlags,
+                            unsigned p_CreateMode)
             {
-                // Readable too, so that a download's bytes can be hashed from this very file; not
-                // blocking, so that a FIFO at its name cannot stall the open.
+                // Not blocking, so that a FIFO at its name cannot stall the open.
+                int const l_Access = p_Access == Access::ReadWrite ? O_RDWR : O_WRONLY;
                 return ::openat(p_Folder, p_Name.constData(),
-                                O_RDWR | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | p_ExtraFlags,
+                                l_Access | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | p_ExtraFlags,
                                 static_cast<mode_t>(p_CreateMode));
             }
         }
@@ -278,9 +357,9 @@ namespace Kestavorn::Launcher
             return true;
         }
 
-        int OpenAt(int p_Folder, QByteArray const& p_Name, LinkRule p_Links, unsigned p_CreateMode)
+        int OpenAt(int p_Folder, QByteArray const& p_Name, LinkRule p_Links, Access p_Access, unsigned p_CreateMode)
         {
-            int l_File = OpenFlagged(p_Folder, p_Name, 0, p_CreateMode);
+            int l_File = OpenFlagged(p_Folder, p_Name, p_Access, 0, p_CreateMode);
             bool l_Replace = false;
             if (l_File < 0)
             {
@@ -303,7 +382,7 @@ namespace Kestavorn::Launcher
                 OwnFile::CloseKeepingErrno(l_File);
                 if (::unlinkat(p_Folder, p_Name.constData(), 0) != 0 && errno != ENOENT)
                     return -1;
-                l_File = OpenFlagged(p_Folder, p_Name, O_EXCL, p_CreateMode);
+                l_File = OpenFlagged(p_Folder, p_Name, p_Access, O_EXCL, p_CreateMode);
                 if (l_File < 0)
                     return -1;
             }

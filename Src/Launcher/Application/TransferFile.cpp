@@ -91,9 +91,10 @@ namespace Kestavorn::Launcher
         /// is refused.
         int OpenOwnFile(int p_Folder, QByteArray const& p_Name, FolderOwner p_Owner)
         {
-            return OwnFile::OpenAt(
-                p_Folder, p_Name,
-                p_Owner == FolderOwner::Player ? OwnFile::LinkRule::Replace : OwnFile::LinkRule::Refuse, 0644);
+            return OwnFile::OpenAt(p_Folder, p_Name,
+                                   p_Owner == FolderOwner::Player ? OwnFile::LinkRule::Replace
+                                                                  : OwnFile::LinkRule::Refuse,
+                                   OwnFile::Access::ReadWrite, 0644);
         }
     }
 

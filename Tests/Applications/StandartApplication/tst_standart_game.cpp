@@ -10,6 +10,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace Kestavorn::Launcher;
 using namespace Kestavorn::TestKit;
 
@@ -32,6 +38,12 @@ namespace
         l_Entry.path = p_Path;
         l_Entry.flags = p_Flags;
         return l_Entry;
+    }
+
+    bool IsFifo(QString const& p_Path)
+    {
+        struct stat l_Status = {};
+        return ::lstat(QFile::encodeName(p_Path).constData(), &l_Status) == 0 && S_ISFIFO(l_Status.st_mode);
     }
 
     QByteArray const s_FakeGame = "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n";
@@ -160,6 +172,112 @@ private slots:
         if (fixture == Fixture::FolderReadOnlySecondName)
             QCOMPARE(ReadFile(l_Outside + QStringLiteral("/second")), before);
         QCOMPARE(QFileInfo(l_File).isSymLink(), fixture == Fixture::PlayersLink);
+    }
+
+    /// The player's links at a settings file's name lead where the system leads them: ".."
+    /// from the folder that holds each link, whatever links led there. Paths are relative to
+    /// the root; a target starting with "/" is made absolute below the root. The patched file
+    /// is inst/WTF/Sub/Config.wtf, its key k.
+    void PatchFollowsLinksAsTheSystemDoes_data()
+    {
+        QTest::addColumn<QStringList>("folders");
+        QTest::addColumn<QStringList>("links"); // "name>target", made in order
+        QTest::addColumn<QStringList>("files"); // "path=content"
+        QTest::addColumn<QString>("fifo");
+        QTest::addColumn<QStringList>("after"); // "path=content"; "path=" for no file
+        QTest::addColumn<QString>("logged"); // a line holding this; empty: none
+
+        QString const l_Settings = QStringLiteral("SET a \"1\"\nSET k \"v\"\n");
+        QString const l_Patched = QStringLiteral("SET a \"1\"\nSET k \"w\"\n");
+        QString const l_Unrelated = QStringLiteral("the player's unrelated file\n");
+
+        // By its text, the link would lead to inst/WTF/Config-shared.wtf.
+        QTest::newRow("relative link out of a linked folder")
+            << QStringList{ "elsewhere/Sub", "inst/WTF" }
+            << QStringList{ "inst/WTF/Sub>/elsewhere/Sub", "elsewhere/Sub/Config.wtf>../Config-shared.wtf" }
+            << QStringList{ "elsewhere/Config-shared.wtf=" + l_Settings, "inst/WTF/Config-shared.wtf=" + l_Unrelated }
+            << QString()
+            << QStringList{ "elsewhere/Config-shared.wtf=" + l_Patched, "inst/WTF/Config-shared.wtf=" + l_Unrelated }
+            << QString();
+        // By its text, the second link would lead to elsewhere/b/second.
+        QTest::newRow("chain of absolute and relative links")
+            << QStringList{ "elsewhere/real/a", "elsewhere/real/b", "elsewhere/b", "final", "inst/WTF/Sub" }
+            << QStringList{ "inst/WTF/Sub/Config.wtf>/elsewhere/a/first", "elsewhere/a>real/a",
+                            "elsewhere/real/a/first>../b/second", "elsewhere/real/b/second>/final/Config.wtf" }
+            << QStringList{ "final/Config.wtf=" + l_Settings, "elsewhere/b/second=" + l_Unrelated } << QString()
+            << QStringList{ "final/Config.wtf=" + l_Patched, "elsewhere/b/second=" + l_Unrelated } << QString();
+        // Made where the system would make it; by its text, in inst/WTF/new.
+        QTest::newRow("relative link leading nowhere in a linked folder")
+            << QStringList{ "elsewhere/Sub", "elsewhere/new", "inst/WTF/new" }
+            << QStringList{ "inst/WTF/Sub>/elsewhere/Sub", "elsewhere/Sub/Config.wtf>../new/Config.wtf" }
+            << QStringList() << QString()
+            << QStringList{ "elsewhere/new/Config.wtf=SET k \"w\"", "inst/WTF/new/Config.wtf=" } << QString();
+        QTest::newRow("FIFO at the end of a chain")
+            << QStringList{ "elsewhere", "inst/WTF/Sub" }
+            << QStringList{ "inst/WTF/Sub/Config.wtf>../../../elsewhere/link", "elsewhere/link>fifo" } << QStringList()
+            << "elsewhere/fifo" << QStringList() << "not a regular file";
+        QTest::newRow("links in a loop") << QStringList{ "inst/WTF/Sub" }
+                                         << QStringList{ "inst/WTF/Sub/Config.wtf>other.wtf",
+                                                         "inst/WTF/Sub/other.wtf>Config.wtf" }
+                                         << QStringList() << QString() << QStringList{ "inst/WTF/Sub/other.wtf=" }
+                                         << "symbolic links";
+    }
+
+    void PatchFollowsLinksAsTheSystemDoes()
+    {
+        QFETCH(QStringList, folders);
+        QFETCH(QStringList, links);
+        QFETCH(QStringList, files);
+        QFETCH(QString, fifo);
+        QFETCH(QStringList, after);
+        QFETCH(QString, logged);
+        QDir const l_Root(m_Root.path());
+        for (QString const& l_Folder : folders)
+            QVERIFY(l_Root.mkpath(l_Folder));
+        for (QString const& l_Link : links)
+        {
+            QString l_Target = l_Link.section(QLatin1Char('>'), 1);
+            if (l_Target.startsWith(QLatin1Char('/')))
+                l_Target.prepend(m_Root.path());
+            QCOMPARE(::symlink(QFile::encodeName(l_Target).constData(),
+                               QFile::encodeName(l_Root.filePath(l_Link.section(QLatin1Char('>'), 0, 0))).constData()),
+                     0);
+        }
+        for (QString const& l_File : files)
+            QVERIFY(WriteFile(l_Root.filePath(l_File.section(QLatin1Char('='), 0, 0)),
+                              l_File.section(QLatin1Char('='), 1).toUtf8()));
+        if (!fifo.isEmpty())
+            QCOMPARE(::mkfifo(QFile::encodeName(l_Root.filePath(fifo)).constData(), 0644), 0);
+
+        Kestavorn::HostTests::MessageRecorder l_Log;
+        TestEdition l_Edition;
+        auto l_Patched = std::async(std::launch::async, [&] {
+            l_Edition.PatchWoWTextFile(m_Install + QStringLiteral("WTF/Sub/Config.wtf"), QStringLiteral("k"),
+                                       QStringLiteral("SET k \"w\""), true);
+        });
+        if (l_Patched.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
+        {
+            // Blocked on the FIFO: a writer lets the open return, so that the test can end.
+            ::close(::open(QFile::encodeName(l_Root.filePath(fifo)).constData(), O_WRONLY | O_NONBLOCK));
+            l_Patched.wait();
+            QFAIL("the patch blocked");
+        }
+
+        for (QString const& l_File : after)
+        {
+            QString const l_Content = l_File.section(QLatin1Char('='), 1);
+            QCOMPARE(ReadFile(l_Root.filePath(l_File.section(QLatin1Char('='), 0, 0))),
+                     l_Content.isEmpty() ? QByteArray("<missing>") : l_Content.toUtf8());
+        }
+        for (QString const& l_Link : links)
+            QVERIFY(QFileInfo(l_Root.filePath(l_Link.section(QLatin1Char('>'), 0, 0))).isSymLink());
+        if (!fifo.isEmpty())
+            QVERIFY(IsFifo(l_Root.filePath(fifo)));
+        QStringList const l_Lines = l_Log.Lines().filter(QStringLiteral("PatchWoWTextFile"));
+        if (logged.isEmpty())
+            QCOMPARE(l_Lines, QStringList());
+        else
+            QVERIFY2(l_Lines.size() == 1 && l_Lines.first().contains(logged), qPrintable(l_Lines.join('\n')));
     }
 
     void GameLanguage()

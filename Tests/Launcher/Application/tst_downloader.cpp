@@ -1,12 +1,14 @@
 // The threaded file downloader against a local fake server: resume, restarts, failures and
 // aborts, each ending in exactly one Complete that a GUI-thread receiver can read.
 #include "ApplicationAsyncHttpDownloader.h"
+#include "DownloadCommit.h"
 #include "FakeApplication.h"
 #include "FakeHostServices.h"
 #include "FrameworkTestSupport.h"
 #include "TaskRunner.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -16,7 +18,9 @@
 #include <QtTest>
 
 #include <atomic>
-
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Kestavorn::Launcher;
@@ -52,7 +56,32 @@ namespace
         return l_File.open(QIODevice::WriteOnly) && l_File.write(p_Bytes) == p_Bytes.size();
     }
 
-
+    /// Writes p_Bytes over the start of the file in place, as someone else would, and sets its
+    /// modification time back to what it was, to hide the change: only the change time, once
+    /// the clock has moved past the last write's, still shows it.
+    bool RewriteHidingIt(QString const& p_Path, QByteArray const& p_Bytes)
+    {
+        QByteArray const l_Path = QFile::encodeName(p_Path);
+        struct stat l_Before = {};
+        int const l_Fd = ::open(l_Path.constData(), O_WRONLY | O_CLOEXEC);
+        bool const l_Written = ::stat(l_Path.constData(), &l_Before) == 0 && l_Fd >= 0
+            && ::pwrite(l_Fd, p_Bytes.constData(), size_t(p_Bytes.size()), 0) == p_Bytes.size();
+        if (l_Fd >= 0)
+            ::close(l_Fd);
+        struct timespec const l_Times[2] = { { 0, UTIME_OMIT }, l_Before.st_mtim };
+        struct stat l_After = {};
+        QDeadlineTimer const l_Bound(10000);
+        do
+        {
+            if (!l_Written || ::utimensat(AT_FDCWD, l_Path.constData(), l_Times, 0) != 0
+                || ::stat(l_Path.constData(), &l_After) != 0)
+                return false;
+        } while (l_After.st_ctim.tv_sec == l_Before.st_ctim.tv_sec
+                 && l_After.st_ctim.tv_nsec == l_Before.st_ctim.tv_nsec && !l_Bound.hasExpired());
+        return l_After.st_size == l_Before.st_size && l_After.st_ino == l_Before.st_ino
+            && (l_After.st_ctim.tv_sec != l_Before.st_ctim.tv_sec
+                || l_After.st_ctim.tv_nsec != l_Before.st_ctim.tv_nsec);
+    }
 
     /// Quick restarts; the stall time-out stays the default one, so a slow but live transfer
     /// on a loaded machine is never taken for a stall.
@@ -571,6 +600,40 @@ private slots:
         QVERIFY(ReadFile(l_Other) == s_Content.left(partBytes));
         QVERIFY(!QFileInfo(PartPath()).isSymLink());
         QCOMPARE(RangesAsked(), QByteArrayList{ QByteArray() });
+    }
+
+    /// The file rewritten in place by someone else after the download's last write and before
+    /// its end, with the same size and its modification time set back: the digest of the bytes
+    /// the download wrote is not taken for the file's, and the commit finds the damage.
+    void RewriteAfterTheLastWriteIsNotCommitted()
+    {
+        QByteArray const l_FirstByteChanged(1, char(~s_Content.at(0)));
+        std::atomic<bool> l_Seen{ false };
+        std::atomic<bool> l_Rewritten{ false };
+        // On the download thread, right after the write that completes the file.
+        connect(m_App.get(), &Application::OnHTTPDownloadProgressUpdate, [&](HTTP_DownloadFileRequest* p_Request) {
+            if (p_Request->OnDiskBytes == quint64(s_Content.size()) && !l_Seen.exchange(true))
+                l_Rewritten = RewriteHidingIt(PartPath(), l_FirstByteChanged);
+        });
+        std::optional<CommitOutcome> l_Outcome;
+        m_Watcher->OnComplete = [&](HTTP_DownloadFileRequest* p_Request) {
+            ApplicationManifestFileEntry l_Entry;
+            l_Entry.path = QStringLiteral("Data/content.bin");
+            l_Entry.md5 = s_ContentMd5;
+            l_Outcome =
+                CommitDownloadedFile(WriteRoot{ m_Dir->path(), FolderOwner::Player }, l_Entry, {},
+                                     WrittenBytes{ p_Request->Md5, p_Request->OnDiskBytes, p_Request->WrittenFile })
+                    .Outcome;
+        };
+
+        Download(ContentUrl());
+        WaitForEnd();
+
+        QVERIFY(l_Rewritten);
+        QVERIFY(m_Watcher->Succeeded);
+        QCOMPARE(m_Watcher->Md5Seen, s_ContentMd5);
+        QCOMPARE(l_Outcome, std::optional<CommitOutcome>(CommitOutcome::Md5Mismatch));
+        QVERIFY(!QFileInfo::exists(m_Dir->filePath(QStringLiteral("Data/content.bin"))));
     }
 
     void CompleteReceiverMayRunANestedLoop()

@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,7 +45,6 @@ namespace
 }
 
 Q_DECLARE_METATYPE(AtName)
-Q_DECLARE_METATYPE(LinkAtName)
 
 /// The folder <root>/own holds the written name "file"; <root>/outside/other is a file that
 /// no write may touch unless a link of the player's leads there.
@@ -116,13 +116,13 @@ private slots:
     void WriteFileAtomically_data()
     {
         QTest::addColumn<AtName>("atName");
-        QTest::addColumn<LinkAtName>("links");
+        QTest::addColumn<bool>("followed"); // written where the links at the name lead
         QTest::addColumn<int>("modeAsked"); // -1: none
         QTest::addColumn<int>("error"); // 0: written
         QTest::addColumn<unsigned>("mode"); // of the written file
         QTest::addColumn<QByteArray>("outside");
 
-        LinkAtName const l_Own = LinkAtName::Replace;
+        bool const l_Own = false;
         QTest::newRow("new file") << AtName::Nothing << l_Own << -1 << 0 << 0644u << s_None;
         QTest::newRow("new file, mode asked") << AtName::Nothing << l_Own << 0600 << 0 << 0600u << s_None;
         QTest::newRow("old file's mode kept") << AtName::File << l_Own << -1 << 0 << 0640u << s_None;
@@ -136,15 +136,15 @@ private slots:
             << AtName::ReadOnly << l_Own << -1 << EACCES << 0444u << s_None;
         QTest::newRow("folder at the name") << AtName::Folder << l_Own << -1 << EISDIR << 0755u << s_None;
         // The player's link (a game settings file kept elsewhere) is where the file goes.
-        QTest::newRow("player's link followed") << AtName::Link << LinkAtName::Follow << -1 << 0 << 0640u << s_New;
+        QTest::newRow("player's link followed") << AtName::Link << true << -1 << 0 << 0640u << s_New;
         QTest::newRow("player's link leading nowhere followed")
-            << AtName::DeadLink << LinkAtName::Follow << -1 << 0 << 0644u << s_New;
+            << AtName::DeadLink << true << -1 << 0 << 0644u << s_New;
     }
 
     void WriteFileAtomically()
     {
         QFETCH(AtName, atName);
-        QFETCH(LinkAtName, links);
+        QFETCH(bool, followed);
         QFETCH(int, modeAsked);
         QFETCH(int, error);
         QFETCH(unsigned, mode);
@@ -155,15 +155,16 @@ private slots:
         AtomicWrite l_How;
         if (modeAsked >= 0)
             l_How.Mode = static_cast<unsigned>(modeAsked);
-        l_How.Link = links;
         WriteFailure l_Failure;
-        bool const l_Written = Kestavorn::Launcher::WriteFileAtomically(m_Name, s_New, l_How, &l_Failure);
+        bool const l_Written = followed
+            ? Kestavorn::Launcher::WriteFileAtomically(NameInFolder::FollowingLinks(m_Name), s_New, l_How, &l_Failure)
+            : Kestavorn::Launcher::WriteFileAtomically(m_Name, s_New, l_How, &l_Failure);
 
         QCOMPARE(l_Written, error == 0);
         QCOMPARE(l_Failure.SystemError, error);
         QCOMPARE(ReadFile(m_Name), error == 0 ? s_New : l_Before);
-        QCOMPARE(IsSymLink(m_Name), links == LinkAtName::Follow);
-        QCOMPARE(ModeOf(links == LinkAtName::Follow ? m_Outside : m_Name), mode);
+        QCOMPARE(IsSymLink(m_Name), followed);
+        QCOMPARE(ModeOf(followed ? m_Outside : m_Name), mode);
         QCOMPARE(ReadFile(m_Outside), outside);
         VerifyNoTemporaryLeft();
     }
@@ -175,10 +176,14 @@ private slots:
         QTest::addColumn<bool>("allowed");
         QTest::addColumn<bool>("secondName");
         QTest::addColumn<bool>("written");
+        QTest::addColumn<QString>("detail"); // of the failure
 
-        QTest::newRow("allowed, one name") << true << false << true;
-        QTest::newRow("allowed, second name") << true << true << false;
-        QTest::newRow("not allowed") << false << false << false;
+        QTest::newRow("allowed, one name") << true << false << true << QString();
+        QTest::newRow("allowed, second name")
+            << true << true << false << "no temporary file can be made, and the file has another name";
+        QTest::newRow("not allowed") << false << false << false
+                                     << "no temporary file can be made beside it ("
+                + QString::fromLocal8Bit(std::strerror(EACCES)) + ')';
     }
 
     void InPlaceWhereNoTemporaryFileCanBeMade()
@@ -186,16 +191,21 @@ private slots:
         QFETCH(bool, allowed);
         QFETCH(bool, secondName);
         QFETCH(bool, written);
+        QFETCH(QString, detail);
         QVERIFY(WriteFile(m_Name, s_Old, 0666));
         if (secondName)
             QCOMPARE(::link(QFile::encodeName(m_Name).constData(), QFile::encodeName(m_Outside).constData()), 0);
         QCOMPARE(Kestavorn::Platform::SetFileMode(m_Folder, 0555), 0);
 
         AtomicWrite l_How;
-        l_How.Link = LinkAtName::Follow;
         l_How.InPlaceFallback = allowed;
-        int const l_Written =
-            RunUnprivileged([&] { return Kestavorn::Launcher::WriteFileAtomically(m_Name, s_New, l_How) ? 1 : 0; });
+        // 1: written; 0: not written, for the reason the row gives; 2: any other reason.
+        int const l_Written = RunUnprivileged([&] {
+            WriteFailure l_Failure;
+            if (Kestavorn::Launcher::WriteFileAtomically(m_Name, s_New, l_How, &l_Failure))
+                return 1;
+            return l_Failure.Detail == detail ? 0 : 2;
+        });
 
         QCOMPARE(l_Written, written ? 1 : 0);
         QCOMPARE(ReadFile(m_Name), written ? s_New : s_Old);
@@ -238,6 +248,17 @@ private slots:
             QVERIFY(!IsSymLink(m_Name));
         }
         QCOMPARE(ReadFile(m_Outside), outside);
+    }
+
+    /// A log its owner made write-only is still appended to: a log is never read.
+    void WriteOnlyLogIsAppendedTo()
+    {
+        QCOMPARE(Kestavorn::Platform::SetFileMode(m_Folder, 0777), 0);
+        int const l_Appended = RunUnprivileged([&] {
+            return WriteFile(m_Name, s_Old, 0200) && Kestavorn::Launcher::AppendToOwnFile(m_Name, s_New) ? 1 : 0;
+        });
+        QCOMPARE(l_Appended, 1);
+        QCOMPARE(ReadFile(m_Name), s_Old + s_New);
     }
 
     void RemoveLinkAt()

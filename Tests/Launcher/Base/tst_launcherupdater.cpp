@@ -528,6 +528,35 @@ private slots:
         QCOMPARE(QDir(l_Outside.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(), 2);
     }
 
+    /// A folder of the staging swapped for a link out of it once its file's last byte is
+    /// written: the staged file is not put in place through the link, and the update ends
+    /// without one.
+    void StagingFolderSwappedForALinkBeforeTheCommit()
+    {
+        LauncherFile const l_File{ QStringLiteral("Locales/locale_enUS.qm"), QByteArray(30000, 'T'), 1 };
+        Serve({ l_File });
+        QTemporaryDir l_Outside;
+        QString const l_Staged = Local(QStringLiteral("updating/Locales"));
+        QString const l_Moved = l_Outside.filePath(QStringLiteral("Locales"));
+
+        UpdateRun l_Run;
+        std::atomic<bool> l_Seen{ false };
+        std::atomic<bool> l_Swapped{ false };
+        // On the download thread, right after the write that completes the file.
+        connect(l_Run.Updater.get(), &Application::OnHTTPDownloadProgressUpdate,
+                [&](HTTP_DownloadFileRequest* p_Request) {
+                    if (p_Request->OnDiskBytes == quint64(l_File.Content.size()) && !l_Seen.exchange(true))
+                        l_Swapped = QDir().rename(l_Staged, l_Moved) && QFile::link(l_Moved, l_Staged);
+                });
+        RunToEnd(l_Run);
+
+        QVERIFY(l_Swapped);
+        QCOMPARE(l_Run.Outcome(), LauncherUpdateOutcome::NoUpdate);
+        QVERIFY(l_Run.Updater->State()->UpdateManifestLines().empty());
+        QCOMPARE(QDir(l_Moved).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                 QStringList{ QStringLiteral("locale_enUS.qm.part") });
+    }
+
     void DestroyedUpdaterEndsThePoll_data()
     {
         QTest::addColumn<bool>("whileDownloading");
