@@ -147,6 +147,10 @@ namespace Kestavorn::Launcher
         l_Main.reset();
         l_Launch.reset();
         l_Loading.reset();
+        // Nothing reads the settings any more: their last save runs (a value set in the last
+        // turn of the event loop included), and their private folder goes.
+        delete Global::Config;
+        Global::Config = nullptr;
         StopLogging();
         l_Application.reset();
         LauncherRestart::SetInstanceGuard(nullptr);

@@ -10,21 +10,24 @@ namespace Kestavorn::HostTests
 {
     /// A throw-away working folder: "Launcher.ini" as the launcher's settings and an "Apps"
     /// folder for plug-ins. Plug-ins are copied, not linked: a copy loads as a library of its
-    /// own, so every test gets fresh plug-in objects that nothing has initialised yet.
+    /// own, so every test gets fresh plug-in objects that nothing has initialised yet. A home
+    /// made while another lives takes its place until it goes, and each deletes its own
+    /// settings, whose private folder goes with them.
     class LauncherHome
     {
     public:
-        LauncherHome()
+        LauncherHome() : m_Previous(Launcher::Global::Config)
         {
             QDir(m_Dir.path()).mkpath(QStringLiteral("Apps"));
             QDir::setCurrent(m_Dir.path());
-            Launcher::Global::Config = new Launcher::LockedSettings(m_Dir.filePath(QStringLiteral("Launcher.ini")));
+            m_Config = new Launcher::LockedSettings(m_Dir.filePath(QStringLiteral("Launcher.ini")));
+            Launcher::Global::Config = m_Config;
         }
 
         ~LauncherHome()
         {
-            delete Launcher::Global::Config;
-            Launcher::Global::Config = nullptr;
+            Launcher::Global::Config = m_Previous;
+            delete m_Config;
         }
 
         /// Installs the test plug-in p_Source under the base name p_AsBase.
@@ -40,5 +43,7 @@ namespace Kestavorn::HostTests
 
     private:
         QTemporaryDir m_Dir;
+        Launcher::LockedSettings* const m_Previous;
+        Launcher::LockedSettings* m_Config = nullptr;
     };
 }

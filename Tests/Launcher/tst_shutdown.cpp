@@ -39,8 +39,9 @@ class ShutdownTest : public QObject
 
 private slots:
     /// Closing the launcher while plug-in workers run ends the process cleanly, with every
-    /// line logged so far in "Launcher.log", the editions it loaded among them. The start-up
-    /// goes through the self-update and the token check to the main window.
+    /// line logged so far in "Launcher.log", the editions it loaded among them, and nothing of
+    /// its settings left in the temporary folder. The start-up goes through the self-update
+    /// and the token check to the main window.
     void ClosingJoinsWorkersAndKeepsTheLastLines()
     {
         FakeHttpServer l_Server;
@@ -50,7 +51,9 @@ private slots:
         RememberSignIn(l_Home.path());
         QVERIFY(QFile::link(qEnvironmentVariable("KESTAVORN_TEST_PLUGIN_DIR") + QStringLiteral("/Apps"),
                             l_Home.filePath(QStringLiteral("Apps"))));
+        QTemporaryDir l_Temporary;
         QProcessEnvironment l_Env = QProcessEnvironment::systemEnvironment();
+        l_Env.insert(QStringLiteral("TMPDIR"), l_Temporary.path());
         l_Env.insert(QStringLiteral("KESTAVORN_HOME"), l_Home.path());
         l_Env.insert(QStringLiteral("KESTAVORN_INSTANCE_KEY"),
                      QStringLiteral("KestavornShutdownTest-%1").arg(QCoreApplication::applicationPid()));
@@ -79,6 +82,8 @@ private slots:
         QVERIFY(l_Lines.contains("Warning: Updater Complete true << false\n"));
         QVERIFY2(!l_Lines.contains(s_Token.toUtf8()), "the token is never logged");
         QVERIFY(l_Lines.endsWith("Warning: closing the launcher\n"));
+        QCOMPARE(QDir(l_Temporary.path()).entryList({ QStringLiteral("kestavorn-settings-*") }, QDir::AllEntries),
+                 QStringList());
     }
 };
 

@@ -103,8 +103,7 @@ namespace Kestavorn::Launcher
 
     void LoadLauncherSettings()
     {
-        // It holds the sign-in token: owner-only before anything is written to it, and created
-        // empty when missing.
+        // It holds the sign-in token: written readable by its owner only.
         Global::Config = new LockedSettings(QStringLiteral("Launcher.ini"), true);
         Global::IsDevMode = Global::Config->value(LauncherSetting::DevMode, false).toBool();
         ApplyLauncherLocale(StoredLauncherLocale(Global::Config->value(LauncherSetting::Locale, 0)));

@@ -33,7 +33,7 @@ namespace Kestavorn::Launcher
     /// table (negative, too large, not a number) select row 0.
     LauncherLocale const& StoredLauncherLocale(QVariant const& p_Stored);
 
-    /// Makes sure "Launcher.ini" exists in the working folder and opens it as Global::Config,
-    /// then reads "DevMode" and applies the stored "Locale".
+    /// Opens "Launcher.ini" of the working folder as Global::Config, then reads "DevMode" and
+    /// applies the stored "Locale".
     void LoadLauncherSettings();
 }

@@ -1,15 +1,158 @@
 #include "FileMode.h"
 #include "Global.h"
+#include "LauncherSetting.h"
+#include "MessageRecorder.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
 using namespace Kestavorn::Launcher;
+using Kestavorn::HostTests::MessageRecorder;
+using Kestavorn::Platform::FileMode;
+using Kestavorn::TestKit::ReadFile;
+using Kestavorn::TestKit::WriteFile;
+
+namespace
+{
+    char const* const s_ChildHome = "KESTAVORN_SETTINGS_CHILD_HOME";
+
+    /// Child mode: a launcher's start in p_Home, two saves and its end; every log line and the
+    /// token it then holds go to the standard output.
+    int RunLauncherChild(QString const& p_Home, int p_Argc, char** p_Argv)
+    {
+        QCoreApplication l_App(p_Argc, p_Argv);
+        qInstallMessageHandler([](QtMsgType, QMessageLogContext const&, QString const& p_Message) {
+            std::printf("log: %s\n", qUtf8Printable(p_Message));
+        });
+        QDir::setCurrent(p_Home);
+        LoadLauncherSettings();
+        for (char const* l_Token : { "first", "second" })
+        {
+            Global::Config->setValue(LauncherSetting::LastToken, QString::fromLatin1(l_Token));
+            Global::Config->sync();
+        }
+        std::printf("token: %s\n", qUtf8Printable(Global::Config->value(LauncherSetting::LastToken).toString()));
+        delete Global::Config;
+        return 0;
+    }
+
+    struct ChildRun
+    {
+        bool Ended = false;
+        QStringList SettingsLog; ///< the log lines that name the settings file
+        QString Token;
+    };
+
+    /// Runs a launcher's start in p_Home in a child process: one that blocks is ended, so that
+    /// it fails the test instead of hanging it.
+    ChildRun RunLauncherIn(QString const& p_Home)
+    {
+        QProcess l_Child;
+        QProcessEnvironment l_Environment = QProcessEnvironment::systemEnvironment();
+        l_Environment.insert(QString::fromLatin1(s_ChildHome), p_Home);
+        l_Child.setProcessEnvironment(l_Environment);
+        l_Child.start(QCoreApplication::applicationFilePath(), QStringList());
+        ChildRun l_Run;
+        if (!l_Child.waitForFinished(60000))
+        {
+            l_Child.kill();
+            l_Child.waitForFinished();
+            return l_Run;
+        }
+        l_Run.Ended = l_Child.exitStatus() == QProcess::NormalExit && l_Child.exitCode() == 0;
+        for (QString const& l_Line : QString::fromUtf8(l_Child.readAllStandardOutput()).split(QLatin1Char('\n')))
+        {
+            if (l_Line.startsWith(QLatin1String("log: ")) && l_Line.contains(QLatin1String("Launcher.ini")))
+                l_Run.SettingsLog << l_Line;
+            else if (l_Line.startsWith(QLatin1String("token: ")))
+                l_Run.Token = l_Line.mid(7);
+        }
+        return l_Run;
+    }
+
+    struct stat StatusOf(QString const& p_Path)
+    {
+        struct stat l_Status = {};
+        ::lstat(QFile::encodeName(p_Path).constData(), &l_Status);
+        return l_Status;
+    }
+
+    /// Renames a new symbolic link to p_Target over p_Name again and again, from a thread of
+    /// its own, until stopped.
+    class LinkPlanter
+    {
+    public:
+        LinkPlanter(QString const& p_Target, QString const& p_Name)
+            : m_Thread([this, l_Target = QFile::encodeName(p_Target), l_Name = QFile::encodeName(p_Name)] {
+                  QByteArray const l_Temporary = l_Name + ".planted";
+                  while (!m_Stop)
+                  {
+                      ::unlink(l_Temporary.constData());
+                      if (::symlink(l_Target.constData(), l_Temporary.constData()) == 0
+                          && ::rename(l_Temporary.constData(), l_Name.constData()) == 0)
+                          ++m_Planted;
+                  }
+              })
+        {
+        }
+        ~LinkPlanter() { Stop(); }
+
+        int Planted() const { return m_Planted; }
+        void Stop()
+        {
+            m_Stop = true;
+            if (m_Thread.joinable())
+                m_Thread.join();
+        }
+
+    private:
+        std::atomic<bool> m_Stop{ false };
+        std::atomic<int> m_Planted{ 0 };
+        std::thread m_Thread;
+    };
+
+    /// Values of every kind the launcher and the editions keep.
+    QList<QPair<QString, QVariant>> StoredValues()
+    {
+        return {
+            { QStringLiteral("DevMode"), false },
+            { QStringLiteral("Locale"), 1 },
+            { QStringLiteral("RemindAuth"), true },
+            { QStringLiteral("LastToken"), QStringLiteral("0123456789abcdef") },
+            { QStringLiteral("LastEmail"), QStringLiteral("joueur.\u00e9lan@exemple.test") },
+            { QStringLiteral("MainWindowGeometry"), QStringLiteral("12 34 1239 720") },
+            { QStringLiteral("SettingsGeometry"), QStringLiteral("-5 0 1190 585") },
+            { QStringLiteral("WhenCloseTriggered"), 1 },
+            { QStringLiteral("WhenGameStarted"), 3 },
+            { QStringLiteral("MacVersionAlert"), true },
+            { QStringLiteral("WoD.Installed"), true },
+            { QStringLiteral("WoD.InstallFolder"), QStringLiteral("/home/joueur/Jeux/Kestavorn WoD/\u00e4 \u00f6") },
+            { QStringLiteral("WoD.InstallLocale"), QStringLiteral("frFR") },
+            { QStringLiteral("WoD.IsCASCEnabled"), false },
+            { QStringLiteral("Legion.FirstStart"), true },
+            { QStringLiteral("MoP.FullVerifyPending"), true },
+            { QStringLiteral("Odd"), QStringLiteral("a, b; c = \"d\" 'e' ;f\\g \u65e5\u672c") },
+            { QStringLiteral("Padded"), QStringLiteral("  blanks around  ") },
+            { QStringLiteral("Empty"), QString() },
+        };
+    }
+}
 
 /// "Launcher.ini" holds the sign-in token: whatever mode it had, and however it is rewritten,
-/// only its owner may read or write it.
+/// only its owner may read or write it. It is read and written by the launcher alone, never
+/// through a link, and what it cannot take stays in memory for the run.
 class SettingsFileTest : public QObject
 {
     Q_OBJECT
@@ -19,6 +162,7 @@ private slots:
     {
         QVERIFY(m_Home.emplace().isValid());
         QDir::setCurrent(m_Home->path());
+        m_Path = QDir(m_Home->path()).filePath(QStringLiteral("Launcher.ini"));
     }
 
     void cleanup()
@@ -82,16 +226,17 @@ private slots:
 
     /// A link at the file's name, there from the start or planted while the launcher runs, is
     /// never read, written or re-moded through: what it leads to stays as it was (or missing),
-    /// and the settings are saved as a file of their own.
+    /// and the settings are saved as a file of their own, a value set without a save included.
     void LinkAtTheNameIsNeverFollowed_data()
     {
-        QTest::addColumn<QString>("when"); // "start", "sync" or "destruction"
+        QTest::addColumn<QString>("when"); // "start", "sync", "unsaved value" or "destruction"
         QTest::addColumn<bool>("dangling"); // the link leads nowhere
 
         QTest::newRow("at start, to a file") << "start" << false;
         QTest::newRow("at start, leading nowhere") << "start" << true;
         QTest::newRow("before a sync, to a file") << "sync" << false;
         QTest::newRow("before a sync, leading nowhere") << "sync" << true;
+        QTest::newRow("before a value set without a save") << "unsaved value" << false;
         QTest::newRow("before the last write, to a file") << "destruction" << false;
     }
 
@@ -124,20 +269,29 @@ private slots:
         if (when == QLatin1String("sync"))
             QVERIFY(l_PlantLink());
         Global::Config->sync();
+        QByteArray l_Expected = "LastToken=first";
+        if (when == QLatin1String("unsaved value"))
+        {
+            QVERIFY(l_PlantLink());
+            Global::Config->setValue(QStringLiteral("LastToken"), QStringLiteral("second"));
+            // Saved at a later turn of the event loop.
+            QTRY_VERIFY(!QFileInfo(l_Path).isSymLink());
+            l_Expected = "LastToken=second";
+        }
         if (when == QLatin1String("destruction"))
         {
             QVERIFY(l_PlantLink());
             Global::Config->setValue(QStringLiteral("LastToken"), QStringLiteral("second"));
             delete Global::Config;
             Global::Config = nullptr;
+            l_Expected = "LastToken=second";
         }
 
         QVERIFY(!QFileInfo(l_Path).isSymLink());
         QCOMPARE(Kestavorn::Platform::FileMode(l_Path), std::optional<unsigned>(0600));
         QFile l_Saved(l_Path);
         QVERIFY(l_Saved.open(QIODevice::ReadOnly));
-        QVERIFY(
-            l_Saved.readAll().contains(when == QLatin1String("destruction") ? "LastToken=second" : "LastToken=first"));
+        QVERIFY(l_Saved.readAll().contains(l_Expected));
         if (dangling)
             QVERIFY(!QFileInfo::exists(l_Target));
         else
@@ -149,9 +303,248 @@ private slots:
         }
     }
 
+    /// Links renamed over the name without pause while saves run, explicit ones and those of
+    /// values set without a save: what they lead to is never written or re-moded.
+    void LinksRenamedOverTheNameWhileSaving()
+    {
+        QTemporaryDir l_Elsewhere;
+        QString const l_Target = l_Elsewhere.filePath(QStringLiteral("other.ini"));
+        QByteArray const l_Other = "[General]\nLastToken=someone else's\n";
+        QVERIFY(WriteFile(l_Target, l_Other, 0644));
+        LoadLauncherSettings();
+
+        LinkPlanter l_Planter(l_Target, m_Path);
+        QTRY_VERIFY(l_Planter.Planted() > 0);
+        for (int l_Round = 0; l_Round < 100; ++l_Round)
+        {
+            Global::Config->setValue(LauncherSetting::LastToken, QStringLiteral("token %1").arg(l_Round));
+            if (l_Round % 2 == 0)
+                Global::Config->sync();
+            else
+                QCoreApplication::sendPostedEvents();
+        }
+        l_Planter.Stop();
+
+        QCOMPARE(ReadFile(l_Target), l_Other);
+        QCOMPARE(FileMode(l_Target), std::optional<unsigned>(0644));
+        Global::Config->setValue(LauncherSetting::LastToken, QStringLiteral("last"));
+        Global::Config->sync();
+        QVERIFY(!QFileInfo(m_Path).isSymLink());
+        QVERIFY(ReadFile(m_Path).contains("LastToken=last"));
+        QCOMPARE(FileMode(m_Path), std::optional<unsigned>(0600));
+    }
+
+    /// What is not a regular file at the name, or at the name of the lock file that the
+    /// settings object of Qt would make beside it, neither blocks the start nor is written:
+    /// the launcher runs on its defaults and keeps its values in memory, the cause logged once.
+    void OddThingsAtTheName_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("where"); // its name in the working folder
+        QTest::newRow("FIFO at the name") << "fifo" << "Launcher.ini";
+        QTest::newRow("folder at the name") << "folder" << "Launcher.ini";
+        QTest::newRow("FIFO at the lock file's name") << "fifo" << "Launcher.ini.lock";
+    }
+
+    void OddThingsAtTheName()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, where);
+        QString const l_Odd = QDir(m_Home->path()).filePath(where);
+        if (what == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(l_Odd).constData(), 0600), 0);
+        else
+            QVERIFY(QDir().mkdir(l_Odd));
+
+        ChildRun const l_Run = RunLauncherIn(m_Home->path());
+        QDir::Filters const l_Everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+
+        QVERIFY2(l_Run.Ended, "the launcher's start did not end");
+        QCOMPARE(l_Run.Token, QStringLiteral("second"));
+        mode_t const l_Kind = StatusOf(l_Odd).st_mode & S_IFMT;
+        QCOMPARE(l_Kind, what == QLatin1String("fifo") ? mode_t(S_IFIFO) : mode_t(S_IFDIR));
+        if (what == QLatin1String("folder"))
+            QVERIFY(QDir(l_Odd).isEmpty(l_Everything));
+        if (where == QLatin1String("Launcher.ini"))
+        {
+            QCOMPARE(l_Run.SettingsLog.size(), 1);
+            QCOMPARE(QDir(m_Home->path()).entryList(l_Everything), QStringList{ where });
+        }
+        else
+        {
+            QCOMPARE(l_Run.SettingsLog, QStringList());
+            QVERIFY(ReadFile(m_Path).contains("LastToken=second"));
+        }
+    }
+
+    /// A file its owner made read-only is neither written nor made writable, and one with a
+    /// second name never has its mode changed: its group and other bits go only where it has
+    /// one name. A file with a second name is read, and the next change gives the name a file of
+    /// its own; the other name keeps its content and mode.
+    void ExistingFileKeptAsItsOwnerLeftIt_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("secondName");
+        QTest::addColumn<int>("modeAfterStart");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("read-only") << 0444 << false << 0400 << false;
+        QTest::newRow("read-only, with a second name") << 0444 << true << 0444 << false;
+        QTest::newRow("with a second name") << 0644 << true << 0644 << true;
+    }
+
+    void ExistingFileKeptAsItsOwnerLeftIt()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, secondName);
+        QFETCH(int, modeAfterStart);
+        QFETCH(bool, written);
+        QByteArray const l_Content = "[General]\nLastEmail=joueur@example.test\nLocale=1\n";
+        QVERIFY(WriteFile(m_Path, l_Content, static_cast<unsigned>(mode)));
+        QString const l_Other = QDir(m_Home->path()).filePath(QStringLiteral("elsewhere.ini"));
+        if (secondName)
+            QCOMPARE(::link(QFile::encodeName(m_Path).constData(), QFile::encodeName(l_Other).constData()), 0);
+        MessageRecorder l_Log;
+
+        LoadLauncherSettings();
+        QCOMPARE(Global::Config->value(LauncherSetting::LastEmail).toString(), QStringLiteral("joueur@example.test"));
+        QCOMPARE(FileMode(m_Path), std::optional<unsigned>(modeAfterStart));
+        for (char const* l_Token : { "first", "second" })
+        {
+            Global::Config->setValue(LauncherSetting::LastToken, QString::fromLatin1(l_Token));
+            Global::Config->sync();
+        }
+
+        QCOMPARE(Global::Config->value(LauncherSetting::LastToken).toString(), QStringLiteral("second"));
+        if (secondName)
+        {
+            QCOMPARE(ReadFile(l_Other), l_Content);
+            QCOMPARE(FileMode(l_Other), std::optional<unsigned>(mode));
+        }
+        if (written)
+        {
+            QCOMPARE(ReadFile(m_Path),
+                     QByteArray("[General]\nLastEmail=joueur@example.test\nLastToken=second\nLocale=1\n"));
+            QCOMPARE(FileMode(m_Path), std::optional<unsigned>(0600));
+            QCOMPARE(StatusOf(m_Path).st_nlink, nlink_t(1));
+        }
+        else
+        {
+            QCOMPARE(ReadFile(m_Path), l_Content);
+            QCOMPARE(FileMode(m_Path), std::optional<unsigned>(modeAfterStart));
+        }
+        QCOMPARE(MessageRecorder::Lines().filter(QStringLiteral("Launcher.ini")).size(), written ? 0 : 1);
+    }
+
+    /// Values of every kind, written by a plain settings object of Qt (as earlier launchers
+    /// wrote the file), read back as such an object reads them; and the launcher writes the
+    /// very bytes that such an object writes.
+    void SameFileAsPlainIniSettings()
+    {
+        QString const l_Plain = QDir(m_Home->path()).filePath(QStringLiteral("plain.ini"));
+        {
+            QSettings l_Writer(l_Plain, QSettings::IniFormat);
+            for (auto const& l_Value : StoredValues())
+                l_Writer.setValue(l_Value.first, l_Value.second);
+        }
+        QVERIFY(QFile::copy(l_Plain, m_Path));
+        QSettings const l_Reader(l_Plain, QSettings::IniFormat);
+        {
+            LockedSettings l_Launcher(m_Path);
+            QCOMPARE(l_Launcher.allKeys(), l_Reader.allKeys());
+            for (QString const& l_Key : l_Reader.allKeys())
+                QCOMPARE(l_Launcher.value(l_Key), l_Reader.value(l_Key));
+        }
+        QCOMPARE(ReadFile(m_Path), ReadFile(l_Plain));
+
+        QVERIFY(QFile::remove(m_Path));
+        {
+            LockedSettings l_Launcher(m_Path);
+            for (auto const& l_Value : StoredValues())
+                l_Launcher.setValue(l_Value.first, l_Value.second);
+            l_Launcher.sync();
+        }
+        QCOMPARE(ReadFile(m_Path), ReadFile(l_Plain));
+    }
+
+    /// Two launchers on one file, as during a restart: each saves only its own changes over
+    /// what the other saved, and the one that ends last never puts back a value the other
+    /// changed.
+    void TwoLaunchersOnOneFile()
+    {
+        LockedSettings l_Old(m_Path);
+        l_Old.setValue(LauncherSetting::LastToken, QString());
+        l_Old.sync();
+        {
+            LockedSettings l_New(m_Path);
+            l_New.setValue(LauncherSetting::LastToken, QStringLiteral("new token"));
+            l_New.sync();
+            l_Old.setValue(LauncherSetting::MainWindowGeometry, QStringLiteral("1 2 3 4"));
+            l_Old.sync();
+            l_New.setValue(LauncherSetting::WhenCloseTriggered, 1);
+        }
+        l_Old.sync();
+
+        QSettings const l_File(m_Path, QSettings::IniFormat);
+        QCOMPARE(l_File.value(LauncherSetting::LastToken).toString(), QStringLiteral("new token"));
+        QCOMPARE(l_File.value(LauncherSetting::MainWindowGeometry).toString(), QStringLiteral("1 2 3 4"));
+        QCOMPARE(l_File.value(LauncherSetting::WhenCloseTriggered).toInt(), 1);
+    }
+
+    /// A rewrite from outside is seen whatever its size and time: rewritten at the same size
+    /// with its modification time set back, the file is still read again before a save.
+    void RewriteWithTheSameSizeAndTimeIsSeen()
+    {
+        LockedSettings l_Settings(m_Path);
+        l_Settings.setValue(LauncherSetting::LastToken, QStringLiteral("aaaa"));
+        l_Settings.sync();
+        struct stat const l_Before = StatusOf(m_Path);
+        QFile l_File(m_Path);
+        QVERIFY(l_File.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        l_File.write("[General]\nLastToken=bbbb\n");
+        l_File.close();
+        struct timespec const l_Times[2] = { l_Before.st_atim, l_Before.st_mtim };
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(m_Path).constData(), l_Times, 0), 0);
+        QCOMPARE(StatusOf(m_Path).st_size, l_Before.st_size);
+
+        l_Settings.setValue(LauncherSetting::WhenCloseTriggered, 1);
+        l_Settings.sync();
+
+        QCOMPARE(ReadFile(m_Path), QByteArray("[General]\nLastToken=bbbb\nWhenCloseTriggered=1\n"));
+        QCOMPARE(l_Settings.value(LauncherSetting::LastToken).toString(), QStringLiteral("bbbb"));
+    }
+
+    /// The editions save after every write: a save with nothing changed leaves the file alone.
+    void SaveWithNothingChangedWritesNothing()
+    {
+        LoadLauncherSettings();
+        Global::Config->setValue(LauncherSetting::LastToken, QStringLiteral("token"));
+        Global::Config->sync();
+        struct stat const l_Before = StatusOf(m_Path);
+
+        Global::Config->sync();
+        Global::Config->remove(QStringLiteral("Absent"));
+        Global::Config->sync();
+
+        struct stat const l_After = StatusOf(m_Path);
+        QCOMPARE(l_After.st_ino, l_Before.st_ino);
+        QCOMPARE(l_After.st_mtim.tv_sec, l_Before.st_mtim.tv_sec);
+        QCOMPARE(l_After.st_mtim.tv_nsec, l_Before.st_mtim.tv_nsec);
+    }
+
 private:
     std::optional<QTemporaryDir> m_Home;
+    QString m_Path;
 };
 
-QTEST_GUILESS_MAIN(SettingsFileTest)
+int main(int p_Argc, char** p_Argv)
+{
+    QString const l_ChildHome = qEnvironmentVariable(s_ChildHome);
+    if (!l_ChildHome.isEmpty())
+        return RunLauncherChild(l_ChildHome, p_Argc, p_Argv);
+
+    QCoreApplication l_App(p_Argc, p_Argv);
+    SettingsFileTest l_Test;
+    return QTest::qExec(&l_Test, p_Argc, p_Argv);
+}
+
 #include "tst_settingsfile.moc"

@@ -209,6 +209,29 @@ private slots:
             QCOMPARE(StoredInFile(*m_Home, QStringLiteral("LastToken")).toString(), QStringLiteral("0123456789abcdef"));
     }
 
+    /// An action choice, stored without a save, reaches the file at a later turn of the event
+    /// loop by the launcher's own save: a link at the file's name is replaced by the file, and
+    /// what it leads to is left as it was.
+    void UnsavedChoiceNeverWrittenThroughALink()
+    {
+        QTemporaryDir l_Elsewhere;
+        QString const l_Target = l_Elsewhere.filePath(QStringLiteral("other.ini"));
+        QByteArray const l_Other = "[General]\nWhenCloseTriggered=0\n";
+        QFile l_Outside(l_Target);
+        QVERIFY(l_Outside.open(QIODevice::WriteOnly) && l_Outside.write(l_Other) == l_Other.size());
+        l_Outside.close();
+        QString const l_Path = m_Home->FilePath(QStringLiteral("Launcher.ini"));
+        QVERIFY(QFile::link(l_Target, l_Path));
+        SettingsPanes::MainGlobal l_Pane(nullptr);
+
+        l_Pane.findChild<QComboBox*>(QStringLiteral("WhenCloseTriggered"))->setCurrentIndex(1);
+
+        QTRY_VERIFY(!QFileInfo(l_Path).isSymLink());
+        QCOMPARE(StoredInFile(*m_Home, QStringLiteral("WhenCloseTriggered")).toInt(), 1);
+        QVERIFY(l_Outside.open(QIODevice::ReadOnly));
+        QCOMPARE(l_Outside.readAll(), l_Other);
+    }
+
     /// Nothing stored: the e-mail is remembered (as the sign-in window assumes), the actions are
     /// the first items, and building the pane writes nothing. The three inert boxes only answer
     /// that the feature is not available, and the network pane stores nothing either.
