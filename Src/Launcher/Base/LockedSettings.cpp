@@ -123,14 +123,20 @@ namespace Kestavorn::Launcher
     {
         QMutexLocker l_Lock(&m_Mutex);
         if (m_Settings)
+        {
             m_Settings->setValue(p_Key, p_Value);
+            m_Unsaved = true;
+        }
     }
 
     void LockedSettings::remove(QString const& p_Key)
     {
         QMutexLocker l_Lock(&m_Mutex);
         if (m_Settings)
+        {
             m_Settings->remove(p_Key);
+            m_Unsaved = true;
+        }
     }
 
     QStringList LockedSettings::allKeys() const
@@ -161,11 +167,18 @@ namespace Kestavorn::Launcher
         if (!m_Settings)
             return;
         FileAtName const l_Found = ReadFileAtName();
+        bool const l_FileChanged = !m_Loaded || l_Found.Content != m_LastSeen;
+        // Nothing set since the last save and nothing new in the file: nothing is written, not
+        // even the working copy, so that the editions' save after each of their writes stays
+        // a single read.
+        if (!l_FileChanged && !m_Unsaved)
+            return;
         // Changed since it was last read (or read for the first time): what it holds now is
         // what QSettings reads, and writes its own changes over.
-        if (l_Found.Content && l_Found.Content != m_LastSeen)
+        if (l_Found.Content && l_FileChanged)
             m_Held = *l_Found.Content;
         m_LastSeen = l_Found.Content;
+        m_Loaded = true;
         // Without its file in place QSettings would take the values for none, and to save them
         // would make the folder anew with the umask's mode.
         if (!PutInCopy(m_Held))
@@ -181,6 +194,7 @@ namespace Kestavorn::Launcher
             return;
         }
         m_Held = l_Saved->Content;
+        m_Unsaved = false;
         WriteFileAtName(l_Found);
     }
 
@@ -219,7 +233,8 @@ namespace Kestavorn::Launcher
 
     void LockedSettings::WriteFileAtName(FileAtName const& p_Found)
     {
-        if (!p_Found.Replaceable || m_Held == p_Found.Content.value_or(QByteArray()))
+        // A missing file is made, empty at the start, as the launcher has always left one.
+        if (!p_Found.Replaceable || (p_Found.Content && m_Held == *p_Found.Content))
             return;
         AtomicWrite l_How;
         if (m_OwnerOnly)

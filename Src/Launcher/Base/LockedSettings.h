@@ -78,6 +78,8 @@ namespace Kestavorn::Launcher
         /// The file's content when it was last read or written; none when its name held no
         /// regular file then.
         std::optional<QByteArray> m_LastSeen;
+        bool m_Loaded = false;  ///< the file was read once
+        bool m_Unsaved = false; ///< a value was set or removed since the last save
         QSet<QString> m_Logged;
     };
 }

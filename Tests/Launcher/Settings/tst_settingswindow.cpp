@@ -221,6 +221,7 @@ private slots:
         QVERIFY(l_Outside.open(QIODevice::WriteOnly) && l_Outside.write(l_Other) == l_Other.size());
         l_Outside.close();
         QString const l_Path = m_Home->FilePath(QStringLiteral("Launcher.ini"));
+        QFile::remove(l_Path);
         QVERIFY(QFile::link(l_Target, l_Path));
         SettingsPanes::MainGlobal l_Pane(nullptr);
 
