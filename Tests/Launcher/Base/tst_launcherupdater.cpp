@@ -6,6 +6,7 @@
 #include "Global.h"
 #include "LauncherUpdater.h"
 #include "MessageRecorder.h"
+#include "SpeedSampling.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -114,6 +116,14 @@ class LauncherUpdaterTest : public QObject
         for (RecordedRequest const& l_Request : m_Server.Requests())
             l_Paths << l_Request.Path;
         return l_Paths;
+    }
+
+    /// A download status that shows a speed above 0.
+    static bool ShowsSpeed(QString const& p_Status)
+    {
+        static QRegularExpression const s_Moving(QStringLiteral("^") + QRegularExpression::escape(s_Downloading)
+                                                 + QStringLiteral(" [1-9]"));
+        return s_Moving.match(p_Status).hasMatch();
     }
 
     static void RunToEnd(UpdateRun& p_Run)
@@ -262,6 +272,46 @@ private slots:
             QVERIFY(l_At == 0 || l_Progress.at(l_At) >= l_Progress.at(l_At - 1));
         }
         QCOMPARE(l_Run.Failures, 0);
+    }
+
+    /// Files each fetched within a sample interval, one after the other: the speed is sampled
+    /// across them, and shown.
+    void RunOfShortFilesShowsItsSpeed()
+    {
+        constexpr int l_SampleMs = 100;
+        QList<LauncherFile> l_Files;
+        for (int l_Index = 0; l_Index < 8; ++l_Index)
+            l_Files << LauncherFile{ QStringLiteral("Apps/part%1.so").arg(l_Index), QByteArray(4096, 'p'), 0 };
+        Serve(l_Files);
+        // Each answer waits, so that the run lasts a few sample intervals and no file a whole one.
+        for (LauncherFile const& l_File : l_Files)
+            m_Server.SetFault(QStringLiteral("/update/launcher/files/") + l_File.Path,
+                              Fault::Delay(l_SampleMs * 2 / 5));
+        auto const l_Restore = SampleSpeedEvery(l_SampleMs);
+
+        UpdateRun l_Run;
+        RunToEnd(l_Run);
+        QCOMPARE(l_Run.Outcome(), LauncherUpdateOutcome::UpdateReady);
+        QVERIFY2(std::any_of(l_Run.Statuses.begin(), l_Run.Statuses.end(), ShowsSpeed),
+                 qPrintable(l_Run.Statuses.join(QLatin1Char('|'))));
+    }
+
+    /// A host that sends a while and falls silent: the speed in the status falls to 0 while the
+    /// download still waits for more.
+    void SilentHostShowsTheSpeedFallingToZero()
+    {
+        QList<LauncherFile> const l_Files{ { QStringLiteral("KestavornLauncher"), QByteArray(256 * 1024, 'L'), 2 } };
+        Serve(l_Files);
+        Fault l_Fault = Fault::StallAfter(64 * 1024);
+        l_Fault.BytesPerSecond = 128 * 1024;
+        m_Server.SetFault(QStringLiteral("/update/launcher/files/") + l_Files.at(0).Path, l_Fault);
+        auto const l_Restore = SampleSpeedEvery(20); // the ring of 20 samples empties in under a second
+
+        UpdateRun l_Run;
+        l_Run.Updater->Init();
+        QTRY_VERIFY_WITH_TIMEOUT(!l_Run.Statuses.isEmpty() && ShowsSpeed(l_Run.Statuses.last()), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(l_Run.Statuses.last(), s_Downloading + QStringLiteral(" 0 B/s "), 20000);
+        QCOMPARE(l_Run.Outcome(), LauncherUpdateOutcome::Checking);
     }
 
     /// A length the server does not tell gives the file no share until it ends: never a
