@@ -565,48 +565,31 @@ private slots:
     /// the host is silent.
     void SpeedShownFollowsThePacedBytes()
     {
-        constexpr qint64 l_Pace = 128 * 1024;
-        constexpr int l_SampleMs = 250;
-        // Enough small files to fill the speed ring; each smaller than a pace slice, so that
-        // the host sends it whole at once, as a content host sends a small file.
-        constexpr int l_SmallCount = ApplicationUISetting::RateSampleCount;
-        constexpr int l_SmallSize = 6 * 1024;
-        qint64 const l_Slice = Fault::PaceSliceBytes(l_Pace);
-        QVERIFY(l_SmallSize < l_Slice);
-        constexpr qint64 l_BeforeSilence = l_Pace * 5;
-
+        PacedRun const l_Paced;
+        QVERIFY(l_Paced.SmallFilesGoWhole());
         std::vector<EditionFile> l_Fetched;
-        for (int l_Index = 0; l_Index < l_SmallCount; ++l_Index)
+        for (int l_Index = 0; l_Index < l_Paced.SmallCount; ++l_Index)
         {
             QString const l_Path = QStringLiteral("Data/small/%1.dat").arg(l_Index);
-            l_Fetched.push_back(EditionFile{ l_Path, 0, QString(), false, GeneratedContent(l_Path, l_SmallSize) });
+            l_Fetched.push_back(
+                EditionFile{ l_Path, 0, QString(), false, GeneratedContent(l_Path, l_Paced.SmallSize) });
         }
         QString const l_Large = QStringLiteral("Data/large.dat");
-        l_Fetched.push_back(
-            EditionFile{ l_Large, 0, QString(), false, GeneratedContent(l_Large, 2 * l_BeforeSilence) });
+        l_Fetched.push_back(EditionFile{ l_Large, 0, QString(), false,
+                                         GeneratedContent(l_Large, int(2 * l_Paced.LargeBeforeSilence)) });
         m_Files.insert(m_Files.end(), l_Fetched.begin(), l_Fetched.end());
         m_Service->Serve(s_Key, m_Files);
         DamageMap l_Missing;
         for (EditionFile const& l_File : l_Fetched)
         {
             l_Missing.insert(l_File.Path, Damage::Remove);
-            Fault l_Fault = Fault::Throttle(l_Pace);
+            Fault l_Fault = Fault::Throttle(l_Paced.BytesPerSecond);
             if (l_File.Path == l_Large)
-                l_Fault.StallAfterBytes = l_BeforeSilence;
+                l_Fault.StallAfterBytes = l_Paced.LargeBeforeSilence;
             m_Service->ContentHost.SetFault(UpdateService::FilePath(s_Key, l_File), l_Fault);
         }
         PrepareInstalledGame(l_Missing);
-        auto const l_Restore = SampleSpeedEvery(l_SampleMs);
-
-        // Each sample spans at least the sample interval W. Within a span T the paced host sends
-        // at most l_Pace * T, two slices of the large file more (the one its answer starts with,
-        // and one that a late pace tick may catch up), and the small files it holds, each whole
-        // and once. A sample is thus at most l_Pace + 2 * slice / W plus its small files over W,
-        // and the speed shown, the mean of the ring's samples, at most l_Pace + 2 * slice / W
-        // plus all the small files over the ring's span.
-        quint64 const l_SmallBytes = quint64(l_SmallCount) * l_SmallSize;
-        quint64 const l_Bound = quint64(l_Pace) + quint64(2 * l_Slice) * 1000 / l_SampleMs
-                                + l_SmallBytes * 1000 / (ApplicationUISetting::RateSampleCount * l_SampleMs);
+        auto const l_Restore = SampleSpeedEvery(l_Paced.SampleMs);
 
         TestEdition l_Edition;
         TaskRunner l_Runner(l_Edition);
@@ -617,7 +600,7 @@ private slots:
         QVERIFY(l_Runner.RunUntil(
             [&] {
                 l_Watch();
-                return l_Status().DownloadedBytes == l_SmallBytes + l_BeforeSilence;
+                return l_Status().DownloadedBytes == l_Paced.SmallBytes() + l_Paced.LargeBeforeSilence;
             },
             60000));
         QVERIFY(l_Runner.RunUntil(
@@ -627,7 +610,8 @@ private slots:
             },
             60000));
 
-        QVERIFY2(l_Shown <= l_Bound, qPrintable(QStringLiteral("%1 B/s shown, %2 at most").arg(l_Shown).arg(l_Bound)));
+        QVERIFY2(l_Shown <= l_Paced.MostSpeedShown(),
+                 qPrintable(QStringLiteral("%1 B/s shown, %2 at most").arg(l_Shown).arg(l_Paced.MostSpeedShown())));
         QVERIFY(l_Shown > 0);
         QCOMPARE(l_Status().State, quint32(Downloading));
         l_Edition.SuspendDownload();

@@ -71,15 +71,19 @@ namespace
     struct UpdateRun
     {
         QStringList Statuses;
+        QList<quint64> Speeds; ///< the speed of the UI record with each status
         QList<int> Progress;
         int Failures = 0;
         std::unique_ptr<LauncherUpdater> Updater;
 
         UpdateRun()
         {
-            Updater = std::make_unique<LauncherUpdater>([this](QString p_Text) { Statuses << p_Text; },
-                                                        [this](int p_Percent) { Progress << p_Percent; },
-                                                        [this] { ++Failures; });
+            Updater = std::make_unique<LauncherUpdater>(
+                [this](QString p_Text) {
+                    Statuses << p_Text;
+                    Speeds << Updater->UISettingSnapshot().Status.BytesPerSecond;
+                },
+                [this](int p_Percent) { Progress << p_Percent; }, [this] { ++Failures; });
         }
 
         LauncherUpdateOutcome Outcome() const { return Updater->State()->Outcome(); }
@@ -116,14 +120,6 @@ class LauncherUpdaterTest : public QObject
         for (RecordedRequest const& l_Request : m_Server.Requests())
             l_Paths << l_Request.Path;
         return l_Paths;
-    }
-
-    /// A download status that shows a speed above 0.
-    static bool ShowsSpeed(QString const& p_Status)
-    {
-        static QRegularExpression const s_Moving(QStringLiteral("^") + QRegularExpression::escape(s_Downloading)
-                                                 + QStringLiteral(" [1-9]"));
-        return s_Moving.match(p_Status).hasMatch();
     }
 
     static void RunToEnd(UpdateRun& p_Run)
@@ -274,43 +270,40 @@ private slots:
         QCOMPARE(l_Run.Failures, 0);
     }
 
-    /// Files each fetched within a sample interval, one after the other: the speed is sampled
-    /// across them, and shown.
-    void RunOfShortFilesShowsItsSpeed()
+    /// Files of a few KiB, then a large one, from a host that paces every answer and falls
+    /// silent in the large one: the speed in the status is the bytes written over the time
+    /// taken, never the burst of a small file fetched in a few milliseconds, and it falls to 0
+    /// while the host is silent.
+    void SpeedShownFollowsThePacedBytes()
     {
-        constexpr int l_SampleMs = 100;
+        PacedRun const l_Paced;
+        QVERIFY(l_Paced.SmallFilesGoWhole());
         QList<LauncherFile> l_Files;
-        for (int l_Index = 0; l_Index < 8; ++l_Index)
-            l_Files << LauncherFile{ QStringLiteral("Apps/part%1.so").arg(l_Index), QByteArray(4096, 'p'), 0 };
+        for (int l_Index = 0; l_Index < l_Paced.SmallCount; ++l_Index)
+            l_Files << LauncherFile{ QStringLiteral("Apps/small%1.so").arg(l_Index),
+                                     QByteArray(l_Paced.SmallSize, 's') };
+        l_Files << LauncherFile{ QStringLiteral("KestavornLauncher"),
+                                 QByteArray(int(2 * l_Paced.LargeBeforeSilence), 'L') };
         Serve(l_Files);
-        // Each answer waits, so that the run lasts a few sample intervals and no file a whole one.
-        for (LauncherFile const& l_File : l_Files)
-            m_Server.SetFault(QStringLiteral("/update/launcher/files/") + l_File.Path,
-                              Fault::Delay(l_SampleMs * 2 / 5));
-        auto const l_Restore = SampleSpeedEvery(l_SampleMs);
-
-        UpdateRun l_Run;
-        RunToEnd(l_Run);
-        QCOMPARE(l_Run.Outcome(), LauncherUpdateOutcome::UpdateReady);
-        QVERIFY2(std::any_of(l_Run.Statuses.begin(), l_Run.Statuses.end(), ShowsSpeed),
-                 qPrintable(l_Run.Statuses.join(QLatin1Char('|'))));
-    }
-
-    /// A host that sends a while and falls silent: the speed in the status falls to 0 while the
-    /// download still waits for more.
-    void SilentHostShowsTheSpeedFallingToZero()
-    {
-        QList<LauncherFile> const l_Files{ { QStringLiteral("KestavornLauncher"), QByteArray(256 * 1024, 'L'), 2 } };
-        Serve(l_Files);
-        Fault l_Fault = Fault::StallAfter(64 * 1024);
-        l_Fault.BytesPerSecond = 128 * 1024;
-        m_Server.SetFault(QStringLiteral("/update/launcher/files/") + l_Files.at(0).Path, l_Fault);
-        auto const l_Restore = SampleSpeedEvery(20); // the ring of 20 samples empties in under a second
+        for (int l_Index = 0; l_Index < l_Files.size(); ++l_Index)
+        {
+            Fault l_Fault = Fault::Throttle(l_Paced.BytesPerSecond);
+            if (l_Index == l_Files.size() - 1)
+                l_Fault.StallAfterBytes = l_Paced.LargeBeforeSilence;
+            m_Server.SetFault(QStringLiteral("/update/launcher/files/") + l_Files.at(l_Index).Path, l_Fault);
+        }
+        auto const l_Restore = SampleSpeedEvery(l_Paced.SampleMs);
 
         UpdateRun l_Run;
         l_Run.Updater->Init();
-        QTRY_VERIFY_WITH_TIMEOUT(!l_Run.Statuses.isEmpty() && ShowsSpeed(l_Run.Statuses.last()), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(l_Run.Statuses.last(), s_Downloading + QStringLiteral(" 0 B/s "), 20000);
+        QString const l_Part = Local(QStringLiteral("updating/KestavornLauncher.part"));
+        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(l_Part).size(), l_Paced.LargeBeforeSilence, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(l_Run.Statuses.last(), s_Downloading + QStringLiteral(" 0 B/s "), 30000);
+
+        quint64 const l_Shown = *std::max_element(l_Run.Speeds.begin(), l_Run.Speeds.end());
+        QVERIFY2(l_Shown <= l_Paced.MostSpeedShown(),
+                 qPrintable(QStringLiteral("%1 B/s shown, %2 at most").arg(l_Shown).arg(l_Paced.MostSpeedShown())));
+        QVERIFY(l_Shown > 0);
         QCOMPARE(l_Run.Outcome(), LauncherUpdateOutcome::Checking);
     }
 
