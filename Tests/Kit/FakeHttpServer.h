@@ -68,13 +68,25 @@ namespace Kestavorn::TestKit
         /// chunk never comes.
         bool Chunked = false;
         /// Body paced to at most this many bytes a second, so that a person sees a download
-        /// progress; the body itself is unchanged (-1: off).
+        /// progress; the body itself is unchanged (-1: off). It goes in slices of
+        /// PaceSliceBytes: one as the answer starts, one more at each pace tick, an allowance
+        /// left over never carried to the next tick.
         qint64 BytesPerSecond = -1;
         /// The fault meets only requests whose Range header is this ("": no Range header);
         /// unset, it meets any request. Qt sometimes sends a request cut short once more by
         /// itself: a fault kept for one range meets such a copy too, where a plain sequence of
         /// faults would shift.
         std::optional<QByteArray> OnlyForRange;
+
+        /// How often a paced body gets its next slice: often enough for a smooth progress,
+        /// seldom enough to cost nothing.
+        static constexpr int PaceTickMs = 50;
+
+        /// The body bytes a paced answer sends per pace tick; at least one, so that it ends.
+        static qint64 PaceSliceBytes(qint64 p_BytesPerSecond)
+        {
+            return qMax<qint64>(1, p_BytesPerSecond * PaceTickMs / 1000);
+        }
 
         /// This fault, met only by requests whose Range header is p_Range ("": none).
         Fault ForRange(QByteArray const& p_Range) const

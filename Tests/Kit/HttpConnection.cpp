@@ -31,9 +31,6 @@ namespace Kestavorn::TestKit::Detail
         // Bytes queued in the socket before the next chunk waits for bytesWritten: keeps a
         // 1 GiB file from ending up in memory.
         constexpr qint64 s_HighWaterBytes = 1024 * 1024;
-        // A throttled body gets a slice of its rate this often: small enough for a smooth
-        // progress, large enough to cost nothing.
-        constexpr int s_PaceTickMs = 50;
 
         QByteArray ReasonPhrase(int p_Status)
         {
@@ -203,12 +200,6 @@ namespace Kestavorn::TestKit::Detail
             return BytesResponse(l_Answer->RawStatus, l_Answer->RawBody, "application/json");
         }
 
-        /// The body bytes a throttled answer sends per pace tick; at least one, so it ends.
-        qint64 PaceSlice(Fault const& p_Fault)
-        {
-            return qMax<qint64>(1, p_Fault.BytesPerSecond * s_PaceTickMs / 1000);
-        }
-
         void Invert(QByteArray& p_Bytes)
         {
             for (char& l_Byte : p_Bytes)
@@ -336,16 +327,16 @@ namespace Kestavorn::TestKit::Detail
     {
         m_Pace = new QTimer(this);
         m_Pace->setTimerType(Qt::PreciseTimer);
-        m_Pace->setInterval(s_PaceTickMs);
+        m_Pace->setInterval(Fault::PaceTickMs);
         connect(m_Pace, &QTimer::timeout, this, &HttpConnection::OnPaceTick);
         m_Pace->start();
-        m_Allowance = PaceSlice(m_Fault);
+        m_Allowance = Fault::PaceSliceBytes(m_Fault.BytesPerSecond);
     }
 
     void HttpConnection::OnPaceTick()
     {
         // An allowance left over is not carried: the rate is a ceiling, not a target.
-        m_Allowance = PaceSlice(m_Fault);
+        m_Allowance = Fault::PaceSliceBytes(m_Fault.BytesPerSecond);
         Pump();
     }
 

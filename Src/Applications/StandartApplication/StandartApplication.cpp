@@ -194,6 +194,7 @@ namespace Kestavorn::Launcher
     void StandartApplication::EndPass()
     {
         m_Passes.End();
+        m_DownloadSpeed.Stop();
         StopStorageStep();
         if (HTTP_DownloadFileRequest* const l_Request = m_CurrentRequest)
         {

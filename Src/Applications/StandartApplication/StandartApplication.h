@@ -4,6 +4,7 @@
 #include "ApplicationManifest.h"
 #include "Completion.h"
 #include "DownloadCommit.h"
+#include "DownloadSpeedMeter.h"
 #include "FileCheck.h"
 #include "ProcessList.h"
 #include "WriteFault.h"
@@ -333,6 +334,11 @@ namespace Kestavorn::Launcher
         std::map<QString, quint32> m_FileFailures;
         /// Downloads ended by the low-speed floor per entry path in the running pass.
         std::map<QString, quint32> m_SlowHostEnds;
+        /// The speed of the list being downloaded, over all of its files: runs from the start
+        /// (or resume) of its transfers to the end of the list or of the pass.
+        DownloadSpeedMeter m_DownloadSpeed{ [this](DownloadSpeedSample const& p_Sample) {
+            RecordSpeedSample(p_Sample);
+        } };
         /// Serialises the changes of the install's files between the GUI thread (lists
         /// dropped, uninstall) and the worker thread (commits, lists written); a worker that
         /// takes it acts only while its pass is live.

@@ -242,6 +242,7 @@ namespace Kestavorn::Launcher
             p_Setting.Status.IsBusy = true;
             p_Setting.Status.Percent = PercentOf(p_Setting.Status.DownloadedBytes, p_Setting.Status.TotalBytes);
         });
+        m_DownloadSpeed.Start();
         StartEntryDownload();
     }
 
@@ -278,7 +279,7 @@ namespace Kestavorn::Launcher
         Log(QStringLiteral("Selected CDN ") + m_Name + QLatin1Char(' ') + m_BaseUrl);
         m_CurrentRequest = DownloadFile(m_BaseUrl + m_Key + QLatin1Char('/') + l_Entry.location,
                                         *l_File + DownloadPartSuffix, true, WriteRoot{ m_InstallPath, FolderOwner::Player },
-                                        DownloadDigest::Md5);
+                                        DownloadDigest::Md5, m_DownloadSpeed.Tally());
     }
 
     void StandartApplication::App_OnHTTPDownloadProgressUpdate(HTTP_DownloadFileRequest* p_Request)
@@ -290,7 +291,6 @@ namespace Kestavorn::Launcher
             p_Setting.Status.DownloadedBytes = l_Done;
             p_Setting.Status.Percent = PercentOf(l_Done, p_Setting.Status.TotalBytes);
         });
-        RecordSpeedSamples(*p_Request);
     }
 
     void StandartApplication::App_OnHTTPDownloadProgressComplete(HTTP_DownloadFileRequest* p_Request)
@@ -300,8 +300,6 @@ namespace Kestavorn::Launcher
         if (!p_Request || p_Request != m_CurrentRequest)
             return;
         m_CurrentRequest = nullptr;
-        // The samples no progress event took, the download's last stretch among them.
-        RecordSpeedSamples(*p_Request);
         quint64 const l_Bytes = p_Request->OnDiskBytes;
         if (p_Request->Succeeded)
             CommitEntry(WrittenBytes{ p_Request->Md5, l_Bytes, p_Request->WrittenFile });
@@ -451,6 +449,7 @@ namespace Kestavorn::Launcher
 
     void StandartApplication::FinishDownloadList()
     {
+        m_DownloadSpeed.Stop();
         if (m_IsBaseDownload)
         {
             // The lock stays held from the base files to the streamed ones.

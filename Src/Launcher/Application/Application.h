@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <queue>
 #include <vector>
@@ -24,6 +25,8 @@ class QNetworkAccessManager;
 
 namespace Kestavorn::Launcher
 {
+    class DownloadByteTally;
+    struct DownloadSpeedSample;
     class HTTP_DownloadFileRequest;
 
     namespace ApplicationRessource
@@ -195,13 +198,16 @@ namespace Kestavorn::Launcher
         /// this thread afterwards. The file is written only below p_Root (unset: the file's own
         /// folder, as a folder of the launcher's own), as TransferFile writes. With
         /// DownloadDigest::Md5 the request ends with the MD5 of the file's bytes, taken as they
-        /// were written (for a caller that checks the file: it need not read it again).
+        /// were written (for a caller that checks the file: it need not read it again). The
+        /// bytes the download writes are added to p_Tally (the caller's DownloadSpeedMeter's),
+        /// when given.
         HTTP_DownloadFileRequest* DownloadFile(QString p_Url, QString p_LocalPath, bool p_Resume,
                                                WriteRoot const& p_Root = WriteRoot(),
-                                               DownloadDigest p_Digest = DownloadDigest::None);
-        /// Records in the UI record's speed ring the samples p_Request took since the last
-        /// call (see HTTP_DownloadFileRequest::TakeSpeedSamples). GUI thread only.
-        void RecordSpeedSamples(HTTP_DownloadFileRequest& p_Request);
+                                               DownloadDigest p_Digest = DownloadDigest::None,
+                                               std::shared_ptr<DownloadByteTally> p_Tally = nullptr);
+        /// Records one sample of a download speed meter in the UI record's speed ring. GUI
+        /// thread only.
+        void RecordSpeedSample(DownloadSpeedSample const& p_Sample);
 
         virtual void Init() = 0;
         virtual void Uninit() = 0;

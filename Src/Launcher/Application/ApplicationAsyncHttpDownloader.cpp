@@ -1,6 +1,6 @@
 #include "ApplicationAsyncHttpDownloader.h"
 
-#include "ApplicationUISetting.h"
+#include "DownloadSpeedMeter.h"
 #include "HttpAnswer.h"
 #include "LockedValue.h"
 
@@ -93,23 +93,6 @@ namespace Kestavorn::Launcher
             QThread::msleep(1);
     }
 
-    std::vector<quint64> HTTP_DownloadFileRequest::TakeSpeedSamples()
-    {
-        QMutexLocker l_Lock(&m_SamplesMutex);
-        std::vector<quint64> l_Taken;
-        l_Taken.swap(m_Samples);
-        return l_Taken;
-    }
-
-    void HTTP_DownloadFileRequest::AddSpeedSample(quint64 p_BytesPerSecond)
-    {
-        QMutexLocker l_Lock(&m_SamplesMutex);
-        // An owner too busy to take them would see the oldest leave its ring anyway.
-        if (m_Samples.size() >= std::size_t(ApplicationUISetting::RateSampleCount))
-            m_Samples.erase(m_Samples.begin());
-        m_Samples.push_back(p_BytesPerSecond);
-    }
-
     ApplicationAsyncHttpDownloader::ApplicationAsyncHttpDownloader(QThread* p_OwnerThread)
         : QThread(nullptr), m_OwnerThread(p_OwnerThread)
     {
@@ -147,7 +130,6 @@ namespace Kestavorn::Launcher
         m_Request->Url = p_Url;
         m_Request->LocalPath = p_Path;
         m_Request->Resume = p_Resume;
-        m_Request->RateClock.start();
         m_Request->m_Downloader = this;
         m_Url = p_Url;
         m_LocalPath = p_Path;
@@ -168,12 +150,6 @@ namespace Kestavorn::Launcher
         connect(m_RestartTimer, &QTimer::timeout, this, &ApplicationAsyncHttpDownloader::RunRestart);
         m_SpeedGuard = new LowSpeedGuard(LimitsOfTransfers(), [this] { OnTooSlow(); }, this);
         m_SpeedGuard->Start();
-        // Sampled on a clock, not on arriving bytes: a host that falls silent sends none, and
-        // the speed shown must fall with it.
-        m_SampleTimer = new QTimer(this);
-        m_SampleTimer->setTimerType(Qt::PreciseTimer);
-        connect(m_SampleTimer, &QTimer::timeout, this, &ApplicationAsyncHttpDownloader::OnSampleDue);
-        m_SampleTimer->start(qMax(1, m_Tuning.SpeedSampleMs));
 
         if (!m_Request->AbortRequested && StartDownload())
         {
@@ -194,11 +170,9 @@ namespace Kestavorn::Launcher
         m_File.reset();
         delete m_SpeedGuard;
         delete m_RestartTimer;
-        delete m_SampleTimer;
         delete m_NetworkManager;
         m_SpeedGuard = nullptr;
         m_RestartTimer = nullptr;
-        m_SampleTimer = nullptr;
         m_NetworkManager = nullptr;
         m_Transfer = nullptr;
         DeliverEnd();
@@ -231,7 +205,6 @@ namespace Kestavorn::Launcher
         m_LongestFile = qMax(m_LongestFile, l_OnDisk);
         m_Request->OnDiskBytes = l_OnDisk;
         m_Request->CurrentBytes = l_OnDisk;
-        m_Request->LastSampleBytes = l_OnDisk;
         m_Request->ContentLength = 0;
         m_Request->ErrorCode = 0;
         m_Request->HttpStatus = 0;
@@ -297,7 +270,6 @@ namespace Kestavorn::Launcher
             m_BodyStart = 0;
             m_Request->OnDiskBytes = 0;
             m_Request->CurrentBytes = 0;
-            m_Request->LastSampleBytes = 0;
         }
         m_Request->ContentLength = p_Answer.ContentLength.value_or(0);
         HTTP_MedaDataChanged();
@@ -305,7 +277,9 @@ namespace Kestavorn::Launcher
 
     void ApplicationAsyncHttpDownloader::OnBytes(quint64 p_Held)
     {
-        m_Request->OnDiskBytes = p_Held;
+        quint64 const l_Before = m_Request->OnDiskBytes.exchange(p_Held);
+        if (m_ByteTally && p_Held > l_Before)
+            m_ByteTally->Add(p_Held - l_Before);
         quint64 const l_Body = p_Held - m_BodyStart;
         HTTP_OnProgressUpdate(static_cast<qint64>(l_Body), static_cast<qint64>(m_Request->ContentLength));
         HTTP_OnReadyRead();
@@ -326,22 +300,6 @@ namespace Kestavorn::Launcher
     {
         emit AsyncOnHTTPDownloadProgressUpdate(m_Request);
         AbortIfRequested();
-    }
-
-    void ApplicationAsyncHttpDownloader::OnSampleDue()
-    {
-        SampleSpeed();
-        emit AsyncOnHTTPDownloadProgressUpdate(m_Request);
-    }
-
-    void ApplicationAsyncHttpDownloader::SampleSpeed()
-    {
-        quint64 const l_OnDisk = m_Request->OnDiskBytes;
-        quint64 const l_Last = m_Request->LastSampleBytes;
-        quint64 const l_Speed = SpeedOf(l_OnDisk > l_Last ? l_OnDisk - l_Last : 0, m_Request->RateClock.restart());
-        m_Request->Speed = l_Speed;
-        m_Request->LastSampleBytes = l_OnDisk;
-        m_Request->AddSpeedSample(l_Speed);
     }
 
     // Tells what Qt said of a transfer's end. The restarts that follow a lost connection and an
@@ -524,11 +482,8 @@ namespace Kestavorn::Launcher
             EndDownload(FailureType::LocalFile);
             return;
         }
-        m_Request->LastSampleBytes = 0;
         m_Request->CurrentBytes = 0;
-        m_Request->Speed = 0;
         m_Request->OnDiskBytes = 0;
-        m_Request->RateClock.start();
         Log(QStringLiteral("ApplicationAsyncHttpDownloader::HTTP_OnError QNetworkReply::UnknownContentError restarting download for ")
             + Quoted(HttpAnswer::LoggableUrl(m_Url)));
         ContinueRestart();
@@ -581,11 +536,6 @@ namespace Kestavorn::Launcher
     {
         m_RestartTimer->stop();
         m_SpeedGuard->Stop();
-        m_SampleTimer->stop();
-        // The last stretch counts too, however short: a file smaller than one sample interval
-        // would otherwise add no speed at all.
-        if (m_Request->OnDiskBytes > m_Request->LastSampleBytes)
-            SampleSpeed();
         if (p_Failure == FailureType::Aborted && !m_Resume && m_File)
             m_File->Remove();
         m_Request->Failure = p_Failure;

@@ -4,9 +4,7 @@
 #include "HttpTransfer.h"
 #include "TransferFile.h"
 
-#include <QElapsedTimer>
 #include <QMetaType>
-#include <QMutex>
 #include <QNetworkReply>
 #include <QString>
 #include <QThread>
@@ -15,7 +13,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
 class QNetworkAccessManager;
 class QTimer;
@@ -23,6 +20,7 @@ class QTimer;
 namespace Kestavorn::Launcher
 {
     class ApplicationAsyncHttpDownloader;
+    class DownloadByteTally;
 
     /// One file download, kept up to date by its download thread and read by the owner.
     ///
@@ -56,12 +54,6 @@ namespace Kestavorn::Launcher
 
         QString Url;
         QString LocalPath;
-        QElapsedTimer RateClock;                ///< download thread only
-        std::atomic<quint64> LastSampleBytes{ 0 };
-        /// Bytes per second over the last speed sample. A sample is taken every
-        /// DownloadTuning::SpeedSampleMs while the download runs, bytes or not, and once more
-        /// at its end when bytes came after the last one.
-        std::atomic<quint64> Speed{ 0 };
         /// Bytes of the current reply's body; after a resume it first holds the bytes already
         /// on disk, until the new reply reports progress.
         std::atomic<quint64> CurrentBytes{ 0 };
@@ -96,18 +88,10 @@ namespace Kestavorn::Launcher
         /// AbortWaitMs. A resumable download keeps its partial file; any other loses it.
         void Abort();
 
-        /// The speed samples taken since the last call, oldest first: the owner records each
-        /// one, so that a host fallen silent shows as a run of zeros. Only the latest samples
-        /// are kept (as many as the view's ring holds). Any thread.
-        std::vector<quint64> TakeSpeedSamples();
-
     private:
         friend class ApplicationAsyncHttpDownloader;
-        void AddSpeedSample(quint64 p_BytesPerSecond);
 
         ApplicationAsyncHttpDownloader* m_Downloader = nullptr;
-        QMutex m_SamplesMutex;
-        std::vector<quint64> m_Samples; ///< not yet taken
     };
 
     /// Limits of every download; one set for the process, read when a download starts.
@@ -125,7 +109,7 @@ namespace Kestavorn::Launcher
         /// this per second over a window of LowSpeedWindowMs ends it as TooSlow (0: off).
         qint64 LowSpeedBytesPerSecond = TransferLimits::DefaultLowSpeedBytesPerSecond;
         int LowSpeedWindowMs = TransferLimits::DefaultLowSpeedWindowMs;
-        /// A speed sample is taken this often while the download runs.
+        /// A download speed meter takes a sample this often while it runs (DownloadSpeedMeter).
         int SpeedSampleMs = 500;
     };
 
@@ -168,6 +152,9 @@ namespace Kestavorn::Launcher
         void SetRoot(WriteRoot const& p_Root) { m_Root = p_Root; }
         /// Whether the file's bytes are hashed as they are written; before Start.
         void SetDigest(DownloadDigest p_Digest) { m_Digest = p_Digest; }
+        /// Where the bytes written to the file are counted, for the owner's speed (unset: nowhere);
+        /// before Start. Bytes the file held before a transfer started are not counted.
+        void SetByteTally(std::shared_ptr<DownloadByteTally> p_Tally) { m_ByteTally = std::move(p_Tally); }
         /// Sends the request for the current state of the file (download thread).
         bool StartDownload();
 
@@ -202,8 +189,6 @@ namespace Kestavorn::Launcher
         void OnBytes(quint64 p_Held);
         void OnTransferEnd(TransferOutcome const& p_Outcome);
         void LogOwnEnd(TransferOutcome const& p_Outcome);
-        void SampleSpeed();
-        void OnSampleDue();
         void PlanRestart(TransferOutcome const& p_Outcome);
         void ScheduleRestart();
         void ContinueRestart();
@@ -221,8 +206,8 @@ namespace Kestavorn::Launcher
         WriteRoot m_Root;
         DownloadDigest m_Digest = DownloadDigest::None;
         DownloadTuning m_Tuning;
+        std::shared_ptr<DownloadByteTally> m_ByteTally;
         QTimer* m_RestartTimer = nullptr;
-        QTimer* m_SampleTimer = nullptr;
         LowSpeedGuard* m_SpeedGuard = nullptr;     ///< over every transfer of the download
         std::unique_ptr<TransferFile> m_File;      ///< open from one transfer's start to the next one's
         HttpTransfer* m_Transfer = nullptr;        ///< the running transfer, if any

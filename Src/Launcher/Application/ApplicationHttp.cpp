@@ -2,6 +2,7 @@
 // GUI thread, plus the start of threaded file downloads.
 #include "Application.h"
 #include "ApplicationAsyncHttpDownloader.h"
+#include "DownloadSpeedMeter.h"
 #include "HttpAnswer.h"
 #include "HttpTransfer.h"
 #include "LockedValue.h"
@@ -151,19 +152,15 @@ namespace Kestavorn::Launcher
         m_SizeRequests.clear();
     }
 
-    void Application::RecordSpeedSamples(HTTP_DownloadFileRequest& p_Request)
+    void Application::RecordSpeedSample(DownloadSpeedSample const& p_Sample)
     {
-        std::vector<quint64> const l_Samples = p_Request.TakeSpeedSamples();
-        if (l_Samples.empty())
-            return;
-        UpdateUISetting([&l_Samples](ApplicationUISetting& p_Setting) {
-            for (quint64 l_Speed : l_Samples)
-                p_Setting.Status.LogDownloadRate(l_Speed);
-        });
+        quint64 const l_Speed = p_Sample.BytesPerSecond();
+        UpdateUISetting([l_Speed](ApplicationUISetting& p_Setting) { p_Setting.Status.LogDownloadRate(l_Speed); });
     }
 
     HTTP_DownloadFileRequest* Application::DownloadFile(QString p_Url, QString p_LocalPath, bool p_Resume,
-                                                        WriteRoot const& p_Root, DownloadDigest p_Digest)
+                                                        WriteRoot const& p_Root, DownloadDigest p_Digest,
+                                                        std::shared_ptr<DownloadByteTally> p_Tally)
     {
         qRegisterMetaType<HTTP_DownloadFileRequest*>();
         auto* l_Downloader = new ApplicationAsyncHttpDownloader(thread());
@@ -171,6 +168,7 @@ namespace Kestavorn::Launcher
         l_Downloader->ShowMessageBoxFunction = ShowMessageBoxFunction;
         l_Downloader->SetRoot(p_Root);
         l_Downloader->SetDigest(p_Digest);
+        l_Downloader->SetByteTally(std::move(p_Tally));
         connect(l_Downloader, &ApplicationAsyncHttpDownloader::AsyncOnHTTPDownloadProgressUpdate, this,
                 &Application::AppInt_OnHTTPDownloadProgressUpdate, Qt::DirectConnection);
         connect(l_Downloader, &ApplicationAsyncHttpDownloader::AsyncOnHTTPDownloadRestarted, this,

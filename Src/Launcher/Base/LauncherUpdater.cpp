@@ -267,6 +267,7 @@ namespace Kestavorn::Launcher
     {
         m_CurrentFileIndex = 0;
         m_Attempts = 0;
+        m_DownloadSpeed.Start();
         DownloadCurrentFile();
         m_OnStatus(Tr(QT_TRANSLATE_NOOP("Updater", "Téléchargement de la mise à jour.")));
     }
@@ -278,7 +279,8 @@ namespace Kestavorn::Launcher
         // A partial file left by an earlier run is resumed; the MD5 check catches a stale one.
         m_CurrentRequest = DownloadFile(FileUrl(l_Entry), StagingFolder() + QLatin1Char('/') + l_Entry.path
                                                               + DownloadPartSuffix, true,
-                                        WriteRoot{ StagingFolder(), FolderOwner::Launcher });
+                                        WriteRoot{ StagingFolder(), FolderOwner::Launcher }, DownloadDigest::None,
+                                        m_DownloadSpeed.Tally());
     }
 
     int LauncherUpdater::DoneProgress() const
@@ -325,8 +327,18 @@ namespace Kestavorn::Launcher
             l_Length == 0 ? 0.0f
                           : qMin(1.0f, static_cast<float>(p_Request->CurrentBytes) / static_cast<float>(l_Length));
         m_OnProgress(static_cast<int>(static_cast<float>(m_CurrentFileIndex) * l_Share + l_Fraction * l_Share));
+        ShowDownloadStatus();
+    }
 
-        RecordSpeedSamples(*p_Request);
+    void LauncherUpdater::OnSpeedSample(DownloadSpeedSample const& p_Sample)
+    {
+        RecordSpeedSample(p_Sample);
+        // Also while no byte comes: the speed shown falls with a host gone silent.
+        ShowDownloadStatus();
+    }
+
+    void LauncherUpdater::ShowDownloadStatus()
+    {
         m_OnStatus(Tr(QT_TRANSLATE_NOOP("Updater", "Téléchargement de la mise à jour.")) + QLatin1Char(' ')
                    + SpeedText(UISettingSnapshot().Status.BytesPerSecond) + QLatin1Char(' '));
     }
@@ -389,6 +401,7 @@ namespace Kestavorn::Launcher
             DownloadCurrentFile();
             return;
         }
+        m_DownloadSpeed.Stop();
         m_State->End(LauncherUpdateOutcome::UpdateReady,
                      StagedUpdate{ m_UpdateManifestLines, m_FilesToDownload, UpdaterMd5Of(m_Manifest.base_content) });
     }
@@ -396,6 +409,7 @@ namespace Kestavorn::Launcher
     void LauncherUpdater::FinishWithoutUpdate(QString const& p_Reason)
     {
         Log(QStringLiteral("LauncherUpdater ") + p_Reason);
+        m_DownloadSpeed.Stop();
         m_State->End(LauncherUpdateOutcome::NoUpdate);
     }
 }

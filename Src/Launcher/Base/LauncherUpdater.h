@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Application.h"
+#include "DownloadSpeedMeter.h"
 #include "UpdaterHandOver.h"
 
 #include <QMutex>
@@ -122,6 +123,8 @@ namespace Kestavorn::Launcher
         void DownloadCurrentFile();
         void RetryOrAbandon(QString const& p_Detail);
         void NextFile();
+        void OnSpeedSample(DownloadSpeedSample const& p_Sample);
+        void ShowDownloadStatus();
         int DoneProgress() const;
         void FinishWithoutUpdate(QString const& p_Reason);
         QString StagingFolder() const;
@@ -137,6 +140,10 @@ namespace Kestavorn::Launcher
         std::function<void(int)> m_OnProgress;
         std::function<void()> m_OnFailure;
         int m_Attempts = 0; ///< downloads of the current file so far
+        /// The speed of the downloads, over all of their files, from the first one's start.
+        DownloadSpeedMeter m_DownloadSpeed{ [this](DownloadSpeedSample const& p_Sample) {
+            OnSpeedSample(p_Sample);
+        } };
         QString m_WorkingFolder;
         HTTP_GetRemotefileContentRequest* m_InfoRequest = nullptr;
     };

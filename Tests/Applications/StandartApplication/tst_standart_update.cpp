@@ -2,6 +2,7 @@
 #include "DownloadListFile.h"
 #include "FileMode.h"
 #include "FrameworkTestSupport.h"
+#include "SpeedSampling.h"
 #include "UpdateService.h"
 
 #include <QProcess>
@@ -150,9 +151,6 @@ private slots:
         QVERIFY(RunUntilPassEnds(l_Edition, l_Runner, 1));
 
         VerifyCompleteInstall(l_Edition);
-        // Every file here ends within a sample interval: only the samples taken as each one
-        // ends give the speed.
-        QVERIFY(l_Edition.UISettingSnapshot().Status.BytesPerSecond > 0);
         QCOMPARE(ReadFile(ListFile(DownloadListFile::BaseListName)), QByteArray());
         QCOMPARE(ReadFile(ListFile(DownloadListFile::StreamedListName)), QByteArray());
         EditionFile const& l_FromUpdateHost = FileOf(m_Files, QStringLiteral("Data/update.dat"));
@@ -546,13 +544,7 @@ private slots:
         Fault l_Fault = Fault::StallAfter(64 * 1024);
         l_Fault.BytesPerSecond = 32 * 1024;
         m_Service->ContentHost.SetFault(UpdateService::FilePath(s_Key, FileOf(m_Files, l_Plain)), l_Fault);
-        DownloadTuning const l_Before = ApplicationAsyncHttpDownloader::Tuning();
-        DownloadTuning l_Tuning = l_Before;
-        l_Tuning.StallTimeoutMs = 60000; // neither the stall time-out nor the floor ends this download
-        l_Tuning.LowSpeedBytesPerSecond = 0;
-        l_Tuning.SpeedSampleMs = 50;     // the ring of 20 samples fills in a second
-        ApplicationAsyncHttpDownloader::SetTuning(l_Tuning);
-        auto const l_Restore = qScopeGuard([&l_Before] { ApplicationAsyncHttpDownloader::SetTuning(l_Before); });
+        auto const l_Restore = SampleSpeedEvery(50); // the ring of 20 samples fills in a second
 
         TestEdition l_Edition;
         TaskRunner l_Runner(l_Edition);
@@ -564,6 +556,64 @@ private slots:
         QCOMPARE(l_Status().State, quint32(Downloading));
         QVERIFY(l_Status().IsBusy);
         QCOMPARE(l_Status().DownloadedBytes, quint64(64 * 1024));
+        l_Edition.SuspendDownload();
+    }
+
+    /// Files of a few KiB, then a large one, from a host that paces every answer and falls
+    /// silent in the large one: the speed shown is the bytes written over the time taken,
+    /// never the burst of a small file fetched in a few milliseconds, and it falls to 0 while
+    /// the host is silent.
+    void SpeedShownFollowsThePacedBytes()
+    {
+        PacedRun const l_Paced;
+        QVERIFY(l_Paced.SmallFilesGoWhole());
+        std::vector<EditionFile> l_Fetched;
+        for (int l_Index = 0; l_Index < l_Paced.SmallCount; ++l_Index)
+        {
+            QString const l_Path = QStringLiteral("Data/small/%1.dat").arg(l_Index);
+            l_Fetched.push_back(
+                EditionFile{ l_Path, 0, QString(), false, GeneratedContent(l_Path, l_Paced.SmallSize) });
+        }
+        QString const l_Large = QStringLiteral("Data/large.dat");
+        l_Fetched.push_back(EditionFile{ l_Large, 0, QString(), false,
+                                         GeneratedContent(l_Large, int(2 * l_Paced.LargeBeforeSilence)) });
+        m_Files.insert(m_Files.end(), l_Fetched.begin(), l_Fetched.end());
+        m_Service->Serve(s_Key, m_Files);
+        DamageMap l_Missing;
+        for (EditionFile const& l_File : l_Fetched)
+        {
+            l_Missing.insert(l_File.Path, Damage::Remove);
+            Fault l_Fault = Fault::Throttle(l_Paced.BytesPerSecond);
+            if (l_File.Path == l_Large)
+                l_Fault.StallAfterBytes = l_Paced.LargeBeforeSilence;
+            m_Service->ContentHost.SetFault(UpdateService::FilePath(s_Key, l_File), l_Fault);
+        }
+        PrepareInstalledGame(l_Missing);
+        auto const l_Restore = SampleSpeedEvery(l_Paced.SampleMs);
+
+        TestEdition l_Edition;
+        TaskRunner l_Runner(l_Edition);
+        auto const l_Status = [&l_Edition] { return l_Edition.UISettingSnapshot().Status; };
+        quint64 l_Shown = 0;
+        auto const l_Watch = [&] { l_Shown = qMax(l_Shown, l_Status().BytesPerSecond); };
+        QVERIFY(StartEdition(l_Edition, l_Runner));
+        QVERIFY(l_Runner.RunUntil(
+            [&] {
+                l_Watch();
+                return l_Status().DownloadedBytes == l_Paced.SmallBytes() + l_Paced.LargeBeforeSilence;
+            },
+            60000));
+        QVERIFY(l_Runner.RunUntil(
+            [&] {
+                l_Watch();
+                return l_Status().BytesPerSecond == 0;
+            },
+            60000));
+
+        QVERIFY2(l_Shown <= l_Paced.MostSpeedShown(),
+                 qPrintable(QStringLiteral("%1 B/s shown, %2 at most").arg(l_Shown).arg(l_Paced.MostSpeedShown())));
+        QVERIFY(l_Shown > 0);
+        QCOMPARE(l_Status().State, quint32(Downloading));
         l_Edition.SuspendDownload();
     }
 
@@ -745,7 +795,12 @@ private slots:
         QFETCH(QString, setup);
         if (setup == QLatin1String("no folder") && !QFileInfo(s_NoFolderCanBeMade).isDir())
             QSKIP("this system has no process folder of process 1");
-        PrepareInstalledGame({ { QStringLiteral("Data/plain.dat"), Damage::Corrupt } });
+        QString const l_Plain = QStringLiteral("Data/plain.dat");
+        PrepareInstalledGame({ { l_Plain, Damage::Corrupt } });
+        // The first pass's download lasts a few pace ticks, long enough for samples of its speed.
+        m_Service->ContentHost.SetFault(UpdateService::FilePath(s_Key, FileOf(m_Files, l_Plain)),
+                                        Fault::Throttle(4 * 1024 * 1024));
+        auto const l_Restore = SampleSpeedEvery(20);
         TestEdition l_Edition;
         TaskRunner l_Runner(l_Edition);
         auto const l_Status = [&l_Edition] { return l_Edition.UISettingSnapshot().Status; };

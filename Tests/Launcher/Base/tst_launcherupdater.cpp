@@ -6,6 +6,7 @@
 #include "Global.h"
 #include "LauncherUpdater.h"
 #include "MessageRecorder.h"
+#include "SpeedSampling.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -69,15 +71,19 @@ namespace
     struct UpdateRun
     {
         QStringList Statuses;
+        QList<quint64> Speeds; ///< the speed of the UI record with each status
         QList<int> Progress;
         int Failures = 0;
         std::unique_ptr<LauncherUpdater> Updater;
 
         UpdateRun()
         {
-            Updater = std::make_unique<LauncherUpdater>([this](QString p_Text) { Statuses << p_Text; },
-                                                        [this](int p_Percent) { Progress << p_Percent; },
-                                                        [this] { ++Failures; });
+            Updater = std::make_unique<LauncherUpdater>(
+                [this](QString p_Text) {
+                    Statuses << p_Text;
+                    Speeds << Updater->UISettingSnapshot().Status.BytesPerSecond;
+                },
+                [this](int p_Percent) { Progress << p_Percent; }, [this] { ++Failures; });
         }
 
         LauncherUpdateOutcome Outcome() const { return Updater->State()->Outcome(); }
@@ -262,6 +268,43 @@ private slots:
             QVERIFY(l_At == 0 || l_Progress.at(l_At) >= l_Progress.at(l_At - 1));
         }
         QCOMPARE(l_Run.Failures, 0);
+    }
+
+    /// Files of a few KiB, then a large one, from a host that paces every answer and falls
+    /// silent in the large one: the speed in the status is the bytes written over the time
+    /// taken, never the burst of a small file fetched in a few milliseconds, and it falls to 0
+    /// while the host is silent.
+    void SpeedShownFollowsThePacedBytes()
+    {
+        PacedRun const l_Paced;
+        QVERIFY(l_Paced.SmallFilesGoWhole());
+        QList<LauncherFile> l_Files;
+        for (int l_Index = 0; l_Index < l_Paced.SmallCount; ++l_Index)
+            l_Files << LauncherFile{ QStringLiteral("Apps/small%1.so").arg(l_Index),
+                                     QByteArray(l_Paced.SmallSize, 's') };
+        l_Files << LauncherFile{ QStringLiteral("KestavornLauncher"),
+                                 QByteArray(int(2 * l_Paced.LargeBeforeSilence), 'L') };
+        Serve(l_Files);
+        for (int l_Index = 0; l_Index < l_Files.size(); ++l_Index)
+        {
+            Fault l_Fault = Fault::Throttle(l_Paced.BytesPerSecond);
+            if (l_Index == l_Files.size() - 1)
+                l_Fault.StallAfterBytes = l_Paced.LargeBeforeSilence;
+            m_Server.SetFault(QStringLiteral("/update/launcher/files/") + l_Files.at(l_Index).Path, l_Fault);
+        }
+        auto const l_Restore = SampleSpeedEvery(l_Paced.SampleMs);
+
+        UpdateRun l_Run;
+        l_Run.Updater->Init();
+        QString const l_Part = Local(QStringLiteral("updating/KestavornLauncher.part"));
+        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(l_Part).size(), l_Paced.LargeBeforeSilence, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(l_Run.Statuses.last(), s_Downloading + QStringLiteral(" 0 B/s "), 30000);
+
+        quint64 const l_Shown = *std::max_element(l_Run.Speeds.begin(), l_Run.Speeds.end());
+        QVERIFY2(l_Shown <= l_Paced.MostSpeedShown(),
+                 qPrintable(QStringLiteral("%1 B/s shown, %2 at most").arg(l_Shown).arg(l_Paced.MostSpeedShown())));
+        QVERIFY(l_Shown > 0);
+        QCOMPARE(l_Run.Outcome(), LauncherUpdateOutcome::Checking);
     }
 
     /// A length the server does not tell gives the file no share until it ends: never a
