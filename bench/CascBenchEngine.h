@@ -21,6 +21,16 @@
 
 namespace Kestavorn::CascBench
 {
+    /// Lets through only the critical and fatal messages, this program's own failures: the
+    /// engine's log lines (every damaged entry, every scan cycle) would bury the figures.
+    inline void ShowOnlyFailures()
+    {
+        qInstallMessageHandler([](QtMsgType p_Type, QMessageLogContext const&, QString const& p_Message) {
+            if (p_Type == QtCriticalMsg || p_Type == QtFatalMsg)
+                std::fprintf(stderr, "%s\n", qPrintable(p_Message));
+        });
+    }
+
     /// Runs the event loop until p_Done or p_TimeoutMs; whether p_Done.
     inline bool WaitFor(std::function<bool()> const& p_Done, int p_TimeoutMs)
     {

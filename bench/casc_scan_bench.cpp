@@ -431,12 +431,7 @@ namespace
 int main(int p_Argc, char** p_Argv)
 {
     QCoreApplication l_App(p_Argc, p_Argv);
-    // The engine's log lines (every damaged entry, every cycle) would only bury the figures;
-    // this program's own failures must show.
-    qInstallMessageHandler([](QtMsgType p_Type, QMessageLogContext const&, QString const& p_Message) {
-        if (p_Type == QtCriticalMsg || p_Type == QtFatalMsg)
-            std::fprintf(stderr, "%s\n", qPrintable(p_Message));
-    });
+    CascBench::ShowOnlyFailures();
     QCommandLineParser l_Parser;
     l_Parser.addOption({ QStringLiteral("mib"), QStringLiteral("archive bytes in MiB"), QStringLiteral("N"), QStringLiteral("1024") });
     l_Parser.addOption({ QStringLiteral("archives"), QStringLiteral("number of archives (default: four per core of the machine)"), QStringLiteral("N") });
