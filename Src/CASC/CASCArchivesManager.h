@@ -174,7 +174,7 @@ namespace Kestavorn::CASC
             int DroppedListed = 0;
             bool Any() const { return Records > 0 || ShortFiles > 0 || DroppedListed > 0; }
         };
-        /// Offsets, sorted and each once, by archive.
+        /// Offsets in archives, by archive.
         using Places = std::map<quint16, std::vector<quint32>>;
         /// What the scan and the list load take from the local index: the entries of the
         /// consistent records, in bucket and file order, what was left out, and the place every
@@ -236,6 +236,8 @@ namespace Kestavorn::CASC
         /// have, or empty to take the one computed.
         bool IsBlobIntact(char const* p_Blob, quint64 p_Size, QByteArray const& p_HeaderKey, CASCFast72Key const& p_Key,
                           BLTEWorkspace& p_Space) const;
+        /// The places of p_Named in the archives of p_ToRepair, in offset order, each once.
+        static Places PlacesToLookAt(Places p_Named, std::vector<CASCArchiveFileEntry> const& p_ToRepair);
         /// The repair's last check: whether an entry that checks out by itself (see ChecksOut)
         /// overlaps the range p_Entry is to be written to, where a record of the index names its
         /// start. Looked at: the places named inside the range, then those before it, nearest
@@ -300,7 +302,8 @@ namespace Kestavorn::CASC
         Errors::Type m_FailedCause = Errors::Network;
         /// Found by the last scan or list load, told once by the repair's end or stop.
         IndexDoubts m_IndexDoubts;
-        /// Found by the last scan or list load: the places the repair's last check looks at.
+        /// Found by the last scan or list load: the places its records name in the archives the
+        /// repair writes into, which the repair's last check looks at (PlacesToLookAt).
         Places m_IndexPlaces;
         /// The running repair's verdicts on those places, by archive and offset.
         std::map<quint16, std::map<quint32, PlaceVerdict>> m_PlaceVerdicts;

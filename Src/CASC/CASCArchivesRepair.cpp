@@ -102,7 +102,7 @@ namespace Kestavorn::CASC
             if (l_Keys.count(l_Entry.CDNEntry->Key) > 0)
                 m_MissingFiles.push_back(l_Entry);
         m_IndexDoubts = l_Index.Doubts;
-        m_IndexPlaces = std::move(l_Index.Named);
+        m_IndexPlaces = PlacesToLookAt(std::move(l_Index.Named), m_MissingFiles);
         SortByLocation(m_MissingFiles);
     }
 

@@ -127,23 +127,41 @@ namespace Kestavorn::CASC
             CASCIndexEntry const* CDN; ///< null for a key the CDN indices do not know
         };
 
-        /// p_Indices (into p_All) in the order of their keys, each key's in the order given.
-        std::vector<std::size_t> ByKey(std::vector<Weighed> const& p_All, std::vector<std::size_t> p_Indices)
+        /// p_Indices (into p_All) in the order of p_SortKey of their records, then of the
+        /// indices. The keys are computed once and sorted beside the indices, as the index reads
+        /// of large storages sort every record this way.
+        template <typename SortKey>
+        std::vector<std::size_t> Ordered(std::vector<Weighed> const& p_All, std::vector<std::size_t> const& p_Indices,
+                                         SortKey const& p_SortKey)
         {
-            std::stable_sort(p_Indices.begin(), p_Indices.end(), [&p_All](std::size_t p_A, std::size_t p_B) {
-                return std::memcmp(p_All[p_A].Key.Bytes, p_All[p_B].Key.Bytes, sizeof(CASCFast72Key::Bytes)) < 0;
+            std::vector<std::pair<decltype(p_SortKey(p_All.front())), std::size_t>> l_Keyed;
+            l_Keyed.reserve(p_Indices.size());
+            for (std::size_t const l_Index : p_Indices)
+                l_Keyed.emplace_back(p_SortKey(p_All[l_Index]), l_Index);
+            std::sort(l_Keyed.begin(), l_Keyed.end());
+            std::vector<std::size_t> l_Ordered;
+            l_Ordered.reserve(l_Keyed.size());
+            for (auto const& [l_Key, l_Index] : l_Keyed)
+                l_Ordered.push_back(l_Index);
+            return l_Ordered;
+        }
+
+        /// p_Indices (into p_All) in the order of their keys, each key's in the order of their
+        /// indices.
+        std::vector<std::size_t> ByKey(std::vector<Weighed> const& p_All, std::vector<std::size_t> const& p_Indices)
+        {
+            // The bytes' order, as a big-endian number of their first eight and the ninth.
+            return Ordered(p_All, p_Indices, [](Weighed const& p_Record) {
+                return std::make_pair(qFromBigEndian<quint64>(p_Record.Key.Bytes), p_Record.Key.Bytes[8]);
             });
-            return p_Indices;
         }
 
         /// p_Indices (into p_All) in the order of their places: archive, then offset.
-        std::vector<std::size_t> ByLocation(std::vector<Weighed> const& p_All, std::vector<std::size_t> p_Indices)
+        std::vector<std::size_t> ByLocation(std::vector<Weighed> const& p_All,
+                                            std::vector<std::size_t> const& p_Indices)
         {
-            std::stable_sort(p_Indices.begin(), p_Indices.end(), [&p_All](std::size_t p_A, std::size_t p_B) {
-                return std::make_pair(p_All[p_A].Archive, p_All[p_A].Offset)
-                    < std::make_pair(p_All[p_B].Archive, p_All[p_B].Offset);
-            });
-            return p_Indices;
+            return Ordered(p_All, p_Indices,
+                           [](Weighed const& p_Record) { return quint64(p_Record.Archive) << 32 | p_Record.Offset; });
         }
 
         std::vector<std::size_t> AllOf(std::vector<Weighed> const& p_All)
@@ -186,15 +204,15 @@ namespace Kestavorn::CASC
                     l_CandidatesEnd = std::max(l_CandidatesEnd, quint64(l_Record.Offset) + l_Record.Size);
                 }
             }
-            return ByLocation(p_All, std::move(l_Meeting));
+            return ByLocation(p_All, l_Meeting);
         }
 
-        /// p_All without the records of unknown keys that hold no room. Nothing vouches for the
-        /// room such a record claims, and one of junk could claim a whole archive: it holds that
-        /// room only where the header at its place names its key and size. Only the headers of
-        /// the rooms that meet a candidate's are read; the other rooms are left out unread, as
-        /// they can keep no candidate from being consistent.
-        std::vector<Weighed> WithoutUnheldRooms(std::vector<Weighed> const& p_All, EntryHeaders& p_Headers)
+        /// Leaves out of p_All, in place, the records of unknown keys that hold no room. Nothing
+        /// vouches for the room such a record claims, and one of junk could claim a whole
+        /// archive: it holds that room only where the header at its place names its key and
+        /// size. Only the headers of the rooms that meet a candidate's are read; the other rooms
+        /// are left out unread, as they can keep no candidate from being consistent.
+        void LeaveOutUnheldRooms(std::vector<Weighed>& p_All, EntryHeaders& p_Headers)
         {
             std::vector<bool> l_Held(p_All.size());
             for (std::size_t l_Index = 0; l_Index < p_All.size(); ++l_Index)
@@ -204,16 +222,16 @@ namespace Kestavorn::CASC
                 Weighed const& l_Record = p_All[l_Index];
                 l_Held[l_Index] = p_Headers.AreOwn(l_Record.Archive, l_Record.Offset, l_Record.Key, l_Record.Size);
             }
-            std::vector<Weighed> l_Kept;
+            std::size_t l_Kept = 0;
             for (std::size_t l_Index = 0; l_Index < p_All.size(); ++l_Index)
                 if (l_Held[l_Index])
-                    l_Kept.push_back(p_All[l_Index]);
-            return l_Kept;
+                    p_All[l_Kept++] = p_All[l_Index];
+            p_All.resize(l_Kept);
         }
 
         /// Which of p_Active (indices into p_All) overlap another active record in its archive
         /// or, candidates, repeat another candidate's key: both records of each such pair.
-        std::vector<bool> Conflicts(std::vector<Weighed> const& p_All, std::vector<std::size_t> p_Active)
+        std::vector<bool> Conflicts(std::vector<Weighed> const& p_All, std::vector<std::size_t> const& p_Active)
         {
             std::vector<bool> l_Conflict(p_All.size(), false);
             auto const l_Mark = [&l_Conflict](std::size_t p_A, std::size_t p_B) {
@@ -223,7 +241,7 @@ namespace Kestavorn::CASC
             // Regions in archive order: a record that starts before the farthest end reached in
             // its archive overlaps the record that reaches it, and every record of an
             // overlapping pair is met so.
-            std::vector<std::size_t> const l_Placed = ByLocation(p_All, std::move(p_Active));
+            std::vector<std::size_t> const l_Placed = ByLocation(p_All, p_Active);
             std::optional<std::size_t> l_Farthest;
             quint64 l_FarthestEnd = 0;
             for (std::size_t const l_Index : l_Placed)
@@ -243,7 +261,7 @@ namespace Kestavorn::CASC
             for (std::size_t const l_Index : l_Placed)
                 if (p_All[l_Index].Candidate)
                     l_Candidates.push_back(l_Index);
-            std::vector<std::size_t> const l_Keys = ByKey(p_All, std::move(l_Candidates));
+            std::vector<std::size_t> const l_Keys = ByKey(p_All, l_Candidates);
             for (std::size_t l_Index = 1; l_Index < l_Keys.size(); ++l_Index)
                 if (p_All[l_Keys[l_Index - 1]].Key == p_All[l_Keys[l_Index]].Key)
                     l_Mark(l_Keys[l_Index - 1], l_Keys[l_Index]);
@@ -265,8 +283,12 @@ namespace Kestavorn::CASC
         /// tells nothing of which one is right.
         std::vector<bool> StaleRecords(std::vector<Weighed> const& p_All)
         {
-            std::vector<std::size_t> const l_Keys = ByKey(p_All, AllOf(p_All));
             std::vector<bool> l_Stale(p_All.size(), false);
+            // Files kept in key order, as the client keeps them, leave nothing behind.
+            if (std::none_of(p_All.begin(), p_All.end(),
+                             [](Weighed const& p_Record) { return p_Record.AfterOrderBreak; }))
+                return l_Stale;
+            std::vector<std::size_t> const l_Keys = ByKey(p_All, AllOf(p_All));
             auto const l_MeetsEarlier = [&](std::size_t p_First, std::size_t p_Later) {
                 for (std::size_t l_Earlier = p_First; l_Earlier < p_Later; ++l_Earlier)
                     if (Meet(p_All[l_Keys[l_Earlier]], p_All[l_Keys[p_Later]]))
@@ -443,7 +465,7 @@ namespace Kestavorn::CASC
         QStringList const l_Paths = GetIdxFiles();
         CASCIndexManager const* const l_Indices = m_Application->GetIndexManager();
         LocalIndex l_Index;
-        std::vector<Weighed> l_Read;
+        std::vector<Weighed> l_Weighed;
         std::set<CASCFast72Key> l_ListedRead;
         for (QString const& l_Path : l_Paths)
         {
@@ -463,17 +485,12 @@ namespace Kestavorn::CASC
                 if (l_Known && !l_Candidate)
                     ++l_Index.Doubts.Records;
                 if (l_Reachable)
-                    l_Read.push_back({ l_Record.Key, l_Record.Archive, l_Record.Offset, static_cast<quint32>(l_Room),
-                                       l_Candidate, l_Record.AfterOrderBreak, l_Known });
+                    l_Weighed.push_back({ l_Record.Key, l_Record.Archive, l_Record.Offset, static_cast<quint32>(l_Room),
+                                          l_Candidate, l_Record.AfterOrderBreak, l_Known });
             }
         }
-        for (auto& [l_Archive, l_Offsets] : l_Index.Named)
-        {
-            std::sort(l_Offsets.begin(), l_Offsets.end());
-            l_Offsets.erase(std::unique(l_Offsets.begin(), l_Offsets.end()), l_Offsets.end());
-        }
         EntryHeaders l_Headers([this](quint16 p_Archive) { return ArchivePath(p_Archive); });
-        std::vector<Weighed> const l_Weighed = WithoutUnheldRooms(l_Read, l_Headers);
+        LeaveOutUnheldRooms(l_Weighed, l_Headers);
         std::vector<bool> const l_Consistent = ConsistentRecords(l_Weighed);
         for (std::size_t l_Record = 0; l_Record < l_Weighed.size(); ++l_Record)
         {
@@ -585,6 +602,23 @@ namespace Kestavorn::CASC
                 == BLTEHandlerExtractError::Success
             && l_Trailing == 0;
         return *p_Verdict.ChecksOut;
+    }
+
+    CASCArchivesManager::Places CASCArchivesManager::PlacesToLookAt(Places p_Named,
+                                                                    std::vector<CASCArchiveFileEntry> const& p_ToRepair)
+    {
+        Places l_Kept;
+        for (CASCArchiveFileEntry const& l_Entry : p_ToRepair)
+        {
+            auto const l_Named = p_Named.find(l_Entry.Archive);
+            if (l_Named == p_Named.end())
+                continue;
+            std::vector<quint32>& l_Offsets = l_Kept[l_Entry.Archive] = std::move(l_Named->second);
+            p_Named.erase(l_Named);
+            std::sort(l_Offsets.begin(), l_Offsets.end());
+            l_Offsets.erase(std::unique(l_Offsets.begin(), l_Offsets.end()), l_Offsets.end());
+        }
+        return l_Kept;
     }
 
     bool CASCArchivesManager::MeetsEntryThatChecksOut(QFile& p_Archive, CASCArchiveFileEntry const& p_Entry,
@@ -726,7 +760,7 @@ namespace Kestavorn::CASC
         for (std::vector<CASCArchiveFileEntry> const& l_Damaged : l_State->Results)
             m_MissingFiles.insert(m_MissingFiles.end(), l_Damaged.begin(), l_Damaged.end());
         m_IndexDoubts = l_Index.Doubts;
-        m_IndexPlaces = std::move(l_Index.Named);
+        m_IndexPlaces = PlacesToLookAt(std::move(l_Index.Named), m_MissingFiles);
         WriteList(m_MissingFiles);
         SortByLocation(m_MissingFiles);
     }
