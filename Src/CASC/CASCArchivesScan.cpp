@@ -127,41 +127,33 @@ namespace Kestavorn::CASC
             CASCIndexEntry const* CDN; ///< null for a key the CDN indices do not know
         };
 
-        /// p_Indices (into p_All) in the order of p_SortKey of their records, then of the
-        /// indices. The keys are computed once and sorted beside the indices, as the index reads
-        /// of large storages sort every record this way.
-        template <typename SortKey>
-        std::vector<std::size_t> Ordered(std::vector<Weighed> const& p_All, std::vector<std::size_t> const& p_Indices,
-                                         SortKey const& p_SortKey)
-        {
-            std::vector<std::pair<decltype(p_SortKey(p_All.front())), std::size_t>> l_Keyed;
-            l_Keyed.reserve(p_Indices.size());
-            for (std::size_t const l_Index : p_Indices)
-                l_Keyed.emplace_back(p_SortKey(p_All[l_Index]), l_Index);
-            std::sort(l_Keyed.begin(), l_Keyed.end());
-            std::vector<std::size_t> l_Ordered;
-            l_Ordered.reserve(l_Keyed.size());
-            for (auto const& [l_Key, l_Index] : l_Keyed)
-                l_Ordered.push_back(l_Index);
-            return l_Ordered;
-        }
-
         /// p_Indices (into p_All) in the order of their keys, each key's in the order of their
         /// indices.
-        std::vector<std::size_t> ByKey(std::vector<Weighed> const& p_All, std::vector<std::size_t> const& p_Indices)
+        std::vector<std::size_t> ByKey(std::vector<Weighed> const& p_All, std::vector<std::size_t> p_Indices)
         {
-            // The bytes' order, as a big-endian number of their first eight and the ninth.
-            return Ordered(p_All, p_Indices, [](Weighed const& p_Record) {
-                return std::make_pair(qFromBigEndian<quint64>(p_Record.Key.Bytes), p_Record.Key.Bytes[8]);
+            std::sort(p_Indices.begin(), p_Indices.end(), [&p_All](std::size_t p_A, std::size_t p_B) {
+                int const l_Order =
+                    std::memcmp(p_All[p_A].Key.Bytes, p_All[p_B].Key.Bytes, sizeof(CASCFast72Key::Bytes));
+                return l_Order < 0 || (l_Order == 0 && p_A < p_B);
             });
+            return p_Indices;
         }
 
-        /// p_Indices (into p_All) in the order of their places: archive, then offset.
-        std::vector<std::size_t> ByLocation(std::vector<Weighed> const& p_All,
-                                            std::vector<std::size_t> const& p_Indices)
+        /// Every record of p_All (its index) in the order of their places: archive, then offset.
+        std::vector<std::size_t> ByLocation(std::vector<Weighed> const& p_All)
         {
-            return Ordered(p_All, p_Indices,
-                           [](Weighed const& p_Record) { return quint64(p_Record.Archive) << 32 | p_Record.Offset; });
+            // The places are computed once and sorted beside the indices: large storages hold
+            // many records.
+            std::vector<std::pair<quint64, std::size_t>> l_Placed;
+            l_Placed.reserve(p_All.size());
+            for (std::size_t l_Index = 0; l_Index < p_All.size(); ++l_Index)
+                l_Placed.emplace_back(quint64(p_All[l_Index].Archive) << 32 | p_All[l_Index].Offset, l_Index);
+            std::sort(l_Placed.begin(), l_Placed.end());
+            std::vector<std::size_t> l_Ordered;
+            l_Ordered.reserve(l_Placed.size());
+            for (auto const& [l_Place, l_Index] : l_Placed)
+                l_Ordered.push_back(l_Index);
+            return l_Ordered;
         }
 
         std::vector<std::size_t> AllOf(std::vector<Weighed> const& p_All)
@@ -173,15 +165,17 @@ namespace Kestavorn::CASC
         }
 
         /// The records of unknown keys whose room meets a candidate's, in archive and offset
-        /// order. No other room of theirs can keep a candidate from being consistent.
-        std::vector<std::size_t> UnknownRoomsMeetingCandidates(std::vector<Weighed> const& p_All)
+        /// order (p_Placed: every record of p_All in that order). No other room of theirs can
+        /// keep a candidate from being consistent.
+        std::vector<std::size_t> UnknownRoomsMeetingCandidates(std::vector<Weighed> const& p_All,
+                                                               std::vector<std::size_t> const& p_Placed)
         {
             std::vector<std::size_t> l_Meeting;
             // Unknown rooms met so far that a later candidate may still start inside.
             std::vector<std::size_t> l_Open;
             quint64 l_CandidatesEnd = 0;
             std::optional<quint16> l_Archive;
-            for (std::size_t const l_Index : ByLocation(p_All, AllOf(p_All)))
+            for (std::size_t const l_Index : p_Placed)
             {
                 Weighed const& l_Record = p_All[l_Index];
                 if (l_Archive != l_Record.Archive)
@@ -204,34 +198,48 @@ namespace Kestavorn::CASC
                     l_CandidatesEnd = std::max(l_CandidatesEnd, quint64(l_Record.Offset) + l_Record.Size);
                 }
             }
-            return ByLocation(p_All, l_Meeting);
+            // In order still: an open room is taken before any room behind it is met.
+            return l_Meeting;
         }
 
         /// Leaves out of p_All, in place, the records of unknown keys that hold no room. Nothing
         /// vouches for the room such a record claims, and one of junk could claim a whole
         /// archive: it holds that room only where the header at its place names its key and
         /// size. Only the headers of the rooms that meet a candidate's are read; the other rooms
-        /// are left out unread, as they can keep no candidate from being consistent.
-        void LeaveOutUnheldRooms(std::vector<Weighed>& p_All, EntryHeaders& p_Headers)
+        /// are left out unread, as they can keep no candidate from being consistent. p_Placed,
+        /// every record of p_All in archive and offset order, stays so.
+        void LeaveOutUnheldRooms(std::vector<Weighed>& p_All, std::vector<std::size_t>& p_Placed,
+                                 EntryHeaders& p_Headers)
         {
             std::vector<bool> l_Held(p_All.size());
             for (std::size_t l_Index = 0; l_Index < p_All.size(); ++l_Index)
                 l_Held[l_Index] = p_All[l_Index].CDN != nullptr;
-            for (std::size_t const l_Index : UnknownRoomsMeetingCandidates(p_All))
+            for (std::size_t const l_Index : UnknownRoomsMeetingCandidates(p_All, p_Placed))
             {
                 Weighed const& l_Record = p_All[l_Index];
                 l_Held[l_Index] = p_Headers.AreOwn(l_Record.Archive, l_Record.Offset, l_Record.Key, l_Record.Size);
             }
+            std::vector<std::size_t> l_Moved(p_All.size());
             std::size_t l_Kept = 0;
             for (std::size_t l_Index = 0; l_Index < p_All.size(); ++l_Index)
                 if (l_Held[l_Index])
+                {
+                    l_Moved[l_Index] = l_Kept;
                     p_All[l_Kept++] = p_All[l_Index];
+                }
             p_All.resize(l_Kept);
+            std::size_t l_Placed = 0;
+            for (std::size_t const l_Index : p_Placed)
+                if (l_Held[l_Index])
+                    p_Placed[l_Placed++] = l_Moved[l_Index];
+            p_Placed.resize(l_Placed);
         }
 
-        /// Which of p_Active (indices into p_All) overlap another active record in its archive
+        /// Which active records of p_All (p_Active) overlap another active record in its archive
         /// or, candidates, repeat another candidate's key: both records of each such pair.
-        std::vector<bool> Conflicts(std::vector<Weighed> const& p_All, std::vector<std::size_t> const& p_Active)
+        /// p_Placed: every record of p_All in archive and offset order.
+        std::vector<bool> Conflicts(std::vector<Weighed> const& p_All, std::vector<std::size_t> const& p_Placed,
+                                    std::vector<bool> const& p_Active)
         {
             std::vector<bool> l_Conflict(p_All.size(), false);
             auto const l_Mark = [&l_Conflict](std::size_t p_A, std::size_t p_B) {
@@ -241,7 +249,10 @@ namespace Kestavorn::CASC
             // Regions in archive order: a record that starts before the farthest end reached in
             // its archive overlaps the record that reaches it, and every record of an
             // overlapping pair is met so.
-            std::vector<std::size_t> const l_Placed = ByLocation(p_All, p_Active);
+            std::vector<std::size_t> l_Placed;
+            for (std::size_t const l_Index : p_Placed)
+                if (p_Active[l_Index])
+                    l_Placed.push_back(l_Index);
             std::optional<std::size_t> l_Farthest;
             quint64 l_FarthestEnd = 0;
             for (std::size_t const l_Index : l_Placed)
@@ -308,18 +319,16 @@ namespace Kestavorn::CASC
         }
 
         /// The candidates that are consistent: neither stale nor in conflict with another
-        /// record but stale ones. The record a stale copy meets is judged without it.
-        std::vector<bool> ConsistentRecords(std::vector<Weighed> const& p_All)
+        /// record but stale ones. The record a stale copy meets is judged without it. p_Placed:
+        /// every record of p_All in archive and offset order.
+        std::vector<bool> ConsistentRecords(std::vector<Weighed> const& p_All, std::vector<std::size_t> const& p_Placed)
         {
-            std::vector<bool> const l_Stale = StaleRecords(p_All);
-            std::vector<std::size_t> l_Kept;
-            for (std::size_t l_Index = 0; l_Index < p_All.size(); ++l_Index)
-                if (!l_Stale[l_Index])
-                    l_Kept.push_back(l_Index);
-            std::vector<bool> const l_Conflict = Conflicts(p_All, l_Kept);
+            std::vector<bool> l_Kept = StaleRecords(p_All);
+            l_Kept.flip();
+            std::vector<bool> const l_Conflict = Conflicts(p_All, p_Placed, l_Kept);
             std::vector<bool> l_Consistent(p_All.size(), false);
-            for (std::size_t const l_Index : l_Kept)
-                l_Consistent[l_Index] = p_All[l_Index].Candidate && !l_Conflict[l_Index];
+            for (std::size_t l_Index = 0; l_Index < p_All.size(); ++l_Index)
+                l_Consistent[l_Index] = l_Kept[l_Index] && p_All[l_Index].Candidate && !l_Conflict[l_Index];
             return l_Consistent;
         }
 
@@ -490,8 +499,9 @@ namespace Kestavorn::CASC
             }
         }
         EntryHeaders l_Headers([this](quint16 p_Archive) { return ArchivePath(p_Archive); });
-        LeaveOutUnheldRooms(l_Weighed, l_Headers);
-        std::vector<bool> const l_Consistent = ConsistentRecords(l_Weighed);
+        std::vector<std::size_t> l_Placed = ByLocation(l_Weighed);
+        LeaveOutUnheldRooms(l_Weighed, l_Placed, l_Headers);
+        std::vector<bool> const l_Consistent = ConsistentRecords(l_Weighed, l_Placed);
         for (std::size_t l_Record = 0; l_Record < l_Weighed.size(); ++l_Record)
         {
             Weighed const& l_Weigh = l_Weighed[l_Record];
