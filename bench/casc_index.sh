@@ -96,6 +96,10 @@ median() {
 }
 load="$load_start-$(cut -d' ' -f1 /proc/loadavg)"
 echo "resident before the cold reads (median): project $(median project resident)%, reference $(median reference resident)%"
+# The reading thread's processor time, which the machine's other load does not stretch.
+for kind in warm cold; do
+    echo "processor time of the $kind read (median): project $(median project "${kind}_cpu") ms, reference $(median reference "${kind}_cpu") ms"
+done
 for kind in warm cold; do
     project=$(median project "$kind")
     reference=$(median reference "$kind")

@@ -9,9 +9,10 @@
 //       writes the storage into DIR (which must be empty or missing) and flushes it to disk
 //   kestavorn_bench_casc_index --dir DIR
 //       starts the engine on that storage and prints one line,
-//         read: cold=<ms> warm=<ms> resident=<percent> loaded=<entries>
-//       resident: the share of the dropped files' pages still cached before the cold read;
-//       loaded: the listed entries the read found
+//         read: cold=<ms> warm=<ms> cold_cpu=<ms> warm_cpu=<ms> resident=<percent> loaded=<entries>
+//       the _cpu times: the processor time of the reading thread, which the machine's other
+//       load does not stretch; resident: the share of the dropped files' pages still cached
+//       before the cold read; loaded: the listed entries the read found
 //
 // bench/casc_index.sh builds this program from the project and from a reference tree and
 // alternates the two over one storage.
@@ -31,6 +32,7 @@
 #include <fcntl.h>
 #include <map>
 #include <sys/mman.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -168,12 +170,21 @@ namespace
         return l_Pages > 0 ? 100.0 * double(l_Resident) / double(l_Pages) : 0;
     }
 
-    double ReadIndexMs(CASC::CASCArchivesManager* p_Manager)
+    double ThreadMs()
     {
+        timespec l_Time{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &l_Time);
+        return double(l_Time.tv_sec) * 1e3 + double(l_Time.tv_nsec) / 1e6;
+    }
+
+    /// One index read: its time, and the processor time of the thread that reads.
+    std::pair<double, double> ReadIndexMs(CASC::CASCArchivesManager* p_Manager)
+    {
+        double const l_Processor = ThreadMs();
         QElapsedTimer l_Clock;
         l_Clock.start();
         p_Manager->LoadMissingFilesList();
-        return static_cast<double>(l_Clock.nsecsElapsed()) / 1e6;
+        return { static_cast<double>(l_Clock.nsecsElapsed()) / 1e6, ThreadMs() - l_Processor };
     }
 }
 
@@ -223,9 +234,9 @@ int main(int p_Argc, char** p_Argv)
     if (!l_Engine.Start())
         return 1;
     double const l_Resident = DropFromCache(ReadFiles(l_Root));
-    double const l_Cold = ReadIndexMs(l_Engine.Manager());
-    double const l_Warm = ReadIndexMs(l_Engine.Manager());
-    std::printf("read: cold=%.2f warm=%.2f resident=%.1f loaded=%zu\n", l_Cold, l_Warm, l_Resident,
-                l_Engine.Manager()->GetMissingFiles().size());
+    auto const [l_Cold, l_ColdCpu] = ReadIndexMs(l_Engine.Manager());
+    auto const [l_Warm, l_WarmCpu] = ReadIndexMs(l_Engine.Manager());
+    std::printf("read: cold=%.2f warm=%.2f cold_cpu=%.2f warm_cpu=%.2f resident=%.1f loaded=%zu\n", l_Cold, l_Warm,
+                l_ColdCpu, l_WarmCpu, l_Resident, l_Engine.Manager()->GetMissingFiles().size());
     return 0;
 }
