@@ -36,7 +36,8 @@ if [ -z "${REFERENCE_BUILD:-}" ]; then
     echo "== building the reference engine ($commit) into $REFERENCE_BUILD"
     rm -rf "$source"
     mkdir -p "$source"
-    git -C "$ROOT" archive "$commit" | tar -x -C "$source"
+    # Extracted as new files (-m): a build of another commit in the same folder is rebuilt.
+    git -C "$ROOT" archive "$commit" | tar -x -m -C "$source"
     cp "$ROOT/bench/casc_index_bench.cpp" "$ROOT/bench/CascBenchEngine.h" "$ROOT/bench/casc_index.cmake" "$source/bench/"
     rm -rf "$source/Tests/CASC/Kit"
     cp -R "$ROOT/Tests/CASC/Kit" "$source/Tests/CASC/Kit"
