@@ -139,43 +139,35 @@ namespace Kestavorn::CASC
             return p_Indices;
         }
 
-        /// Every record of p_All (its index) in the order of their places: archive, then offset.
-        std::vector<std::size_t> ByLocation(std::vector<Weighed> const& p_All)
+        /// Records (their index in the judge's list) with their places, archive and offset in one
+        /// number, in the order of those places.
+        using Placed = std::vector<std::pair<quint64, std::size_t>>;
+
+        /// Every record of p_All in the order of their places.
+        Placed ByLocation(std::vector<Weighed> const& p_All)
         {
             // The places are computed once and sorted beside the indices: large storages hold
             // many records.
-            std::vector<std::pair<quint64, std::size_t>> l_Placed;
+            Placed l_Placed;
             l_Placed.reserve(p_All.size());
             for (std::size_t l_Index = 0; l_Index < p_All.size(); ++l_Index)
                 l_Placed.emplace_back(quint64(p_All[l_Index].Archive) << 32 | p_All[l_Index].Offset, l_Index);
             std::sort(l_Placed.begin(), l_Placed.end());
-            std::vector<std::size_t> l_Ordered;
-            l_Ordered.reserve(l_Placed.size());
-            for (auto const& [l_Place, l_Index] : l_Placed)
-                l_Ordered.push_back(l_Index);
-            return l_Ordered;
-        }
-
-        std::vector<std::size_t> AllOf(std::vector<Weighed> const& p_All)
-        {
-            std::vector<std::size_t> l_All(p_All.size());
-            for (std::size_t l_Index = 0; l_Index < l_All.size(); ++l_Index)
-                l_All[l_Index] = l_Index;
-            return l_All;
+            return l_Placed;
         }
 
         /// The records of unknown keys whose room meets a candidate's, in archive and offset
         /// order (p_Placed: every record of p_All in that order). No other room of theirs can
         /// keep a candidate from being consistent.
         std::vector<std::size_t> UnknownRoomsMeetingCandidates(std::vector<Weighed> const& p_All,
-                                                               std::vector<std::size_t> const& p_Placed)
+                                                               Placed const& p_Placed)
         {
             std::vector<std::size_t> l_Meeting;
             // Unknown rooms met so far that a later candidate may still start inside.
             std::vector<std::size_t> l_Open;
             quint64 l_CandidatesEnd = 0;
             std::optional<quint16> l_Archive;
-            for (std::size_t const l_Index : p_Placed)
+            for (auto const& [l_Place, l_Index] : p_Placed)
             {
                 Weighed const& l_Record = p_All[l_Index];
                 if (l_Archive != l_Record.Archive)
@@ -202,14 +194,13 @@ namespace Kestavorn::CASC
             return l_Meeting;
         }
 
-        /// Leaves out of p_All, in place, the records of unknown keys that hold no room. Nothing
-        /// vouches for the room such a record claims, and one of junk could claim a whole
-        /// archive: it holds that room only where the header at its place names its key and
-        /// size. Only the headers of the rooms that meet a candidate's are read; the other rooms
-        /// are left out unread, as they can keep no candidate from being consistent. p_Placed,
-        /// every record of p_All in archive and offset order, stays so.
-        void LeaveOutUnheldRooms(std::vector<Weighed>& p_All, std::vector<std::size_t>& p_Placed,
-                                 EntryHeaders& p_Headers)
+        /// Which records of p_All hold their room: every record of a known key, and one of an
+        /// unknown key where the header at its place names its key and size. Nothing vouches
+        /// for the room such a record claims, and one of junk could claim a whole archive. Only
+        /// the headers of unknown keys' rooms that meet a candidate's are read; the others hold
+        /// none, as they can keep no candidate from being consistent. p_Placed: every record of
+        /// p_All in archive and offset order.
+        std::vector<bool> HeldRooms(std::vector<Weighed> const& p_All, Placed const& p_Placed, EntryHeaders& p_Headers)
         {
             std::vector<bool> l_Held(p_All.size());
             for (std::size_t l_Index = 0; l_Index < p_All.size(); ++l_Index)
@@ -219,26 +210,13 @@ namespace Kestavorn::CASC
                 Weighed const& l_Record = p_All[l_Index];
                 l_Held[l_Index] = p_Headers.AreOwn(l_Record.Archive, l_Record.Offset, l_Record.Key, l_Record.Size);
             }
-            std::vector<std::size_t> l_Moved(p_All.size());
-            std::size_t l_Kept = 0;
-            for (std::size_t l_Index = 0; l_Index < p_All.size(); ++l_Index)
-                if (l_Held[l_Index])
-                {
-                    l_Moved[l_Index] = l_Kept;
-                    p_All[l_Kept++] = p_All[l_Index];
-                }
-            p_All.resize(l_Kept);
-            std::size_t l_Placed = 0;
-            for (std::size_t const l_Index : p_Placed)
-                if (l_Held[l_Index])
-                    p_Placed[l_Placed++] = l_Moved[l_Index];
-            p_Placed.resize(l_Placed);
+            return l_Held;
         }
 
         /// Which active records of p_All (p_Active) overlap another active record in its archive
         /// or, candidates, repeat another candidate's key: both records of each such pair.
         /// p_Placed: every record of p_All in archive and offset order.
-        std::vector<bool> Conflicts(std::vector<Weighed> const& p_All, std::vector<std::size_t> const& p_Placed,
+        std::vector<bool> Conflicts(std::vector<Weighed> const& p_All, Placed const& p_Placed,
                                     std::vector<bool> const& p_Active)
         {
             std::vector<bool> l_Conflict(p_All.size(), false);
@@ -249,14 +227,15 @@ namespace Kestavorn::CASC
             // Regions in archive order: a record that starts before the farthest end reached in
             // its archive overlaps the record that reaches it, and every record of an
             // overlapping pair is met so.
-            std::vector<std::size_t> l_Placed;
-            for (std::size_t const l_Index : p_Placed)
-                if (p_Active[l_Index])
-                    l_Placed.push_back(l_Index);
             std::optional<std::size_t> l_Farthest;
             quint64 l_FarthestEnd = 0;
-            for (std::size_t const l_Index : l_Placed)
+            std::vector<std::size_t> l_Candidates;
+            for (auto const& [l_Place, l_Index] : p_Placed)
             {
+                if (!p_Active[l_Index])
+                    continue;
+                if (p_All[l_Index].Candidate)
+                    l_Candidates.push_back(l_Index);
                 Weighed const& l_Record = p_All[l_Index];
                 bool const l_SameArchive = l_Farthest && p_All[*l_Farthest].Archive == l_Record.Archive;
                 if (l_SameArchive && l_Record.Offset < l_FarthestEnd)
@@ -268,11 +247,7 @@ namespace Kestavorn::CASC
                     l_FarthestEnd = l_End;
                 }
             }
-            std::vector<std::size_t> l_Candidates;
-            for (std::size_t const l_Index : l_Placed)
-                if (p_All[l_Index].Candidate)
-                    l_Candidates.push_back(l_Index);
-            std::vector<std::size_t> const l_Keys = ByKey(p_All, l_Candidates);
+            std::vector<std::size_t> const l_Keys = ByKey(p_All, std::move(l_Candidates));
             for (std::size_t l_Index = 1; l_Index < l_Keys.size(); ++l_Index)
                 if (p_All[l_Keys[l_Index - 1]].Key == p_All[l_Keys[l_Index]].Key)
                     l_Mark(l_Keys[l_Index - 1], l_Keys[l_Index]);
@@ -288,18 +263,23 @@ namespace Kestavorn::CASC
             return l_Overlap || (p_A.Candidate && p_B.Candidate);
         }
 
-        /// The records an older version of an index file left behind its records: behind the
-        /// file's first break of the key order, a record that repeats the key of a record read
-        /// before it and meets it. A record behind the break that meets one of another key
-        /// tells nothing of which one is right.
-        std::vector<bool> StaleRecords(std::vector<Weighed> const& p_All)
+        /// The records an older version of an index file left behind its records, among those
+        /// of p_All that hold their room (p_Held): behind the file's first break of the key
+        /// order, a record that repeats the key of a record read before it and meets it. A
+        /// record behind the break that meets one of another key tells nothing of which one is
+        /// right.
+        std::vector<bool> StaleRecords(std::vector<Weighed> const& p_All, std::vector<bool> const& p_Held)
         {
             std::vector<bool> l_Stale(p_All.size(), false);
             // Files kept in key order, as the client keeps them, leave nothing behind.
             if (std::none_of(p_All.begin(), p_All.end(),
                              [](Weighed const& p_Record) { return p_Record.AfterOrderBreak; }))
                 return l_Stale;
-            std::vector<std::size_t> const l_Keys = ByKey(p_All, AllOf(p_All));
+            std::vector<std::size_t> l_Held;
+            for (std::size_t l_Index = 0; l_Index < p_All.size(); ++l_Index)
+                if (p_Held[l_Index])
+                    l_Held.push_back(l_Index);
+            std::vector<std::size_t> const l_Keys = ByKey(p_All, std::move(l_Held));
             auto const l_MeetsEarlier = [&](std::size_t p_First, std::size_t p_Later) {
                 for (std::size_t l_Earlier = p_First; l_Earlier < p_Later; ++l_Earlier)
                     if (Meet(p_All[l_Keys[l_Earlier]], p_All[l_Keys[p_Later]]))
@@ -319,12 +299,15 @@ namespace Kestavorn::CASC
         }
 
         /// The candidates that are consistent: neither stale nor in conflict with another
-        /// record but stale ones. The record a stale copy meets is judged without it. p_Placed:
-        /// every record of p_All in archive and offset order.
-        std::vector<bool> ConsistentRecords(std::vector<Weighed> const& p_All, std::vector<std::size_t> const& p_Placed)
+        /// record that holds its room (p_Held) but stale ones. The record a stale copy meets is
+        /// judged without it. p_Placed: every record of p_All in archive and offset order.
+        std::vector<bool> ConsistentRecords(std::vector<Weighed> const& p_All, Placed const& p_Placed,
+                                            std::vector<bool> const& p_Held)
         {
-            std::vector<bool> l_Kept = StaleRecords(p_All);
+            std::vector<bool> l_Kept = StaleRecords(p_All, p_Held);
             l_Kept.flip();
+            for (std::size_t l_Index = 0; l_Index < p_All.size(); ++l_Index)
+                l_Kept[l_Index] = l_Kept[l_Index] && p_Held[l_Index];
             std::vector<bool> const l_Conflict = Conflicts(p_All, p_Placed, l_Kept);
             std::vector<bool> l_Consistent(p_All.size(), false);
             for (std::size_t l_Index = 0; l_Index < p_All.size(); ++l_Index)
@@ -499,9 +482,9 @@ namespace Kestavorn::CASC
             }
         }
         EntryHeaders l_Headers([this](quint16 p_Archive) { return ArchivePath(p_Archive); });
-        std::vector<std::size_t> l_Placed = ByLocation(l_Weighed);
-        LeaveOutUnheldRooms(l_Weighed, l_Placed, l_Headers);
-        std::vector<bool> const l_Consistent = ConsistentRecords(l_Weighed, l_Placed);
+        Placed const l_Placed = ByLocation(l_Weighed);
+        std::vector<bool> const l_Consistent =
+            ConsistentRecords(l_Weighed, l_Placed, HeldRooms(l_Weighed, l_Placed, l_Headers));
         for (std::size_t l_Record = 0; l_Record < l_Weighed.size(); ++l_Record)
         {
             Weighed const& l_Weigh = l_Weighed[l_Record];
