@@ -178,12 +178,13 @@ namespace Kestavorn::CASC
         using Places = std::map<quint16, std::vector<quint32>>;
         /// What the scan and the list load take from the local index: the entries of the
         /// consistent records, in bucket and file order, what was left out, and the place every
-        /// record read names, whatever its key, size or standing.
+        /// record read names, whatever its key, size or standing (archive << 32 | offset, in
+        /// order).
         struct LocalIndex
         {
             std::vector<CASCArchiveFileEntry> Entries;
             IndexDoubts Doubts;
-            Places Named;
+            std::vector<quint64> Named;
         };
         /// What the repair found at a place a record names.
         struct PlaceVerdict
@@ -236,8 +237,10 @@ namespace Kestavorn::CASC
         /// have, or empty to take the one computed.
         bool IsBlobIntact(char const* p_Blob, quint64 p_Size, QByteArray const& p_HeaderKey, CASCFast72Key const& p_Key,
                           BLTEWorkspace& p_Space) const;
-        /// The places of p_Named in the archives of p_ToRepair, in offset order, each once.
-        static Places PlacesToLookAt(Places p_Named, std::vector<CASCArchiveFileEntry> const& p_ToRepair);
+        /// The places of p_Named (LocalIndex::Named) in the archives of p_ToRepair, in offset
+        /// order, each once.
+        static Places PlacesToLookAt(std::vector<quint64> const& p_Named,
+                                     std::vector<CASCArchiveFileEntry> const& p_ToRepair);
         /// The repair's last check: whether an entry that checks out by itself (see ChecksOut)
         /// overlaps the range p_Entry is to be written to, where a record of the index names its
         /// start. Looked at: the places named inside the range, then those before it, nearest

@@ -97,12 +97,12 @@ namespace Kestavorn::CASC
         m_IndexPlaces.clear();
         if (l_Keys.empty())
             return;
-        LocalIndex l_Index = ReadLocalIndex(l_Keys);
+        LocalIndex const l_Index = ReadLocalIndex(l_Keys);
         for (CASCArchiveFileEntry const& l_Entry : l_Index.Entries)
             if (l_Keys.count(l_Entry.CDNEntry->Key) > 0)
                 m_MissingFiles.push_back(l_Entry);
         m_IndexDoubts = l_Index.Doubts;
-        m_IndexPlaces = PlacesToLookAt(std::move(l_Index.Named), m_MissingFiles);
+        m_IndexPlaces = PlacesToLookAt(l_Index.Named, m_MissingFiles);
         SortByLocation(m_MissingFiles);
     }
 

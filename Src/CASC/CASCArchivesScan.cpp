@@ -458,6 +458,7 @@ namespace Kestavorn::CASC
         CASCIndexManager const* const l_Indices = m_Application->GetIndexManager();
         LocalIndex l_Index;
         std::vector<Weighed> l_Weighed;
+        std::vector<quint64> l_OutOfReach; // places, archive << 32 | offset
         std::set<CASCFast72Key> l_ListedRead;
         for (QString const& l_Path : l_Paths)
         {
@@ -465,7 +466,6 @@ namespace Kestavorn::CASC
             l_Index.Doubts.ShortFiles += l_File.Short ? 1 : 0;
             for (IdxRecord const& l_Record : l_File.Records)
             {
-                l_Index.Named[l_Record.Archive].push_back(l_Record.Offset);
                 if (p_Listed.count(l_Record.Key) > 0)
                     l_ListedRead.insert(l_Record.Key);
                 CASCIndexEntry const* const l_Known = l_Indices->GetEntry(l_Record.Key);
@@ -476,13 +476,23 @@ namespace Kestavorn::CASC
                 bool const l_Candidate = l_Known && l_Reachable && l_Record.Size == l_Room;
                 if (l_Known && !l_Candidate)
                     ++l_Index.Doubts.Records;
-                if (l_Reachable)
+                if (!l_Reachable)
+                    l_OutOfReach.push_back(quint64(l_Record.Archive) << 32 | l_Record.Offset);
+                else
                     l_Weighed.push_back({ l_Record.Key, l_Record.Archive, l_Record.Offset, static_cast<quint32>(l_Room),
                                           l_Candidate, l_Record.AfterOrderBreak, l_Known });
             }
         }
         EntryHeaders l_Headers([this](quint16 p_Archive) { return ArchivePath(p_Archive); });
         Placed const l_Placed = ByLocation(l_Weighed);
+        l_Index.Named.reserve(l_Placed.size() + l_OutOfReach.size());
+        for (auto const& [l_Place, l_Record] : l_Placed)
+            l_Index.Named.push_back(l_Place);
+        // The places of the records out of reach, rare, among those of the others.
+        std::sort(l_OutOfReach.begin(), l_OutOfReach.end());
+        l_Index.Named.insert(l_Index.Named.end(), l_OutOfReach.begin(), l_OutOfReach.end());
+        std::inplace_merge(l_Index.Named.begin(),
+                           l_Index.Named.end() - static_cast<std::ptrdiff_t>(l_OutOfReach.size()), l_Index.Named.end());
         std::vector<bool> const l_Consistent =
             ConsistentRecords(l_Weighed, l_Placed, HeldRooms(l_Weighed, l_Placed, l_Headers));
         for (std::size_t l_Record = 0; l_Record < l_Weighed.size(); ++l_Record)
@@ -597,19 +607,20 @@ namespace Kestavorn::CASC
         return *p_Verdict.ChecksOut;
     }
 
-    CASCArchivesManager::Places CASCArchivesManager::PlacesToLookAt(Places p_Named,
+    CASCArchivesManager::Places CASCArchivesManager::PlacesToLookAt(std::vector<quint64> const& p_Named,
                                                                     std::vector<CASCArchiveFileEntry> const& p_ToRepair)
     {
         Places l_Kept;
         for (CASCArchiveFileEntry const& l_Entry : p_ToRepair)
         {
-            auto const l_Named = p_Named.find(l_Entry.Archive);
-            if (l_Named == p_Named.end())
+            if (l_Kept.count(l_Entry.Archive) > 0)
                 continue;
-            std::vector<quint32>& l_Offsets = l_Kept[l_Entry.Archive] = std::move(l_Named->second);
-            p_Named.erase(l_Named);
-            std::sort(l_Offsets.begin(), l_Offsets.end());
-            l_Offsets.erase(std::unique(l_Offsets.begin(), l_Offsets.end()), l_Offsets.end());
+            quint64 const l_Archive = quint64(l_Entry.Archive) << 32;
+            std::vector<quint32>& l_Offsets = l_Kept[l_Entry.Archive];
+            for (auto l_Place = std::lower_bound(p_Named.begin(), p_Named.end(), l_Archive);
+                 l_Place != p_Named.end() && *l_Place >> 32 == l_Entry.Archive; ++l_Place)
+                if (l_Offsets.empty() || l_Offsets.back() != static_cast<quint32>(*l_Place))
+                    l_Offsets.push_back(static_cast<quint32>(*l_Place));
         }
         return l_Kept;
     }
@@ -708,7 +719,7 @@ namespace Kestavorn::CASC
         m_MissingFiles.clear();
         std::map<quint16, std::vector<CASCArchiveFileEntry>> l_Groups;
         quint32 l_Total = 0;
-        LocalIndex l_Index = ReadLocalIndex();
+        LocalIndex const l_Index = ReadLocalIndex();
         for (CASCArchiveFileEntry const& l_Entry : l_Index.Entries)
         {
             l_Groups[l_Entry.Archive].push_back(l_Entry);
@@ -753,7 +764,7 @@ namespace Kestavorn::CASC
         for (std::vector<CASCArchiveFileEntry> const& l_Damaged : l_State->Results)
             m_MissingFiles.insert(m_MissingFiles.end(), l_Damaged.begin(), l_Damaged.end());
         m_IndexDoubts = l_Index.Doubts;
-        m_IndexPlaces = PlacesToLookAt(std::move(l_Index.Named), m_MissingFiles);
+        m_IndexPlaces = PlacesToLookAt(l_Index.Named, m_MissingFiles);
         WriteList(m_MissingFiles);
         SortByLocation(m_MissingFiles);
     }

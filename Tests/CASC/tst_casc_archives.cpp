@@ -1384,6 +1384,10 @@ private slots:
             << Loose({ 3 }, l_IdxSize(3, -1)) << Damage{ {}, {}, {}, { { 2, l_At(3, 30) } } } << Damage{} << 1;
         QTest::newRow("a loose entry's record of 31 bytes, a record moved 100 bytes into it")
             << Loose({ 3 }, l_IdxSize(3, 0, 31)) << Damage{ {}, {}, {}, { { 0, l_At(3, 100) } } } << Damage{} << 1;
+        // Its room beyond the archive's reach, the judge weighs this record not at all.
+        QTest::newRow("a loose entry's record of 4 GiB, a record moved 16 bytes into it")
+            << Loose({ 3 }, l_IdxSize(3, 0, 0xFFFFFFF0u)) << Damage{ {}, {}, {}, { { 1, l_At(3, 16) } } } << Damage{}
+            << 1;
         // The true record, behind the copy, is taken for the copy's stale leftover.
         QTest::newRow("a copy of a record 1 byte further on, in front of it")
             << Shape([](LocalStorage p_S) { return WithCopyInFront(std::move(p_S), 3, 1); }) << Damage{} << Damage{}
