@@ -6,8 +6,9 @@
 # index judge reads no archive). Both sides are built from this tree's benchmark program and
 # test kit (which writes the storage); only the engine differs. RUNS pairs of processes
 # alternate the two sides over one storage, neither always first; each process reads the
-# index once with the index files, archives and list dropped from the page cache
-# (posix_fadvise; what mincore still finds resident is printed), then once with them in it.
+# index once untimed, then once with the index files, archives and list dropped from the page
+# cache (posix_fadvise; what mincore still finds resident is printed), then once with them in
+# it.
 # The figures are the medians, with the 1-minute load averages at the start and at the end:
 #   figure: name=casc_index_read project=<ms> reference=<ms> ratio=<project / reference> load=<A-B>
 #   figure: name=casc_index_read_cold project=<ms> reference=<ms> ratio=<project / reference> load=<A-B>

@@ -1,9 +1,10 @@
 // Times the local index read of an ordinary pass of the storage step (LoadMissingFilesList, one
 // damaged entry listed) over a generated storage whose records do not overlap one another: by
 // default 60,000 records, 20,000 of them loose entries whose keys the CDN indices do not know.
-// One read runs with the index files, the archives and the list out of the page cache (dropped
-// with posix_fadvise(POSIX_FADV_DONTNEED) once written back; what mincore still finds resident
-// is printed), then one with them in it.
+// After one read that is not timed, so that neither figure counts the process's first use of
+// its memory, one read runs with the index files, the archives and the list out of the page
+// cache (dropped with posix_fadvise(POSIX_FADV_DONTNEED) once written back; what mincore still
+// finds resident is printed), then one with them in it.
 //
 //   kestavorn_bench_casc_index --generate DIR [--records N] [--loose N] [--archives N]
 //       writes the storage into DIR (which must be empty or missing) and flushes it to disk
@@ -233,6 +234,7 @@ int main(int p_Argc, char** p_Argv)
     CascBench::Engine l_Engine(l_Root, QString::fromLatin1(l_Names[0]), QString::fromLatin1(l_Names[1]));
     if (!l_Engine.Start())
         return 1;
+    ReadIndexMs(l_Engine.Manager());
     double const l_Resident = DropFromCache(ReadFiles(l_Root));
     auto const [l_Cold, l_ColdCpu] = ReadIndexMs(l_Engine.Manager());
     auto const [l_Warm, l_WarmCpu] = ReadIndexMs(l_Engine.Manager());
