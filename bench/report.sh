@@ -77,7 +77,7 @@ GOALS="verify_large <= 1.05
 verify_small <= 1.05
 casc_scan >= 0.9
 casc_index_read <= 1.1
-casc_index_read_cold <= 1.2
+casc_index_read_cold <= 1.1
 download_throughput >= 1.3
 download_processor <= 1.5
 download_peak_mib <= 32
