@@ -21,12 +21,7 @@
 // 127.0.0.1 serves the lists and configurations, so the engine starts as in the launcher.
 
 #include "BLTEHandler.h"
-#include "CASCApplication.h"
-#include "CASCArchivesManager.h"
-#include "CASCIndexManager.h"
-#include "CascContentService.h"
-#include "CascFixtures.h"
-#include "FakeHttpServer.h"
+#include "CascBenchEngine.h"
 #include "PeakMemory.h"
 
 #include <QCommandLineParser>
@@ -431,26 +426,12 @@ namespace
         std::fprintf(stderr, "\n");
         return false;
     }
-
-    bool WaitFor(std::function<bool()> const& p_Done, int p_TimeoutMs)
-    {
-        QElapsedTimer l_Clock;
-        l_Clock.start();
-        while (!p_Done() && l_Clock.elapsed() < p_TimeoutMs)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return p_Done();
-    }
 }
 
 int main(int p_Argc, char** p_Argv)
 {
     QCoreApplication l_App(p_Argc, p_Argv);
-    // The engine's log lines (every damaged entry, every cycle) would only bury the figures;
-    // this program's own failures must show.
-    qInstallMessageHandler([](QtMsgType p_Type, QMessageLogContext const&, QString const& p_Message) {
-        if (p_Type == QtCriticalMsg || p_Type == QtFatalMsg)
-            std::fprintf(stderr, "%s\n", qPrintable(p_Message));
-    });
+    CascBench::ShowOnlyFailures();
     QCommandLineParser l_Parser;
     l_Parser.addOption({ QStringLiteral("mib"), QStringLiteral("archive bytes in MiB"), QStringLiteral("N"), QStringLiteral("1024") });
     l_Parser.addOption({ QStringLiteral("archives"), QStringLiteral("number of archives (default: four per core of the machine)"), QStringLiteral("N") });
@@ -486,33 +467,10 @@ int main(int p_Argc, char** p_Argv)
                 l_Storage.Count, l_ArchiveCount, l_Storage.ArchiveBytes / 1048576.0, l_Storage.DecodedBytes / 1048576.0,
                 l_Clock.elapsed() / 1000.0, l_Storage.Damaged.Archive, l_Storage.Damaged.Offset);
 
-    TestKit::FakeHttpServer l_Server;
-    l_Server.Start();
-    QString const l_Host = QStringLiteral("127.0.0.1:") + QString::number(l_Server.Port());
-    QString const l_CdnConfig = HashName(51);
-    QString const l_BuildConfig = HashName(52);
-    l_Server.SetFile(QStringLiteral("/wow/cdns"), CdnsList({ { QStringLiteral("eu"), CdnPath, { l_Host } } }));
-    l_Server.SetFile(QStringLiteral("/wow/versions"), VersionsList({ { QStringLiteral("eu"), l_BuildConfig, l_CdnConfig, 1, QStringLiteral("6.2.4") } }));
-    l_Server.SetFile(PathOf(QStringLiteral("config"), l_CdnConfig), ConfigText({ { QStringLiteral("archives"), l_Storage.CdnName } }));
-    l_Server.SetFile(PathOf(QStringLiteral("config"), l_BuildConfig), ConfigText({ { QStringLiteral("encoding"), HashName(3) + QLatin1Char(' ') + l_Storage.EncodingKey } }));
-
-    CASC::CASCApplication l_Engine(CASC::Application::WoW, l_Root, l_Server.BaseUrl().toString());
-    bool l_Ready = false;
-    bool l_Failed = false;
-    QObject::connect(&l_Engine, &CASC::CASCApplication::InitComplete, [&l_Ready] { l_Ready = true; });
-    QObject::connect(&l_Engine, &CASC::CASCApplication::OnError, [&l_Failed](CASC::Errors::Type, QString p_Message) {
-        std::fprintf(stderr, "engine error: %s\n", qPrintable(p_Message));
-        l_Failed = true;
-    });
-    l_Engine.Init(CASC::Region::EU);
-    if (!WaitFor([&] { return l_Ready || l_Failed; }, 30000) || l_Failed || !l_Engine.GetIndexManager()->Load())
+    CascBench::Engine l_Engine(l_Root, l_Storage.CdnName, l_Storage.EncodingKey);
+    if (!l_Engine.Start())
         return 1;
-    CASC::CASCArchivesManager* const l_Manager = l_Engine.GetAchivesManager();
-    bool l_Loaded = false;
-    l_Manager->m_OnInitComplete = [&l_Loaded] { l_Loaded = true; };
-    l_Manager->Init(l_Root + QStringLiteral("ToDownloadCASC.db"));
-    if (!WaitFor([&] { return l_Loaded || l_Failed; }, 60000) || l_Failed)
-        return 1;
+    CASC::CASCArchivesManager* const l_Manager = l_Engine.Manager();
     // The generation's own peak is not the scan's: the peak starts over here.
     bool const l_Reset = ResetPeak();
     qint64 const l_BaseKiB = PeakResidentKiB();

@@ -15,7 +15,8 @@
 # default: one per usable core), RUNS (timed pairs per benchmark, default 5), KEEP_LOGS=1 keeps
 # each benchmark's full output in $BUILD_DIR/bench-logs/ (kept anyway when one fails).
 # Needs what scripts/build.sh needs, plus curl, md5sum, taskset, GNU time and OpenSSL's headers
-# (libssl-dev) for the C references.
+# (libssl-dev) for the C references, and git for the reference engine of the storage index
+# read (bench/casc_index.sh builds it from an earlier commit).
 set -eu
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,7 +27,7 @@ export RUNS
 LOGS="$BUILD_DIR/bench-logs"
 
 TARGETS="KestavornLauncher kestavorn_editions kestavorn_fake_service kestavorn_bench_verify
-    kestavorn_bench_casc_scan kestavorn_bench_download kestavorn_bench_first_window
+    kestavorn_bench_casc_scan kestavorn_bench_casc_index kestavorn_bench_download kestavorn_bench_first_window
     kestavorn_bench_install"
 
 echo "== building the Release configuration into $BUILD_DIR"
@@ -63,6 +64,7 @@ bench() {
 echo "load average before: $(cat /proc/loadavg)"
 bench verify sh "$ROOT/bench/verify_install.sh" "$BUILD_DIR"
 bench casc_scan env SIZES=1024 sh "$ROOT/bench/casc_scan.sh" "$BUILD_DIR"
+bench casc_index env JOBS="$JOBS" sh "$ROOT/bench/casc_index.sh" "$BUILD_DIR"
 bench download sh "$ROOT/bench/download_1gib.sh" "$BUILD_DIR"
 bench first_window sh "$ROOT/bench/first_window.sh" "$BUILD_DIR"
 bench idle_memory sh "$ROOT/bench/idle_memory.sh" "$BUILD_DIR"
@@ -74,6 +76,8 @@ echo "load average after: $(cat /proc/loadavg)"
 GOALS="verify_large <= 1.05
 verify_small <= 1.05
 casc_scan >= 0.9
+casc_index_read <= 1.1
+casc_index_read_cold <= 1.1
 download_throughput >= 1.3
 download_processor <= 1.5
 download_peak_mib <= 32

@@ -372,8 +372,10 @@ namespace Kestavorn::CASC
             l_Output, l_Ceiling);
     }
 
-    BLTEHandlerExtractError::Type BLTEHandler::VerifyData(char const* p_Blob, quint64 p_Size, quint8 const* p_ExpectedKey,
-                                                          QByteArray& p_ContentMd5, BLTEWorkspace& p_Space, quint64 p_MaxDecodedSize)
+    BLTEHandlerExtractError::Type BLTEHandler::VerifyData(char const* p_Blob, quint64 p_Size,
+                                                          quint8 const* p_ExpectedKey, QByteArray& p_ContentMd5,
+                                                          BLTEWorkspace& p_Space, quint64 p_MaxDecodedSize,
+                                                          quint64* p_Trailing)
     {
         quint64 const l_Ceiling = CeilingOf(p_MaxDecodedSize);
         if (p_Size < 4 || std::memcmp(p_Blob, "BLTE", 4) != 0)
@@ -401,8 +403,11 @@ namespace Kestavorn::CASC
                 return l_Chunk;
             },
             l_Output, l_Ceiling);
-        if (l_Error == Error::Success)
-            p_ContentMd5 = l_Content.result();
+        if (l_Error != Error::Success)
+            return l_Error;
+        p_ContentMd5 = l_Content.result();
+        if (p_Trailing)
+            *p_Trailing = static_cast<quint64>(p_Blob + p_Size - l_Next);
         return l_Error;
     }
 }

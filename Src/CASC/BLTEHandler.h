@@ -78,9 +78,10 @@ namespace Kestavorn::CASC
 
         /// ExtractData's checks and failures (and log lines) over a blob held whole in memory,
         /// p_Size bytes at p_Blob, without keeping the decoded bytes: on success p_ContentMd5
-        /// gets their MD5, which is all a verification needs of them.
+        /// gets their MD5, which is all a verification needs of them, and p_Trailing (when
+        /// given) the count of the blob's bytes behind its last chunk, which nothing verifies.
         static BLTEHandlerExtractError::Type VerifyData(char const* p_Blob, quint64 p_Size, quint8 const* p_ExpectedKey,
                                                         QByteArray& p_ContentMd5, BLTEWorkspace& p_Space,
-                                                        quint64 p_MaxDecodedSize = 0);
+                                                        quint64 p_MaxDecodedSize = 0, quint64* p_Trailing = nullptr);
     };
 }

@@ -165,8 +165,8 @@ namespace Kestavorn::CASC
             bool Short = false; ///< unreadable, or holding fewer records than its count says
         };
         /// What the local index leaves unchecked: records in doubt (of keys the CDN indices
-        /// know), and index files not read whole, whose missing records are not known but for
-        /// the listed entries that no record read holds, which a list load drops.
+        /// know), index files not read whole, and the listed entries that no record read holds,
+        /// which a list load drops.
         struct IndexDoubts
         {
             int Records = 0;
@@ -174,12 +174,23 @@ namespace Kestavorn::CASC
             int DroppedListed = 0;
             bool Any() const { return Records > 0 || ShortFiles > 0 || DroppedListed > 0; }
         };
+        /// Offsets in archives, by archive.
+        using Places = std::map<quint16, std::vector<quint32>>;
         /// What the scan and the list load take from the local index: the entries of the
-        /// consistent records, in bucket and file order, and what was left out.
+        /// consistent records, in bucket and file order, what was left out, and the place every
+        /// record read names, whatever its key, size or standing (archive << 32 | offset, in
+        /// order).
         struct LocalIndex
         {
             std::vector<CASCArchiveFileEntry> Entries;
             IndexDoubts Doubts;
+            std::vector<quint64> Named;
+        };
+        /// What the repair found at a place a record names.
+        struct PlaceVerdict
+        {
+            QByteArray Header; ///< the entry header there; empty where it is not inside the archive
+            std::optional<bool> ChecksOut; ///< decided only where its extent meets a range to be written
         };
 
         // Init and downloads (CASCArchivesManager.cpp)
@@ -214,7 +225,8 @@ namespace Kestavorn::CASC
         /// records of unknown keys (left out unchecked, as always) where the header at their
         /// place names their key and size: a record overlapping it is in doubt too. The entries
         /// kept never overlap anything and never repeat a key. p_Listed: the keys of the list
-        /// of damaged entries, for the count of those dropped with the files not read whole.
+        /// of damaged entries, for the count of those that no record read holds. An archive is
+        /// read only for the headers of unknown keys' rooms that meet a candidate's.
         LocalIndex ReadLocalIndex(std::set<CASCFast72Key> const& p_Listed = {}) const;
         /// The scan's checks of one entry read from an open archive of p_FileSize bytes.
         /// p_Bytes and p_Space: buffers the archive's task reuses from one entry to the next.
@@ -225,9 +237,26 @@ namespace Kestavorn::CASC
         /// have, or empty to take the one computed.
         bool IsBlobIntact(char const* p_Blob, quint64 p_Size, QByteArray const& p_HeaderKey, CASCFast72Key const& p_Key,
                           BLTEWorkspace& p_Space) const;
-        /// Whether the header at the entry's place names another key, of an entry that checks
-        /// out as far as it can without the CDN indices: the repair's last check.
-        static bool HoldsAnotherIntactEntry(QFile& p_Archive, CASCArchiveFileEntry const& p_Entry, BLTEWorkspace& p_Space);
+        /// The places of p_Named (LocalIndex::Named) in the archives of p_ToRepair, in offset
+        /// order, each once.
+        static Places PlacesToLookAt(std::vector<quint64> const& p_Named,
+                                     std::vector<CASCArchiveFileEntry> const& p_ToRepair);
+        /// The repair's last check: whether an entry that checks out by itself (see ChecksOut)
+        /// overlaps the range p_Entry is to be written to, where a record of the index names its
+        /// start. Looked at: the places named inside the range, then those before it, nearest
+        /// first, up to the first that ends at or before the range's start or checks out. The
+        /// header at the range's start naming p_Entry's key is the damaged entry itself.
+        bool MeetsEntryThatChecksOut(QFile& p_Archive, CASCArchiveFileEntry const& p_Entry, BLTEWorkspace& p_Space);
+        /// The place p_Offset of the open archive p_Archive (number p_Number), read once a pass.
+        PlaceVerdict& VerdictAt(QFile& p_Archive, quint16 p_Number, quint32 p_Offset);
+        /// Whether the entry at p_Offset checks out without the CDN indices: its size above its
+        /// header and inside the archive, its blob's header hashing to the key it names, its
+        /// chunks intact and filling its blob to the last byte. Decided once a pass.
+        static bool ChecksOut(QFile& p_Archive, quint32 p_Offset, PlaceVerdict& p_Verdict, BLTEWorkspace& p_Space);
+        /// Forgets the verdicts on the places whose header meets bytes [p_From, p_To) of an
+        /// archive, which the repair has just written: read again, the entry written there
+        /// ends the look back from the ranges behind it at once.
+        void ForgetVerdicts(quint16 p_Archive, quint64 p_From, quint64 p_To);
         /// Writes the keys of p_Entries through a temporary file and a rename.
         bool WriteList(std::vector<CASCArchiveFileEntry> const& p_Entries) const;
         static void SortByLocation(std::vector<CASCArchiveFileEntry>& p_Entries);
@@ -276,6 +305,11 @@ namespace Kestavorn::CASC
         Errors::Type m_FailedCause = Errors::Network;
         /// Found by the last scan or list load, told once by the repair's end or stop.
         IndexDoubts m_IndexDoubts;
+        /// Found by the last scan or list load: the places its records name in the archives the
+        /// repair writes into, which the repair's last check looks at (PlacesToLookAt).
+        Places m_IndexPlaces;
+        /// The running repair's verdicts on those places, by archive and offset.
+        std::map<quint16, std::map<quint32, PlaceVerdict>> m_PlaceVerdicts;
 
         std::atomic<bool> m_Stopped{ false };
         std::atomic<int> m_ActiveCalls{ 0 };

@@ -94,6 +94,7 @@ namespace Kestavorn::CASC
         m_MissingFiles.clear();
         // With nothing listed the local index is not read, and the pass has nothing to tell.
         m_IndexDoubts = IndexDoubts();
+        m_IndexPlaces.clear();
         if (l_Keys.empty())
             return;
         LocalIndex const l_Index = ReadLocalIndex(l_Keys);
@@ -101,6 +102,7 @@ namespace Kestavorn::CASC
             if (l_Keys.count(l_Entry.CDNEntry->Key) > 0)
                 m_MissingFiles.push_back(l_Entry);
         m_IndexDoubts = l_Index.Doubts;
+        m_IndexPlaces = PlacesToLookAt(l_Index.Named, m_MissingFiles);
         SortByLocation(m_MissingFiles);
     }
 
@@ -118,6 +120,7 @@ namespace Kestavorn::CASC
         m_ProgressCount = static_cast<int>(m_MissingFiles.size());
         m_Failed.clear();
         m_FailedCause = Errors::Network; // the least grave cause: any skip's own decides
+        m_PlaceVerdicts.clear();
         m_SpeedClock.start();
         m_ListSaveClock.start();
         Notify(m_OnSizeProgress, 1, m_ProgressCount, 0, quint64(0), m_TotalBytes, quint64(0));
@@ -275,11 +278,11 @@ namespace Kestavorn::CASC
             return;
         }
         BLTEWorkspace l_Space;
-        // Whatever the local index says, a place that holds an intact entry of another key is
-        // not this entry's: nothing is written there.
-        if (HoldsAnotherIntactEntry(l_Archive, l_Entry, l_Space))
+        // Whatever the local index says, room that an entry which checks out takes is not this
+        // entry's: nothing is written there.
+        if (MeetsEntryThatChecksOut(l_Archive, l_Entry, l_Space))
         {
-            LeaveCurrentEntryInDoubt(QStringLiteral("its place holds an intact entry of another key"));
+            LeaveCurrentEntryInDoubt(QStringLiteral("an entry that checks out lies where it would be written"));
             FixInstall_DownloadNextFile();
             return;
         }
@@ -293,6 +296,7 @@ namespace Kestavorn::CASC
             return;
         }
         quint64 const l_EntryEnd = quint64(l_Entry.Offset) + l_Entry.Size;
+        quint64 const l_Length = static_cast<quint64>(l_Archive.size());
         Growth const l_Growth = ExpandLocalArchive(&l_Archive, l_EntryEnd);
         if (l_Growth != Growth::Grown)
         {
@@ -319,6 +323,7 @@ namespace Kestavorn::CASC
             StopRepair(Errors::FileSystem, QStringLiteral("Failed to write the repaired entry into ") + l_Archive.fileName());
             return;
         }
+        ForgetVerdicts(l_Entry.Archive, qMin<quint64>(l_Entry.Offset, l_Length), l_EntryEnd);
         // Read back with the scan's checks: only an entry that passes them leaves the list.
         QByteArray l_ReadBack;
         bool const l_Intact = IsEntryIntact(l_Archive, static_cast<quint64>(l_Archive.size()), l_Entry, l_ReadBack, l_Space);

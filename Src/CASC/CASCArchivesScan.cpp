@@ -20,6 +20,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <set>
 
@@ -123,20 +124,100 @@ namespace Kestavorn::CASC
             quint32 Size;
             bool Candidate;
             bool AfterOrderBreak;
+            CASCIndexEntry const* CDN; ///< null for a key the CDN indices do not know
         };
 
-        /// p_Indices (into p_All) in the order of their keys, each key's in the order given.
+        /// p_Indices (into p_All) in the order of their keys, each key's in the order of their
+        /// indices.
         std::vector<std::size_t> ByKey(std::vector<Weighed> const& p_All, std::vector<std::size_t> p_Indices)
         {
-            std::stable_sort(p_Indices.begin(), p_Indices.end(), [&p_All](std::size_t p_A, std::size_t p_B) {
-                return std::memcmp(p_All[p_A].Key.Bytes, p_All[p_B].Key.Bytes, sizeof(CASCFast72Key::Bytes)) < 0;
+            std::sort(p_Indices.begin(), p_Indices.end(), [&p_All](std::size_t p_A, std::size_t p_B) {
+                int const l_Order =
+                    std::memcmp(p_All[p_A].Key.Bytes, p_All[p_B].Key.Bytes, sizeof(CASCFast72Key::Bytes));
+                return l_Order < 0 || (l_Order == 0 && p_A < p_B);
             });
             return p_Indices;
         }
 
-        /// Which of p_Active (indices into p_All) overlap another active record in its archive
+        /// Records (their index in the judge's list) with their places, archive and offset in one
+        /// number, in the order of those places.
+        using Placed = std::vector<std::pair<quint64, std::size_t>>;
+
+        /// Every record of p_All in the order of their places.
+        Placed ByLocation(std::vector<Weighed> const& p_All)
+        {
+            // The places are computed once and sorted beside the indices: large storages hold
+            // many records.
+            Placed l_Placed;
+            l_Placed.reserve(p_All.size());
+            for (std::size_t l_Index = 0; l_Index < p_All.size(); ++l_Index)
+                l_Placed.emplace_back(quint64(p_All[l_Index].Archive) << 32 | p_All[l_Index].Offset, l_Index);
+            std::sort(l_Placed.begin(), l_Placed.end());
+            return l_Placed;
+        }
+
+        /// The records of unknown keys whose room meets a candidate's, in archive and offset
+        /// order (p_Placed: every record of p_All in that order). No other room of theirs can
+        /// keep a candidate from being consistent.
+        std::vector<std::size_t> UnknownRoomsMeetingCandidates(std::vector<Weighed> const& p_All,
+                                                               Placed const& p_Placed)
+        {
+            std::vector<std::size_t> l_Meeting;
+            // Unknown rooms met so far that a later candidate may still start inside.
+            std::vector<std::size_t> l_Open;
+            quint64 l_CandidatesEnd = 0;
+            std::optional<quint16> l_Archive;
+            for (auto const& [l_Place, l_Index] : p_Placed)
+            {
+                Weighed const& l_Record = p_All[l_Index];
+                if (l_Archive != l_Record.Archive)
+                {
+                    l_Archive = l_Record.Archive;
+                    l_Open.clear();
+                    l_CandidatesEnd = 0;
+                }
+                if (!l_Record.CDN && l_Record.Offset < l_CandidatesEnd)
+                    l_Meeting.push_back(l_Index);
+                else if (!l_Record.CDN)
+                    l_Open.push_back(l_Index);
+                else if (l_Record.Candidate)
+                {
+                    for (std::size_t const l_Unknown : l_Open)
+                        if (quint64(p_All[l_Unknown].Offset) + p_All[l_Unknown].Size > l_Record.Offset)
+                            l_Meeting.push_back(l_Unknown);
+                    // The rest end before this candidate, hence before every later one.
+                    l_Open.clear();
+                    l_CandidatesEnd = std::max(l_CandidatesEnd, quint64(l_Record.Offset) + l_Record.Size);
+                }
+            }
+            // In order still: an open room is taken before any room behind it is met.
+            return l_Meeting;
+        }
+
+        /// Which records of p_All hold their room: every record of a known key, and one of an
+        /// unknown key where the header at its place names its key and size. Nothing vouches
+        /// for the room such a record claims, and one of junk could claim a whole archive. Only
+        /// the headers of unknown keys' rooms that meet a candidate's are read; the others hold
+        /// none, as they can keep no candidate from being consistent. p_Placed: every record of
+        /// p_All in archive and offset order.
+        std::vector<bool> HeldRooms(std::vector<Weighed> const& p_All, Placed const& p_Placed, EntryHeaders& p_Headers)
+        {
+            std::vector<bool> l_Held(p_All.size());
+            for (std::size_t l_Index = 0; l_Index < p_All.size(); ++l_Index)
+                l_Held[l_Index] = p_All[l_Index].CDN != nullptr;
+            for (std::size_t const l_Index : UnknownRoomsMeetingCandidates(p_All, p_Placed))
+            {
+                Weighed const& l_Record = p_All[l_Index];
+                l_Held[l_Index] = p_Headers.AreOwn(l_Record.Archive, l_Record.Offset, l_Record.Key, l_Record.Size);
+            }
+            return l_Held;
+        }
+
+        /// Which active records of p_All (p_Active) overlap another active record in its archive
         /// or, candidates, repeat another candidate's key: both records of each such pair.
-        std::vector<bool> Conflicts(std::vector<Weighed> const& p_All, std::vector<std::size_t> p_Active)
+        /// p_Placed: every record of p_All in archive and offset order.
+        std::vector<bool> Conflicts(std::vector<Weighed> const& p_All, Placed const& p_Placed,
+                                    std::vector<bool> const& p_Active)
         {
             std::vector<bool> l_Conflict(p_All.size(), false);
             auto const l_Mark = [&l_Conflict](std::size_t p_A, std::size_t p_B) {
@@ -146,13 +227,15 @@ namespace Kestavorn::CASC
             // Regions in archive order: a record that starts before the farthest end reached in
             // its archive overlaps the record that reaches it, and every record of an
             // overlapping pair is met so.
-            std::sort(p_Active.begin(), p_Active.end(), [&p_All](std::size_t p_A, std::size_t p_B) {
-                return std::make_pair(p_All[p_A].Archive, p_All[p_A].Offset) < std::make_pair(p_All[p_B].Archive, p_All[p_B].Offset);
-            });
             std::optional<std::size_t> l_Farthest;
             quint64 l_FarthestEnd = 0;
-            for (std::size_t const l_Index : p_Active)
+            std::vector<std::size_t> l_Candidates;
+            for (auto const& [l_Place, l_Index] : p_Placed)
             {
+                if (!p_Active[l_Index])
+                    continue;
+                if (p_All[l_Index].Candidate)
+                    l_Candidates.push_back(l_Index);
                 Weighed const& l_Record = p_All[l_Index];
                 bool const l_SameArchive = l_Farthest && p_All[*l_Farthest].Archive == l_Record.Archive;
                 if (l_SameArchive && l_Record.Offset < l_FarthestEnd)
@@ -164,10 +247,6 @@ namespace Kestavorn::CASC
                     l_FarthestEnd = l_End;
                 }
             }
-            std::vector<std::size_t> l_Candidates;
-            for (std::size_t const l_Index : p_Active)
-                if (p_All[l_Index].Candidate)
-                    l_Candidates.push_back(l_Index);
             std::vector<std::size_t> const l_Keys = ByKey(p_All, std::move(l_Candidates));
             for (std::size_t l_Index = 1; l_Index < l_Keys.size(); ++l_Index)
                 if (p_All[l_Keys[l_Index - 1]].Key == p_All[l_Keys[l_Index]].Key)
@@ -184,17 +263,23 @@ namespace Kestavorn::CASC
             return l_Overlap || (p_A.Candidate && p_B.Candidate);
         }
 
-        /// The records an older version of an index file left behind its records: behind the
-        /// file's first break of the key order, a record that repeats the key of a record read
-        /// before it and meets it. A record behind the break that meets one of another key
-        /// tells nothing of which one is right.
-        std::vector<bool> StaleRecords(std::vector<Weighed> const& p_All)
+        /// The records an older version of an index file left behind its records, among those
+        /// of p_All that hold their room (p_Held): behind the file's first break of the key
+        /// order, a record that repeats the key of a record read before it and meets it. A
+        /// record behind the break that meets one of another key tells nothing of which one is
+        /// right.
+        std::vector<bool> StaleRecords(std::vector<Weighed> const& p_All, std::vector<bool> const& p_Held)
         {
-            std::vector<std::size_t> l_All(p_All.size());
-            for (std::size_t l_Index = 0; l_Index < l_All.size(); ++l_Index)
-                l_All[l_Index] = l_Index;
-            std::vector<std::size_t> const l_Keys = ByKey(p_All, std::move(l_All));
             std::vector<bool> l_Stale(p_All.size(), false);
+            // Files kept in key order, as the client keeps them, leave nothing behind.
+            if (std::none_of(p_All.begin(), p_All.end(),
+                             [](Weighed const& p_Record) { return p_Record.AfterOrderBreak; }))
+                return l_Stale;
+            std::vector<std::size_t> l_Held;
+            for (std::size_t l_Index = 0; l_Index < p_All.size(); ++l_Index)
+                if (p_Held[l_Index])
+                    l_Held.push_back(l_Index);
+            std::vector<std::size_t> const l_Keys = ByKey(p_All, std::move(l_Held));
             auto const l_MeetsEarlier = [&](std::size_t p_First, std::size_t p_Later) {
                 for (std::size_t l_Earlier = p_First; l_Earlier < p_Later; ++l_Earlier)
                     if (Meet(p_All[l_Keys[l_Earlier]], p_All[l_Keys[p_Later]]))
@@ -214,18 +299,19 @@ namespace Kestavorn::CASC
         }
 
         /// The candidates that are consistent: neither stale nor in conflict with another
-        /// record but stale ones. The record a stale copy meets is judged without it.
-        std::vector<bool> ConsistentRecords(std::vector<Weighed> const& p_All)
+        /// record that holds its room (p_Held) but stale ones. The record a stale copy meets is
+        /// judged without it. p_Placed: every record of p_All in archive and offset order.
+        std::vector<bool> ConsistentRecords(std::vector<Weighed> const& p_All, Placed const& p_Placed,
+                                            std::vector<bool> const& p_Held)
         {
-            std::vector<bool> const l_Stale = StaleRecords(p_All);
-            std::vector<std::size_t> l_Kept;
+            std::vector<bool> l_Kept = StaleRecords(p_All, p_Held);
+            l_Kept.flip();
             for (std::size_t l_Index = 0; l_Index < p_All.size(); ++l_Index)
-                if (!l_Stale[l_Index])
-                    l_Kept.push_back(l_Index);
-            std::vector<bool> const l_Conflict = Conflicts(p_All, l_Kept);
+                l_Kept[l_Index] = l_Kept[l_Index] && p_Held[l_Index];
+            std::vector<bool> const l_Conflict = Conflicts(p_All, p_Placed, l_Kept);
             std::vector<bool> l_Consistent(p_All.size(), false);
-            for (std::size_t const l_Index : l_Kept)
-                l_Consistent[l_Index] = p_All[l_Index].Candidate && !l_Conflict[l_Index];
+            for (std::size_t l_Index = 0; l_Index < p_All.size(); ++l_Index)
+                l_Consistent[l_Index] = l_Kept[l_Index] && p_All[l_Index].Candidate && !l_Conflict[l_Index];
             return l_Consistent;
         }
 
@@ -372,8 +458,7 @@ namespace Kestavorn::CASC
         CASCIndexManager const* const l_Indices = m_Application->GetIndexManager();
         LocalIndex l_Index;
         std::vector<Weighed> l_Weighed;
-        std::vector<CASCIndexEntry const*> l_CDN;
-        EntryHeaders l_Headers([this](quint16 p_Archive) { return ArchivePath(p_Archive); });
+        std::vector<quint64> l_OutOfReach; // places, archive << 32 | offset
         std::set<CASCFast72Key> l_ListedRead;
         for (QString const& l_Path : l_Paths)
         {
@@ -391,31 +476,43 @@ namespace Kestavorn::CASC
                 bool const l_Candidate = l_Known && l_Reachable && l_Record.Size == l_Room;
                 if (l_Known && !l_Candidate)
                     ++l_Index.Doubts.Records;
-                // Nothing vouches for the room a record of an unknown key claims, and one of junk
-                // could claim a whole archive: it holds that room only where its entry is there.
-                if (!l_Reachable || (!l_Known && !l_Headers.AreOwn(l_Record.Archive, l_Record.Offset, l_Record.Key, l_Record.Size)))
-                    continue;
-                l_Weighed.push_back({ l_Record.Key, l_Record.Archive, l_Record.Offset, static_cast<quint32>(l_Room), l_Candidate,
-                                      l_Record.AfterOrderBreak });
-                l_CDN.push_back(l_Known);
+                if (!l_Reachable)
+                    l_OutOfReach.push_back(quint64(l_Record.Archive) << 32 | l_Record.Offset);
+                else
+                    l_Weighed.push_back({ l_Record.Key, l_Record.Archive, l_Record.Offset, static_cast<quint32>(l_Room),
+                                          l_Candidate, l_Record.AfterOrderBreak, l_Known });
             }
         }
-        std::vector<bool> const l_Consistent = ConsistentRecords(l_Weighed);
+        EntryHeaders l_Headers([this](quint16 p_Archive) { return ArchivePath(p_Archive); });
+        Placed const l_Placed = ByLocation(l_Weighed);
+        l_Index.Named.reserve(l_Placed.size() + l_OutOfReach.size());
+        for (auto const& [l_Place, l_Record] : l_Placed)
+            l_Index.Named.push_back(l_Place);
+        // The places of the records out of reach, rare, among those of the others.
+        std::sort(l_OutOfReach.begin(), l_OutOfReach.end());
+        l_Index.Named.insert(l_Index.Named.end(), l_OutOfReach.begin(), l_OutOfReach.end());
+        std::inplace_merge(l_Index.Named.begin(),
+                           l_Index.Named.end() - static_cast<std::ptrdiff_t>(l_OutOfReach.size()), l_Index.Named.end());
+        std::vector<bool> const l_Consistent =
+            ConsistentRecords(l_Weighed, l_Placed, HeldRooms(l_Weighed, l_Placed, l_Headers));
         for (std::size_t l_Record = 0; l_Record < l_Weighed.size(); ++l_Record)
         {
             Weighed const& l_Weigh = l_Weighed[l_Record];
             if (l_Consistent[l_Record])
-                l_Index.Entries.push_back({ l_CDN[l_Record], l_Weigh.Archive, l_Weigh.Offset, l_Weigh.Size });
+                l_Index.Entries.push_back({ l_Weigh.CDN, l_Weigh.Archive, l_Weigh.Offset, l_Weigh.Size });
             else if (l_Weigh.Candidate)
                 ++l_Index.Doubts.Records;
         }
-        // The listed entries whose records no file read holds were in the files not read whole.
-        if (l_Index.Doubts.ShortFiles > 0)
-            l_Index.Doubts.DroppedListed = static_cast<int>(p_Listed.size() - l_ListedRead.size());
+        // Whatever the reason (an index file missing or not read whole, a stray line of the
+        // list), the repair cannot reach these.
+        l_Index.Doubts.DroppedListed = static_cast<int>(p_Listed.size() - l_ListedRead.size());
         if (l_Index.Doubts.Any())
             qWarning().noquote() << QStringLiteral("CASCArchivesManager::ReadLocalIndex() ")
-                                        + CountText(l_Index.Doubts.Records, "record in doubt, ", "records in doubt, ")
-                                        + CountText(l_Index.Doubts.ShortFiles, "index file not read whole", "index files not read whole");
+                    + CountText(l_Index.Doubts.Records, "record in doubt, ", "records in doubt, ")
+                    + CountText(l_Index.Doubts.ShortFiles, "index file not read whole, ",
+                                "index files not read whole, ")
+                    + CountText(l_Index.Doubts.DroppedListed, "listed entry without a record",
+                                "listed entries without a record");
         return l_Index;
     }
 
@@ -463,29 +560,111 @@ namespace Kestavorn::CASC
         return IsBlobIntact(p_Bytes.constData() + s_EntryHeaderBytes, l_BlobSize, NamedKey(p_Bytes), p_Entry.CDNEntry->Key, p_Space);
     }
 
-    bool CASCArchivesManager::HoldsAnotherIntactEntry(QFile& p_Archive, CASCArchiveFileEntry const& p_Entry, BLTEWorkspace& p_Space)
+    CASCArchivesManager::PlaceVerdict& CASCArchivesManager::VerdictAt(QFile& p_Archive, quint16 p_Number,
+                                                                      quint32 p_Offset)
     {
-        quint64 const l_FileSize = static_cast<quint64>(p_Archive.size());
-        QByteArray l_Bytes;
-        if (!ReadEntryHeader(p_Archive, l_FileSize, p_Entry.Offset, l_Bytes) || NamedFast72Key(l_Bytes) == p_Entry.CDNEntry->Key)
-            return false;
-        // Without the CDN indices the other key's entry checks out by itself alone: its size
-        // inside the archive, its blob's header hashing to the key named, its chunks. A header
-        // damaged into another key's fails at its blob's header, before the blob is read.
-        quint64 const l_EntrySize = NamedSize(l_Bytes);
+        std::map<quint32, PlaceVerdict>& l_Verdicts = m_PlaceVerdicts[p_Number];
+        auto l_Found = l_Verdicts.find(p_Offset);
+        if (l_Found != l_Verdicts.end())
+            return l_Found->second;
+        PlaceVerdict l_Verdict;
+        if (!ReadEntryHeader(p_Archive, static_cast<quint64>(p_Archive.size()), p_Offset, l_Verdict.Header))
+            l_Verdict.Header.clear();
+        return l_Verdicts.emplace(p_Offset, std::move(l_Verdict)).first->second;
+    }
+
+    bool CASCArchivesManager::ChecksOut(QFile& p_Archive, quint32 p_Offset, PlaceVerdict& p_Verdict,
+                                        BLTEWorkspace& p_Space)
+    {
+        if (p_Verdict.ChecksOut)
+            return *p_Verdict.ChecksOut;
+        p_Verdict.ChecksOut = false;
+        QByteArray const& l_Header = p_Verdict.Header;
+        quint64 const l_EntrySize = l_Header.isEmpty() ? 0 : NamedSize(l_Header);
         quint64 const l_BlobSize = l_EntrySize - s_EntryHeaderBytes;
-        if (l_EntrySize <= s_EntryHeaderBytes || p_Entry.Offset + l_EntrySize > l_FileSize || l_BlobSize > BLTEHandler::DefaultMaxDecodedSize)
+        if (l_EntrySize <= s_EntryHeaderBytes || p_Offset + l_EntrySize > static_cast<quint64>(p_Archive.size())
+            || l_BlobSize > BLTEHandler::DefaultMaxDecodedSize)
             return false;
-        QByteArray const l_Key = NamedKey(l_Bytes);
+        // A header damaged into another key's fails at its blob's header, before the blob is read.
+        QByteArray const l_Key = NamedKey(l_Header);
         QDataStream l_Stream(&p_Archive);
         l_Stream.setByteOrder(QDataStream::LittleEndian);
-        if (BLTEHandler::ExtractEntryMD5(l_Stream, l_BlobSize) != l_Key
-            || !p_Archive.seek(static_cast<qint64>(p_Entry.Offset + s_EntryHeaderBytes)) || !ReadEntryBlob(p_Archive, l_EntrySize, l_Bytes))
+        QByteArray l_Bytes = l_Header;
+        if (!p_Archive.seek(static_cast<qint64>(p_Offset + s_EntryHeaderBytes))
+            || BLTEHandler::ExtractEntryMD5(l_Stream, l_BlobSize) != l_Key
+            || !p_Archive.seek(static_cast<qint64>(p_Offset + s_EntryHeaderBytes))
+            || !ReadEntryBlob(p_Archive, l_EntrySize, l_Bytes))
             return false;
         QByteArray l_ContentKey;
-        return BLTEHandler::VerifyData(l_Bytes.constData() + s_EntryHeaderBytes, l_BlobSize, reinterpret_cast<quint8 const*>(l_Key.constData()),
-                                       l_ContentKey, p_Space)
-               == BLTEHandlerExtractError::Success;
+        quint64 l_Trailing = 0;
+        // Bytes behind the last chunk are no part of the entry: its header claims room that is
+        // not its own, as one whose size field grew over the entry behind it.
+        p_Verdict.ChecksOut = BLTEHandler::VerifyData(l_Bytes.constData() + s_EntryHeaderBytes, l_BlobSize,
+                                                      reinterpret_cast<quint8 const*>(l_Key.constData()), l_ContentKey,
+                                                      p_Space, 0, &l_Trailing)
+                == BLTEHandlerExtractError::Success
+            && l_Trailing == 0;
+        return *p_Verdict.ChecksOut;
+    }
+
+    CASCArchivesManager::Places CASCArchivesManager::PlacesToLookAt(std::vector<quint64> const& p_Named,
+                                                                    std::vector<CASCArchiveFileEntry> const& p_ToRepair)
+    {
+        Places l_Kept;
+        for (CASCArchiveFileEntry const& l_Entry : p_ToRepair)
+        {
+            if (l_Kept.count(l_Entry.Archive) > 0)
+                continue;
+            quint64 const l_Archive = quint64(l_Entry.Archive) << 32;
+            std::vector<quint32>& l_Offsets = l_Kept[l_Entry.Archive];
+            for (auto l_Place = std::lower_bound(p_Named.begin(), p_Named.end(), l_Archive);
+                 l_Place != p_Named.end() && *l_Place >> 32 == l_Entry.Archive; ++l_Place)
+                if (l_Offsets.empty() || l_Offsets.back() != static_cast<quint32>(*l_Place))
+                    l_Offsets.push_back(static_cast<quint32>(*l_Place));
+        }
+        return l_Kept;
+    }
+
+    bool CASCArchivesManager::MeetsEntryThatChecksOut(QFile& p_Archive, CASCArchiveFileEntry const& p_Entry,
+                                                      BLTEWorkspace& p_Space)
+    {
+        quint64 const l_Start = p_Entry.Offset;
+        quint64 const l_End = l_Start + p_Entry.Size;
+        auto const l_Named = m_IndexPlaces.find(p_Entry.Archive);
+        // An entry that checks out lies inside the archive: none reaches a range beyond its end.
+        if (l_Start >= static_cast<quint64>(p_Archive.size()) || l_Named == m_IndexPlaces.end())
+            return false;
+        std::vector<quint32> const& l_Offsets = l_Named->second;
+        auto const l_First = std::lower_bound(l_Offsets.begin(), l_Offsets.end(), l_Start);
+        for (auto l_Place = l_First; l_Place != l_Offsets.end() && *l_Place < l_End; ++l_Place)
+        {
+            PlaceVerdict& l_Verdict = VerdictAt(p_Archive, p_Entry.Archive, *l_Place);
+            bool const l_Itself = *l_Place == l_Start && !l_Verdict.Header.isEmpty()
+                && NamedFast72Key(l_Verdict.Header) == p_Entry.CDNEntry->Key;
+            if (!l_Itself && ChecksOut(p_Archive, *l_Place, l_Verdict, p_Space))
+                return true;
+        }
+        for (auto l_Place = std::make_reverse_iterator(l_First); l_Place != l_Offsets.rend(); ++l_Place)
+        {
+            PlaceVerdict& l_Verdict = VerdictAt(p_Archive, p_Entry.Archive, *l_Place);
+            // Entries do not overlap one another: the first one that ends before the range hides
+            // those before it.
+            if (!l_Verdict.Header.isEmpty() && *l_Place + quint64(NamedSize(l_Verdict.Header)) <= l_Start)
+                return false;
+            if (ChecksOut(p_Archive, *l_Place, l_Verdict, p_Space))
+                return true;
+        }
+        return false;
+    }
+
+    void CASCArchivesManager::ForgetVerdicts(quint16 p_Archive, quint64 p_From, quint64 p_To)
+    {
+        std::map<quint32, PlaceVerdict>& l_Verdicts = m_PlaceVerdicts[p_Archive];
+        auto const l_At = [&l_Verdicts](quint64 p_Offset) {
+            return l_Verdicts.lower_bound(
+                static_cast<quint32>(qMin<quint64>(p_Offset, std::numeric_limits<quint32>::max())));
+        };
+        l_Verdicts.erase(l_At(p_From >= s_EntryHeaderBytes ? p_From - s_EntryHeaderBytes + 1 : 0), l_At(p_To));
     }
 
     std::vector<CASCArchiveFileEntry> CASCArchivesManager::VerifyArchive(quint16 archive, std::vector<CASCArchiveFileEntry> entries,
@@ -585,6 +764,7 @@ namespace Kestavorn::CASC
         for (std::vector<CASCArchiveFileEntry> const& l_Damaged : l_State->Results)
             m_MissingFiles.insert(m_MissingFiles.end(), l_Damaged.begin(), l_Damaged.end());
         m_IndexDoubts = l_Index.Doubts;
+        m_IndexPlaces = PlacesToLookAt(l_Index.Named, m_MissingFiles);
         WriteList(m_MissingFiles);
         SortByLocation(m_MissingFiles);
     }

@@ -6,9 +6,9 @@
 #include "CASCBaseVerifier.h"
 #include "CASCHttp.h"
 #include "CASCIndexManager.h"
-#include "DownloadCommit.h"
 #include "CascContentService.h"
 #include "CascFixtures.h"
+#include "DownloadCommit.h"
 #include "FakeHttpServer.h"
 
 #include <QDir>
@@ -23,7 +23,7 @@
 #include <functional>
 #include <memory>
 #include <set>
-
+#include <sys/inotify.h>
 #include <unistd.h>
 
 using namespace Kestavorn::CASC;
@@ -35,6 +35,7 @@ Q_DECLARE_METATYPE(Kestavorn::CASC::Errors::Type)
 Q_DECLARE_METATYPE(Kestavorn::TestKit::Fault)
 Q_DECLARE_METATYPE(std::vector<int>)
 Q_DECLARE_METATYPE(std::function<Kestavorn::CascKit::LocalStorage(Kestavorn::CascKit::LocalStorage)>)
+Q_DECLARE_METATYPE(Kestavorn::CascKit::Damage)
 
 namespace
 {
@@ -181,13 +182,12 @@ namespace
         {
             if (l_Entry.IdxName == l_Lowest->first || l_Entry.Blob.Key.left(9) <= l_LastKey(l_Lowest->second))
                 continue;
-            QByteArray l_Copy = p_Storage.IdxFiles[l_Entry.IdxName].mid(l_Entry.IdxRecord, LocalStorage::IdxRecordSize);
-            quint64 const l_Location = (quint64(l_Entry.Archive) << 30) | quint32(p_Storage.Archives[l_Entry.Archive].size() + 64);
-            l_Copy[9] = static_cast<char>(l_Location >> 32);
+            QByteArray const l_Copy =
+                p_Storage.IdxFiles[l_Entry.IdxName].mid(l_Entry.IdxRecord, LocalStorage::IdxRecordSize);
             QByteArray& l_Idx = l_Lowest->second;
-            l_Idx += WithBigEndian32(l_Copy, 10, static_cast<quint32>(l_Location));
-            l_Idx = WithLittleEndian32(l_Idx, LocalStorage::IdxEntriesStart - 8,
-                                       static_cast<quint32>(l_Idx.size() - LocalStorage::IdxEntriesStart));
+            l_Idx = WithRecordsCounted(l_Idx
+                                       + WithIdxLocation(l_Copy, 0, l_Entry.Archive,
+                                                         quint32(p_Storage.Archives[l_Entry.Archive].size() + 64)));
             return p_Storage;
         }
         return p_Storage;
@@ -199,12 +199,86 @@ namespace
     {
         return [p_Size](LocalStorage p_Storage) {
             QByteArray& l_Idx = p_Storage.IdxFiles.begin()->second;
-            l_Idx += QByteArray(9, '\xff') + QByteArray(5, '\0') + WithLittleEndian32(QByteArray(4, '\0'), 0, p_Size);
-            l_Idx = WithLittleEndian32(l_Idx, LocalStorage::IdxEntriesStart - 8,
-                                       static_cast<quint32>(l_Idx.size() - LocalStorage::IdxEntriesStart));
+            l_Idx = WithRecordsCounted(l_Idx + QByteArray(9, '\xff') + QByteArray(5, '\0')
+                                       + WithLittleEndian32(QByteArray(4, '\0'), 0, p_Size));
             return p_Storage;
         };
     }
+
+    /// The record of entry p_Entry naming a key the CDN indices do not know: the last byte of
+    /// its key inverted, its location and size still right.
+    LocalStorage WithRecordKeyFlipped(LocalStorage p_Storage, int p_Entry)
+    {
+        LocalEntry const& l_Entry = p_Storage.Entries[std::size_t(p_Entry)];
+        QByteArray& l_Idx = p_Storage.IdxFiles[l_Entry.IdxName];
+        l_Idx = FlipByte(l_Idx, l_Entry.IdxRecord + 8);
+        return p_Storage;
+    }
+
+    /// In front of entry p_Entry's record, in its file, a copy of it p_Further bytes further on.
+    LocalStorage WithCopyInFront(LocalStorage p_Storage, int p_Entry, quint32 p_Further)
+    {
+        LocalEntry const l_Entry = p_Storage.Entries[std::size_t(p_Entry)];
+        QByteArray& l_Idx = p_Storage.IdxFiles[l_Entry.IdxName];
+        QByteArray const l_Copy = WithIdxLocation(l_Idx.mid(l_Entry.IdxRecord, LocalStorage::IdxRecordSize), 0,
+                                                  l_Entry.Archive, l_Entry.Offset + p_Further);
+        l_Idx = WithRecordsCounted(l_Idx.insert(l_Entry.IdxRecord, l_Copy));
+        for (LocalEntry& l_Behind : p_Storage.Entries)
+            if (l_Behind.IdxName == l_Entry.IdxName && l_Behind.IdxRecord >= l_Entry.IdxRecord)
+                l_Behind.IdxRecord += LocalStorage::IdxRecordSize;
+        return p_Storage;
+    }
+
+    /// The entries p_Entries loose files: the CDN indices do not know their keys.
+    std::function<LocalStorage(LocalStorage)> Loose(std::vector<int> p_Entries,
+                                                    std::function<LocalStorage(LocalStorage)> p_Then = {})
+    {
+        return [p_Entries, p_Then](LocalStorage p_Storage) {
+            for (int const l_Entry : p_Entries)
+                p_Storage.Entries[std::size_t(l_Entry)].Loose = true;
+            return p_Then ? p_Then(std::move(p_Storage)) : p_Storage;
+        };
+    }
+
+    /// The opens of files in p_Folder, by name, from when it is made to when Opened is asked.
+    class OpenWatch
+    {
+    public:
+        explicit OpenWatch(QString const& p_Folder) : m_Watch(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+        {
+            m_Watching =
+                m_Watch >= 0 && inotify_add_watch(m_Watch, QFile::encodeName(p_Folder).constData(), IN_OPEN) >= 0;
+        }
+        ~OpenWatch()
+        {
+            if (m_Watch >= 0)
+                ::close(m_Watch);
+        }
+        OpenWatch(OpenWatch const&) = delete;
+        OpenWatch& operator=(OpenWatch const&) = delete;
+
+        bool IsWatching() const { return m_Watching; }
+
+        /// The names of the files opened so far (the kernel queues each open as it happens).
+        std::set<QString> Opened()
+        {
+            std::set<QString> l_Names;
+            alignas(inotify_event) char l_Buffer[4096];
+            for (ssize_t l_Read; (l_Read = ::read(m_Watch, l_Buffer, sizeof(l_Buffer))) > 0;)
+                for (char const* l_At = l_Buffer; l_At < l_Buffer + l_Read;)
+                {
+                    auto const* const l_Event = reinterpret_cast<inotify_event const*>(l_At);
+                    if (l_Event->len > 0)
+                        l_Names.insert(QFile::decodeName(l_Event->name));
+                    l_At += sizeof(inotify_event) + l_Event->len;
+                }
+            return l_Names;
+        }
+
+    private:
+        int m_Watch;
+        bool m_Watching = false;
+    };
 
     QString LongestIdxFile(LocalStorage const& p_Storage)
     {
@@ -280,6 +354,7 @@ namespace
         LocalStorage Plain; ///< some of its entries loose
         Damage Faults;
         std::vector<std::pair<int, quint32>> IdxSizes; ///< sizes the index files give instead of the entries'
+        std::vector<int> FlippedKeys; ///< entries whose record names a key the CDN indices do not know
         QString Swapped; ///< the index file whose record SwappedAt and the next one trade places
         int SwappedAt = 0;
         QString Emptied;
@@ -289,8 +364,12 @@ namespace
             LocalStorage l_Storage = Plain;
             for (auto const& [l_Entry, l_Size] : IdxSizes)
                 l_Storage = WithIdxSize(std::move(l_Storage), l_Entry, l_Size);
+            for (int const l_Entry : FlippedKeys)
+                l_Storage = WithRecordKeyFlipped(std::move(l_Storage), l_Entry);
             return l_Storage;
         }
+
+        bool KeyFlipped(int p_Entry) const { return std::count(FlippedKeys.begin(), FlippedKeys.end(), p_Entry) > 0; }
 
         /// The index files that differ on disk from p_Local's, damaged as they are.
         std::map<QString, QByteArray> IdxFilesOnDisk(LocalStorage const& p_Local) const
@@ -390,7 +469,87 @@ namespace
         }
         if (l_More.bounded(4) == 0)
             l_Mix.Emptied = l_IdxNames[l_More.bounded(quint32(l_IdxNames.size()))];
+        // Drawn apart again: an entry whose header names a larger size, over what follows it,
+        // sometimes with the entry behind it damaged too; a known record moved 1 to 100 bytes
+        // into an entry whose own record the judge leaves out (its key byte flipped or, a loose
+        // entry's, its size one byte off).
+        QRandomGenerator l_Third(p_Seed + 2000);
+        if (l_Third.bounded(2) == 0)
+        {
+            int const l_Onto = int(l_Third.bounded(quint32(l_Layout.size())));
+            LocalEntry const& l_Entry = l_Plain.Entries[std::size_t(l_Onto)];
+            std::vector<int> l_Others;
+            for (int l_Other = 0; l_Other < int(l_Layout.size()); ++l_Other)
+                if (l_Plain.Entries[std::size_t(l_Other)].Archive == l_Entry.Archive && l_Other != l_Onto
+                    && !l_Plain.Entries[std::size_t(l_Other)].Loose)
+                    l_Others.push_back(l_Other);
+            if (!l_Others.empty())
+            {
+                if (l_Entry.Loose)
+                    l_Mix.IdxSizes.push_back({ l_Onto, l_Entry.Size() + 1 });
+                else
+                    l_Mix.FlippedKeys.push_back(l_Onto);
+                l_Damage.Moved.push_back({ l_Others[l_Third.bounded(quint32(l_Others.size()))],
+                                           l_Entry.Offset + 1 + l_Third.bounded(100u) });
+            }
+        }
+        if (l_Third.bounded(2) == 0)
+        {
+            int const l_Entry = int(l_Third.bounded(quint32(l_Layout.size())));
+            LocalEntry const& l_Grown = l_Plain.Entries[std::size_t(l_Entry)];
+            l_Damage.HeaderSizes.push_back({ l_Entry, l_Grown.Size() + 1 + l_Third.bounded(300u) });
+            auto const l_Behind =
+                std::find_if(l_Plain.Entries.begin() + l_Entry + 1, l_Plain.Entries.end(),
+                             [&l_Grown](LocalEntry const& p_E) { return p_E.Archive == l_Grown.Archive; });
+            if (l_Behind != l_Plain.Entries.end() && l_Third.bounded(2) == 0)
+                l_Damage.Flips.push_back({ int(l_Behind - l_Plain.Entries.begin()), int(l_Behind->Size()) - 1 });
+        }
         return l_Mix;
+    }
+
+    /// Whether an entry of p_Intact lies whole at p_At in p_Bytes, as the header there names it:
+    /// what the repair's last check finds to check out.
+    bool ChecksOutAt(LocalStorage const& p_Intact, QByteArray const& p_Bytes, quint32 p_At)
+    {
+        QByteArray l_Key = p_Bytes.mid(int(p_At), 16);
+        std::reverse(l_Key.begin(), l_Key.end());
+        for (LocalEntry const& l_Entry : p_Intact.Entries)
+            if (l_Entry.Blob.Key == l_Key)
+                return p_Bytes.mid(int(p_At), int(l_Entry.Size()))
+                    == p_Intact.Archives.at(l_Entry.Archive).mid(int(l_Entry.Offset), int(l_Entry.Size()));
+        return false;
+    }
+
+    /// The repair's last check before it writes p_Entry at p_Start of an archive holding
+    /// p_Bytes, p_Places the offsets records name there: an entry that checks out where a record
+    /// names its start inside the range, or before it, nearest first, up to the first one that
+    /// ends at or before the range's start. The entry's own header at its start never refuses.
+    bool LastCheckRefuses(LocalStorage const& p_Intact, QByteArray const& p_Bytes, std::vector<quint32> const& p_Places,
+                          quint32 p_Start, LocalEntry const& p_Entry)
+    {
+        if (p_Start >= quint32(p_Bytes.size()))
+            return false;
+        for (quint32 const l_Place : p_Places)
+        {
+            QByteArray l_Named = p_Bytes.mid(int(l_Place), 16);
+            std::reverse(l_Named.begin(), l_Named.end());
+            bool const l_Itself = l_Place == p_Start && l_Place + 30 <= quint32(p_Bytes.size())
+                && l_Named.left(9) == p_Entry.Blob.Key.left(9);
+            if (l_Place >= p_Start && l_Place < p_Start + p_Entry.Size() && !l_Itself
+                && ChecksOutAt(p_Intact, p_Bytes, l_Place))
+                return true;
+        }
+        for (auto l_Place = p_Places.rbegin(); l_Place != p_Places.rend(); ++l_Place)
+        {
+            if (*l_Place >= p_Start)
+                continue;
+            if (*l_Place + 30 <= quint32(p_Bytes.size())
+                && *l_Place + quint64(qFromLittleEndian<quint32>(p_Bytes.constData() + *l_Place + 16)) <= p_Start)
+                return false;
+            if (ChecksOutAt(p_Intact, p_Bytes, *l_Place))
+                return true;
+        }
+        return false;
     }
 
     /// What the repair of a mix must leave.
@@ -403,12 +562,12 @@ namespace
     };
 
     /// The rule, record by record. The records read are those of the files not emptied. A
-    /// record of a known key holds the room of its entry (the CDN's blob and its header); a
-    /// loose one holds the room its record says only where the header at its place names its
-    /// key and that size. A record of a known key whose size is that room is consistent unless
-    /// it overlaps the room another record holds. Each archive ends as it was, each consistent
-    /// entry that was damaged written whole at its record's place (the archive grown with zeros
-    /// to reach it), unless another entry lies intact there.
+    /// record of a known key holds the room of its entry (the CDN's blob and its header); one
+    /// of an unknown key (a loose entry's, or one whose key byte was flipped) holds the room
+    /// its record says only where the header at its place names its key and that size. A record of a known key whose
+    /// size is that room is consistent unless it overlaps the room another record holds. The damaged consistent entries
+    /// are written in archive and offset order, each whole at its record's place (the archive grown with zeros to reach
+    /// it), unless an entry that checks out overlaps the range where a record names its start (LastCheckRefuses).
     MixOutcome ExpectedOutcome(DamageMix const& p_Mix, ContentBuild const& p_Build)
     {
         std::vector<LocalEntry> const& l_Records = p_Build.Local.Entries;
@@ -419,8 +578,11 @@ namespace
             std::vector<int> const& l_Removed = p_Mix.Faults.RemovedArchives;
             return std::count(l_Removed.begin(), l_Removed.end(), p_Archive) > 0 ? QByteArray() : p_Build.Local.Archives.at(p_Archive);
         };
+        auto const l_Known = [&](LocalEntry const& p_Entry) {
+            return !p_Entry.Loose && !p_Mix.KeyFlipped(int(&p_Entry - l_Records.data()));
+        };
         auto const l_Room = [&](LocalEntry const& p_Entry) -> quint32 {
-            if (p_Entry.IdxName == p_Mix.Emptied)
+            if (p_Entry.IdxName == p_Mix.Emptied || p_Mix.KeyFlipped(int(&p_Entry - l_Records.data())))
                 return 0;
             if (!p_Entry.Loose)
                 return p_Entry.Size();
@@ -430,20 +592,18 @@ namespace
             std::reverse(l_Header.begin(), l_Header.begin() + 16);
             return l_Header.left(9) == p_Entry.Blob.Key.left(9) ? l_IdxSize(p_Entry) : 0;
         };
-        auto const l_IntactAt = [&](int p_Archive, quint32 p_Offset) {
-            for (LocalEntry const& l_Entry : p_Build.Intact.Entries)
-                if (l_Entry.Archive == p_Archive && l_Entry.Offset == p_Offset)
-                    return l_Damaged(p_Archive).mid(int(p_Offset), int(l_Entry.Size()))
-                           == p_Build.Intact.Archives.at(p_Archive).mid(int(p_Offset), int(l_Entry.Size()));
-            return false;
-        };
         MixOutcome l_Outcome;
         for (auto const& l_Archive : p_Build.Intact.Archives)
             l_Outcome.Archives[l_Archive.first] = l_Damaged(l_Archive.first);
+        std::map<int, std::vector<quint32>> l_Places;
+        std::vector<std::size_t> l_ToWrite;
         for (std::size_t l_Index = 0; l_Index < l_Records.size(); ++l_Index)
         {
             LocalEntry const& l_Record = l_Records[l_Index];
-            if (l_Record.Loose || l_Record.IdxName == p_Mix.Emptied)
+            if (l_Record.IdxName == p_Mix.Emptied)
+                continue;
+            l_Places[l_Record.Archive].push_back(l_Record.Offset);
+            if (!l_Known(l_Record))
                 continue;
             bool l_Consistent = l_IdxSize(l_Record) == l_Record.Size();
             for (LocalEntry const& l_Other : l_Records)
@@ -463,15 +623,29 @@ namespace
             if (l_Damaged(l_Intact.Archive).mid(int(l_Record.Offset), int(l_Intact.Size())) == l_Right)
                 continue;
             ++l_Outcome.Downloads;
-            if (l_IntactAt(l_Intact.Archive, l_Record.Offset))
+            l_ToWrite.push_back(l_Index);
+        }
+        for (auto& l_Offsets : l_Places)
+            std::sort(l_Offsets.second.begin(), l_Offsets.second.end());
+        std::stable_sort(l_ToWrite.begin(), l_ToWrite.end(), [&l_Records](std::size_t p_A, std::size_t p_B) {
+            return std::make_pair(l_Records[p_A].Archive, l_Records[p_A].Offset)
+                < std::make_pair(l_Records[p_B].Archive, l_Records[p_B].Offset);
+        });
+        for (std::size_t const l_Index : l_ToWrite)
+        {
+            LocalEntry const& l_Record = l_Records[l_Index];
+            LocalEntry const& l_Intact = p_Build.Intact.Entries[l_Index];
+            QByteArray& l_Bytes = l_Outcome.Archives[l_Intact.Archive];
+            if (LastCheckRefuses(p_Build.Intact, l_Bytes, l_Places[l_Record.Archive], l_Record.Offset, l_Intact))
             {
                 ++l_Outcome.Doubts;
                 continue;
             }
-            QByteArray& l_Bytes = l_Outcome.Archives[l_Intact.Archive];
             if (l_Bytes.size() < int(l_Record.Offset + l_Intact.Size()))
                 l_Bytes += QByteArray(int(l_Record.Offset + l_Intact.Size()) - l_Bytes.size(), '\0');
-            l_Bytes.replace(int(l_Record.Offset), int(l_Intact.Size()), l_Right);
+            l_Bytes.replace(
+                int(l_Record.Offset), int(l_Intact.Size()),
+                p_Build.Intact.Archives.at(l_Intact.Archive).mid(int(l_Intact.Offset), int(l_Intact.Size())));
         }
         return l_Outcome;
     }
@@ -1175,11 +1349,165 @@ private slots:
         QVERIFY(l_Rig.ListedKeys().empty());
     }
 
-    // An ordinary pass drops the listed entries whose index file cannot be read whole, and
-    // says how many besides the file; the drop stays, and the pass after it is silent.
+    // Before every write the repair looks at the places records name inside the range and
+    // before it: an entry that checks out there is never written over, whatever key its header
+    // names and whatever the judge made of its record, and the record written for is told in
+    // doubt, at every pass. An entry whose header claims more room than its chunks fill holds
+    // none of it, and the damaged entry behind it is repaired.
+    void NothingThatChecksOutIsOverwritten_data()
+    {
+        using Shape = std::function<LocalStorage(LocalStorage)>;
+        QTest::addColumn<Shape>("shape");
+        QTest::addColumn<Damage>("damage");
+        QTest::addColumn<Damage>("left"); // the damage that stays
+        QTest::addColumn<int>("doubts");
+        // Archive 0 holds entries 0 to 3, entry 3 last.
+        LocalStorage const l_Plain = BuildLocalStorage(7, StandardLayout);
+        auto const l_At = [&l_Plain](int p_Entry, quint32 p_Further) {
+            return l_Plain.Entries[std::size_t(p_Entry)].Offset + p_Further;
+        };
+        auto const l_Size = [&l_Plain](int p_Entry) { return l_Plain.Entries[std::size_t(p_Entry)].Size(); };
+        // The record of p_Entry says p_Size bytes, or p_Off more than its entry's.
+        auto const l_IdxSize = [](int p_Entry, int p_Off, quint32 p_Size = 0) {
+            return Shape([=](LocalStorage p_S) {
+                quint32 const l_Said =
+                    p_Size > 0 ? p_Size : quint32(int(p_S.Entries[std::size_t(p_Entry)].Size()) + p_Off);
+                return WithIdxSize(std::move(p_S), p_Entry, l_Said);
+            });
+        };
+        QTest::newRow("a key byte flipped in an intact entry's record, a record moved 1 byte into it")
+            << Shape([](LocalStorage p_S) { return WithRecordKeyFlipped(std::move(p_S), 3); })
+            << Damage{ {}, {}, {}, { { 0, l_At(3, 1) } } } << Damage{} << 1;
+        QTest::newRow("a loose entry's record one byte too large, a record moved 64 bytes into it")
+            << Loose({ 3 }, l_IdxSize(3, 1)) << Damage{ {}, {}, {}, { { 1, l_At(3, 64) } } } << Damage{} << 1;
+        QTest::newRow("a loose entry's record one byte too small, a record moved 30 bytes into it")
+            << Loose({ 3 }, l_IdxSize(3, -1)) << Damage{ {}, {}, {}, { { 2, l_At(3, 30) } } } << Damage{} << 1;
+        QTest::newRow("a loose entry's record of 31 bytes, a record moved 100 bytes into it")
+            << Loose({ 3 }, l_IdxSize(3, 0, 31)) << Damage{ {}, {}, {}, { { 0, l_At(3, 100) } } } << Damage{} << 1;
+        // Its room beyond the archive's reach, the judge weighs this record not at all.
+        QTest::newRow("a loose entry's record of 4 GiB, a record moved 16 bytes into it")
+            << Loose({ 3 }, l_IdxSize(3, 0, 0xFFFFFFF0u)) << Damage{ {}, {}, {}, { { 1, l_At(3, 16) } } } << Damage{}
+            << 1;
+        // The true record, behind the copy, is taken for the copy's stale leftover.
+        QTest::newRow("a copy of a record 1 byte further on, in front of it")
+            << Shape([](LocalStorage p_S) { return WithCopyInFront(std::move(p_S), 3, 1); }) << Damage{} << Damage{}
+            << 2;
+        QTest::newRow("a copy of a record 64 bytes further on, in front of it")
+            << Shape([](LocalStorage p_S) { return WithCopyInFront(std::move(p_S), 3, 64); }) << Damage{} << Damage{}
+            << 2;
+        // Loose entry 1's header names another key (its byte 15 is the key's first), so its
+        // record holds no room; entry 3's record, moved onto it, runs on into loose entry 2,
+        // whose record's size is wrong.
+        QVERIFY(l_Size(3) > l_Size(1));
+        QTest::newRow("a record moved onto a damaged entry, running into an intact one whose record is left out")
+            << Loose({ 1, 2 }, l_IdxSize(2, 1)) << Damage{ { { 1, 15 } }, {}, {}, { { 3, l_At(1, 0) } } }
+            << Damage{ { { 1, 15 } }, {}, {}, {} } << 1;
+        Damage const l_Grown{ { { 2, int(l_Size(2)) - 1 } }, {}, {}, {}, { { 1, l_Size(1) + 200 } } };
+        QTest::newRow("an entry whose header's size grew, a damaged entry behind it")
+            << Shape() << l_Grown << Damage{} << 0;
+        QTest::newRow("an entry whose header's size grew, its record in doubt, a damaged entry behind it")
+            << l_IdxSize(1, 200) << l_Grown << Damage{ {}, {}, {}, {}, l_Grown.HeaderSizes } << 1;
+    }
+
+    void NothingThatChecksOutIsOverwritten()
+    {
+        QFETCH(std::function<LocalStorage(LocalStorage)>, shape);
+        QFETCH(Damage, damage);
+        QFETCH(Damage, left);
+        QFETCH(int, doubts);
+        Rig l_Rig(damage, shape);
+        QVERIFY(l_Rig.StartAndInit());
+        LocalStorage const l_Expected = ContentBuild(left, shape).Local;
+        for (int l_Pass = 0; l_Pass < 2; ++l_Pass)
+        {
+            l_Rig.Errors->clear();
+            l_Rig.FixComplete = 0;
+            l_Rig.Manager->ScanInstall();
+            QVERIFY(l_Rig.Repair());
+            QVERIFY(l_Rig.ArchivesAre(l_Expected));
+            QString const l_Undone = UndoneText(doubts, 0);
+            QCOMPARE(l_Rig.FixComplete, l_Undone.isEmpty() ? 1 : 0);
+            QCOMPARE(l_Rig.Errors->count(), l_Undone.isEmpty() ? 0 : 1);
+            if (!l_Undone.isEmpty())
+                QCOMPARE(l_Rig.Errors->at(0).at(1).toString(),
+                         QStringLiteral("CASCArchivesManager::FixInstall() ") + l_Undone);
+        }
+    }
+
+    // Bytes that no record read points at are free space to the repair: the entries of an
+    // emptied or deleted index file, which the game cannot reach either, are written over.
+    void UnindexedBytesAreFreeSpace_data()
+    {
+        QTest::addColumn<bool>("deleted"); // the index file, else emptied
+        QTest::newRow("emptied index file") << false;
+        QTest::newRow("deleted index file") << true;
+    }
+
+    void UnindexedBytesAreFreeSpace()
+    {
+        QFETCH(bool, deleted);
+        // Entry 3, the last of archive 0, loses its record with its file; the record of an
+        // entry of archive 0 in another file is moved 16 bytes into it.
+        LocalStorage const l_Plain = BuildLocalStorage(7, StandardLayout);
+        LocalEntry const& l_Lost = l_Plain.Entries[3];
+        auto const l_Other =
+            std::find_if(l_Plain.Entries.begin(), l_Plain.Entries.end(), [&l_Lost](LocalEntry const& p_E) {
+                return p_E.Archive == l_Lost.Archive && p_E.IdxName != l_Lost.IdxName;
+            });
+        QVERIFY(l_Other != l_Plain.Entries.end());
+        quint32 const l_Place = l_Lost.Offset + 16;
+        Rig l_Rig(Damage{ {}, {}, {}, { { int(l_Other - l_Plain.Entries.begin()), l_Place } } });
+        QString const l_IdxPath = l_Rig.Root + QStringLiteral("data/data/") + l_Lost.IdxName;
+        QVERIFY(deleted ? QFile::remove(l_IdxPath) : WriteFile(l_IdxPath, QByteArray()));
+        QVERIFY(l_Rig.StartAndInit());
+        l_Rig.Manager->ScanInstall();
+        QVERIFY(l_Rig.Repair());
+
+        LocalStorage l_Expected = l_Rig.Intact;
+        QByteArray& l_Archive = l_Expected.Archives[l_Lost.Archive];
+        l_Archive.replace(int(l_Place), int(l_Other->Size()),
+                          l_Archive.mid(int(l_Other->Offset), int(l_Other->Size())));
+        QVERIFY(l_Rig.ArchivesAre(l_Expected));
+        QCOMPARE(l_Rig.FixComplete, deleted ? 1 : 0);
+        QCOMPARE(l_Rig.Errors->count(), deleted ? 0 : 1);
+        if (!deleted)
+            QCOMPARE(l_Rig.Errors->at(0).at(1).toString(),
+                     QStringLiteral("CASCArchivesManager::FixInstall() ") + UndoneText(0, 1));
+    }
+
+    // Reading the index reads an archive only for the header of a record of an unknown key
+    // whose room meets a record the repair may write: records apart from one another leave
+    // every archive unopened, and a junk record over a whole archive costs that one header.
+    void IndexReadOpensOnlyArchivesItMust_data()
+    {
+        QTest::addColumn<bool>("junk");
+        QTest::newRow("loose entries apart from the others") << false;
+        QTest::newRow("a junk record over archive 0") << true;
+    }
+
+    void IndexReadOpensOnlyArchivesItMust()
+    {
+        QFETCH(bool, junk);
+        Rig l_Rig(Damage{}, Loose({ 2, 5, 9 }, junk ? WithJunkRecord((1u << 30) - 1) : nullptr));
+        QVERIFY(l_Rig.StartAndInit());
+        QVERIFY(WriteFile(l_Rig.ListPath(), l_Rig.KeyOf(1).toLatin1() + '\n'));
+        OpenWatch l_Watch(l_Rig.Root + QStringLiteral("data/data"));
+        QVERIFY(l_Watch.IsWatching());
+        l_Rig.Manager->LoadMissingFilesList();
+        std::set<QString> l_Archives;
+        for (QString const& l_Name : l_Watch.Opened())
+            if (l_Name.startsWith(QLatin1String("data.")))
+                l_Archives.insert(l_Name);
+        QCOMPARE(l_Archives, junk ? std::set<QString>{ LocalStorage::ArchiveName(0) } : std::set<QString>());
+        QCOMPARE(l_Rig.MissingKeys(), l_Rig.KeysOf({ 1 }));
+    }
+
+    // An ordinary pass drops the listed entries whose index file is missing or cannot be read
+    // whole, and says how many; the drop stays, and the pass after it is silent.
     void DroppedListedEntriesAreTold_data()
     {
-        QTest::addColumn<int>("keep"); // bytes kept of the index file of two listed entries
+        QTest::addColumn<int>("keep"); // bytes kept of the index file of two listed entries; -1: the file deleted
+        QTest::newRow("deleted") << -1;
         QTest::newRow("emptied") << 0;
         QTest::newRow("cut behind its first record") << LocalStorage::IdxEntriesStart + LocalStorage::IdxRecordSize;
     }
@@ -1211,14 +1539,16 @@ private slots:
         QVERIFY(l_Rig.StartAndInit());
         l_Rig.Manager->ScanInstall();
         QCOMPARE(l_Rig.ListedKeys(), l_Rig.KeysOf(s_MixedDamaged));
-        QVERIFY(WriteFile(l_Rig.Root + QStringLiteral("data/data/") + l_Cut, l_Rig.Local.IdxFiles[l_Cut].left(keep)));
+        QString const l_CutPath = l_Rig.Root + QStringLiteral("data/data/") + l_Cut;
+        QVERIFY(keep < 0 ? QFile::remove(l_CutPath) : WriteFile(l_CutPath, l_Rig.Local.IdxFiles[l_Cut].left(keep)));
 
         l_Rig.Manager->LoadMissingFilesList();
         QCOMPARE(l_Rig.MissingKeys(), l_Rig.KeysOf(l_Loaded));
         QVERIFY(l_Rig.Repair());
         QCOMPARE(l_Rig.FixComplete, 0);
         QCOMPARE(l_Rig.Errors->count(), 1);
-        QCOMPARE(l_Rig.Errors->at(0).at(1).toString(), QStringLiteral("CASCArchivesManager::FixInstall() ") + UndoneText(0, 1, l_Dropped));
+        QCOMPARE(l_Rig.Errors->at(0).at(1).toString(),
+                 QStringLiteral("CASCArchivesManager::FixInstall() ") + UndoneText(0, keep < 0 ? 0 : 1, l_Dropped));
         QVERIFY(l_Rig.ArchivesAre(ContentBuild(l_Left).Local));
 
         l_Rig.Errors->clear();
@@ -1231,9 +1561,9 @@ private slots:
 
     // Generated storages with random mixes of damage, some of their entries loose files whose
     // keys the CDN indices do not know: every damaged entry whose record is consistent is
-    // repaired unless its place holds another intact entry, every other byte stays as it was,
-    // and the records in doubt are told. The expectation is drawn from the rule itself, record
-    // by record.
+    // repaired unless an entry that checks out lies where it would be written, every other
+    // byte stays as it was, and the records in doubt are told. The expectation is drawn from
+    // the rule itself, record by record.
     void RandomDamageMixes_data()
     {
         QTest::addColumn<quint32>("seed");

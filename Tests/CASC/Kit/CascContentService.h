@@ -50,6 +50,7 @@ namespace Kestavorn::CascKit
         std::vector<std::pair<int, int>> Truncated; ///< entry, bytes kept
         std::vector<int> RemovedArchives;
         std::vector<std::pair<int, quint32>> Moved; ///< entry, new offset in its archive (index only)
+        std::vector<std::pair<int, quint32>> HeaderSizes{}; ///< entry, size its header names instead
     };
 
     /// One build: what the content host serves and what the install holds.
@@ -128,15 +129,19 @@ namespace Kestavorn::CascKit
             LocalStorage l_Local = Intact;
             for (auto const& [l_Entry, l_Offset] : p_Damage.Flips)
                 l_Local = WithEntryByteFlipped(l_Local, l_Entry, l_Offset);
+            for (auto const& [l_Entry, l_Size] : p_Damage.HeaderSizes)
+            {
+                LocalEntry const& l_Named = l_Local.Entries[static_cast<std::size_t>(l_Entry)];
+                QByteArray& l_Archive = l_Local.Archives[l_Named.Archive];
+                l_Archive = WithLittleEndian32(l_Archive, static_cast<int>(l_Named.Offset) + 16, l_Size);
+            }
             for (auto const& [l_Entry, l_Keep] : p_Damage.Truncated)
                 l_Local = WithEntryTruncated(l_Local, l_Entry, l_Keep);
             for (auto const& [l_Entry, l_Offset] : p_Damage.Moved)
             {
                 LocalEntry& l_Moved = l_Local.Entries[static_cast<std::size_t>(l_Entry)];
-                quint64 const l_Location = (quint64(l_Moved.Archive) << 30) | l_Offset;
                 QByteArray& l_Idx = l_Local.IdxFiles[l_Moved.IdxName];
-                l_Idx[l_Moved.IdxRecord + 9] = static_cast<char>(l_Location >> 32);
-                l_Idx = WithBigEndian32(l_Idx, l_Moved.IdxRecord + 10, static_cast<quint32>(l_Location));
+                l_Idx = WithIdxLocation(l_Idx, l_Moved.IdxRecord, l_Moved.Archive, l_Offset);
                 l_Moved.Offset = l_Offset;
             }
             return l_Local;

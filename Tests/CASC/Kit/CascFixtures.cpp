@@ -316,12 +316,22 @@ namespace Kestavorn::CascKit
                 l_Idx = LittleEndian32(16) + LittleEndian32(0) + l_Header.leftJustified(16 + 8, '\0') + QByteArray(8, '\0');
             }
             l_Entry->IdxRecord = l_Idx.size();
-            quint64 const l_Location = (static_cast<quint64>(l_Entry->Archive) << 30) | l_Entry->Offset;
-            l_Idx += l_Entry->Blob.Key.left(9) + static_cast<char>(l_Location >> 32) + BigEndian32(static_cast<quint32>(l_Location))
-                     + LittleEndian32(l_Entry->Size());
-            l_Idx = WithLittleEndian32(l_Idx, LocalStorage::IdxEntriesStart - 8,
-                                       static_cast<quint32>(l_Idx.size() - LocalStorage::IdxEntriesStart));
+            l_Idx += l_Entry->Blob.Key.left(9) + QByteArray(5, '\0') + LittleEndian32(l_Entry->Size());
+            l_Idx = WithRecordsCounted(WithIdxLocation(l_Idx, l_Entry->IdxRecord, l_Entry->Archive, l_Entry->Offset));
         }
+    }
+
+    QByteArray WithIdxLocation(QByteArray p_Idx, int p_Record, int p_Archive, quint32 p_Offset)
+    {
+        quint64 const l_Location = (static_cast<quint64>(p_Archive) << 30) | p_Offset;
+        p_Idx[p_Record + 9] = static_cast<char>(l_Location >> 32);
+        return WithBigEndian32(p_Idx, p_Record + 10, static_cast<quint32>(l_Location));
+    }
+
+    QByteArray WithRecordsCounted(QByteArray p_Idx)
+    {
+        return WithLittleEndian32(p_Idx, LocalStorage::IdxEntriesStart - 8,
+                                  static_cast<quint32>(p_Idx.size() - LocalStorage::IdxEntriesStart));
     }
 
     LocalStorage WithStaleIdxRecords(LocalStorage p_Storage, std::vector<int> const& p_Copied, int p_Claimed)

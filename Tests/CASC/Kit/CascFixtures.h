@@ -151,6 +151,11 @@ namespace Kestavorn::CascKit
     /// The ".idx" files made again from the entries: one per bucket, its records sorted by key,
     /// as the game client keeps them.
     void RebuildIdxFiles(LocalStorage& p_Storage);
+    /// The index file p_Idx with the record at byte p_Record locating its entry at p_Offset of
+    /// archive p_Archive.
+    QByteArray WithIdxLocation(QByteArray p_Idx, int p_Record, int p_Archive, quint32 p_Offset);
+    /// The index file p_Idx with its entry block's size field counting every record it holds.
+    QByteArray WithRecordsCounted(QByteArray p_Idx);
 
     /// Damage.
     QByteArray FlipByte(QByteArray p_Bytes, int p_Offset);

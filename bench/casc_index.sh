@@ -1,0 +1,111 @@
+#!/bin/sh
+# Times the local index read of an ordinary pass of the storage step (one damaged entry listed)
+# over a generated storage whose records do not overlap one another, 60,000 records of which
+# 20,000 are loose entries whose keys the CDN indices do not know, out of the page cache and in
+# it, against the same read by the engine of a reference tree (default: commit 4ab70be, whose
+# index judge reads no archive). Both sides are built from this tree's benchmark program and
+# test kit (which writes the storage); only the engine differs. RUNS pairs of processes
+# alternate the two sides over one storage, neither always first; each process reads the
+# index once untimed, then once with the index files, archives and list dropped from the page
+# cache (posix_fadvise; what mincore still finds resident is printed), then once with them in
+# it.
+# The figures are the medians, with the 1-minute load averages at the start and at the end:
+#   figure: name=casc_index_read project=<ms> reference=<ms> ratio=<project / reference> load=<A-B>
+#   figure: name=casc_index_read_cold project=<ms> reference=<ms> ratio=<project / reference> load=<A-B>
+#
+#   bench/casc_index.sh [BUILD_DIR]      (default: build; figures need a Release build:
+#                                         cmake -DCMAKE_BUILD_TYPE=Release, target kestavorn_bench_casc_index)
+#
+# Environment: RUNS (pairs, default 7); REFERENCE_BUILD (a build folder whose
+# bench/kestavorn_bench_casc_index was built from the reference tree; default: this script
+# builds it into BUILD_DIR/casc-index-reference/ from REFERENCE_COMMIT, default 4ab70be, taken
+# with git archive from this repository; that needs git and what scripts/build.sh needs);
+# JOBS (build jobs, default one per usable core); RECORDS and LOOSE (default 60000 and 20000);
+# WORK_DIR (default: a new temporary folder, removed at the end).
+set -eu
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD_DIR=$(cd "${1:-build}" && pwd)
+RUNS=${RUNS:-7}
+BENCH="$BUILD_DIR/bench/kestavorn_bench_casc_index"
+[ -x "$BENCH" ] || { echo "missing $BENCH: build the target kestavorn_bench_casc_index" >&2; exit 2; }
+
+if [ -z "${REFERENCE_BUILD:-}" ]; then
+    REFERENCE_BUILD="$BUILD_DIR/casc-index-reference/build"
+    source="$BUILD_DIR/casc-index-reference/source"
+    commit=${REFERENCE_COMMIT:-4ab70be}
+    echo "== building the reference engine ($commit) into $REFERENCE_BUILD"
+    rm -rf "$source"
+    mkdir -p "$source"
+    # Extracted as new files (-m): a build of another commit in the same folder is rebuilt.
+    git -C "$ROOT" archive "$commit" | tar -x -m -C "$source"
+    cp "$ROOT/bench/casc_index_bench.cpp" "$ROOT/bench/CascBenchEngine.h" "$ROOT/bench/casc_index.cmake" "$source/bench/"
+    rm -rf "$source/Tests/CASC/Kit"
+    cp -R "$ROOT/Tests/CASC/Kit" "$source/Tests/CASC/Kit"
+    echo 'include(casc_index.cmake)' >> "$source/bench/CMakeLists.txt"
+    LAUNCHER=
+    command -v ccache >/dev/null 2>&1 && LAUNCHER=-DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+    cmake -S "$source" -B "$REFERENCE_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTAVORN_SANITIZE=OFF $LAUNCHER >/dev/null
+    cmake --build "$REFERENCE_BUILD" --parallel "${JOBS:-$(nproc)}" --target kestavorn_bench_casc_index >/dev/null
+fi
+REFERENCE="$REFERENCE_BUILD/bench/kestavorn_bench_casc_index"
+[ -x "$REFERENCE" ] || { echo "missing $REFERENCE" >&2; exit 2; }
+
+OWN_WORK_DIR=0
+if [ -z "${WORK_DIR:-}" ]; then
+    WORK_DIR=$(mktemp -d)
+    OWN_WORK_DIR=1
+fi
+cleanup() {
+    rm -rf "${WORK_DIR:?}/storage" "$WORK_DIR/times"
+    [ "$OWN_WORK_DIR" = 1 ] && rm -rf "$WORK_DIR"
+    return 0
+}
+trap cleanup EXIT INT TERM
+
+load_start=$(cut -d' ' -f1 /proc/loadavg)
+"$BENCH" --generate "$WORK_DIR/storage" --records "${RECORDS:-60000}" --loose "${LOOSE:-20000}"
+echo "storage: ${RECORDS:-60000} records, ${LOOSE:-20000} of loose entries, $(du -sh "$WORK_DIR/storage" | cut -f1)"
+
+# side NAME PROGRAM: one read out of the page cache and one in it, noted in the times file.
+: > "$WORK_DIR/times"
+# A read that does not find the one entry listed did not do the work: the run fails.
+side() {
+    line=$("$2" --dir "$WORK_DIR/storage" | grep '^read: ')
+    echo "$1 $line"
+    case " $line " in
+        *" loaded=1 "*) ;;
+        *) echo "$1: the listed entry was not loaded" >&2; exit 1 ;;
+    esac
+    echo "$1 $line" >> "$WORK_DIR/times"
+}
+i=0
+while [ "$i" -lt "$RUNS" ]; do
+    if [ $((i % 2)) = 0 ]; then
+        side project "$BENCH"
+        side reference "$REFERENCE"
+    else
+        side reference "$REFERENCE"
+        side project "$BENCH"
+    fi
+    i=$((i + 1))
+done
+
+# median SIDE FIELD: the median of that field over the side's lines.
+median() {
+    awk -v side="$1" -v field="$2" '$1 == side { for (i = 3; i <= NF; ++i) { split($i, kv, "="); if (kv[1] == field) print kv[2] } }' \
+        "$WORK_DIR/times" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
+load="$load_start-$(cut -d' ' -f1 /proc/loadavg)"
+echo "resident before the cold reads (median): project $(median project resident)%, reference $(median reference resident)%"
+# The reading thread's processor time, which the machine's other load does not stretch.
+for kind in warm cold; do
+    echo "processor time of the $kind read (median): project $(median project "${kind}_cpu") ms, reference $(median reference "${kind}_cpu") ms"
+done
+for kind in warm cold; do
+    project=$(median project "$kind")
+    reference=$(median reference "$kind")
+    name=casc_index_read
+    [ "$kind" = cold ] && name=casc_index_read_cold
+    echo "figure: name=$name project=${project}ms reference=${reference}ms ratio=$(awk -v p="$project" -v r="$reference" 'BEGIN { printf "%.3f", p / r }') load=$load"
+done
