@@ -15,17 +15,14 @@
 // The edition: N MiB in --large files (default 1024 MiB in 200) plus --small files of 4 KiB
 // (default 2000), served from memory by the test kit's HTTP server on 127.0.0.1.
 
-#include "TaskPump.h"
-#include "UpdateService.h"
+#include "EditionInstall.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -76,50 +73,6 @@ namespace
         return l_Files;
     }
 
-    /// The edition's files found in place under p_Folder.
-    std::size_t InstalledFiles(QString const& p_Folder)
-    {
-        std::size_t l_Installed = 0;
-        QDirIterator l_Found(p_Folder, QDir::Files, QDirIterator::Subdirectories);
-        while (l_Found.hasNext())
-            l_Installed += l_Found.next().endsWith(QStringLiteral(".dat")) || l_Found.filePath().endsWith(QStringLiteral(".lua"));
-        return l_Installed;
-    }
-
-    /// The engine's whole install into an empty folder, its sync tasks run by the launcher's
-    /// own task pump; the seconds from the player's "install" to the end of the pass, or a
-    /// negative number when it did not end well.
-    double InstallOnce(QString const& p_Folder, std::size_t p_FileCount)
-    {
-        FakeHost().Reset();
-        TestEdition l_Edition(s_Key);
-        TaskRunner l_Runner(l_Edition);
-        if (!StartEdition(l_Edition, l_Runner))
-            return -1;
-        Launcher::MoveToMainThreadClass l_Pump;
-        l_Pump.AddApplication(&l_Edition);
-        QElapsedTimer l_Clock;
-        l_Clock.start();
-        if (!l_Edition.Install(p_Folder, false))
-            return -1;
-        auto const l_PassEnded = [&] { return PassEnded(l_Edition, 1); };
-        // The end is looked for on a timer: a loop that asked without pause would take the GUI
-        // thread from the pass.
-        QEventLoop l_Wait;
-        QTimer l_Look;
-        QObject::connect(&l_Look, &QTimer::timeout, [&] {
-            if (l_PassEnded())
-                l_Wait.quit();
-        });
-        l_Look.start(5);
-        QTimer::singleShot(600000, &l_Wait, &QEventLoop::quit);
-        l_Wait.exec();
-        bool const l_Ended = l_PassEnded();
-        double const l_Seconds = static_cast<double>(l_Clock.nsecsElapsed()) / 1e9;
-        l_Pump.StopTimer();
-        return l_Ended && l_Edition.HandOvers >= 1 && InstalledFiles(p_Folder) == p_FileCount ? l_Seconds : -1;
-    }
-
     /// The plain program's side (install_reference.c): the same files fetched one after
     /// another, each hashed as it arrives, compared, flushed and renamed; p_Options leave out
     /// its flush or its MD5. The seconds it took, or a negative number when it failed.
@@ -153,13 +106,6 @@ namespace
             l_Md5.addData(p_Bytes.constData() + l_Offset, std::min(128 * 1024, p_Bytes.size() - l_Offset));
         l_Md5.result();
         return p_Bytes.size() / (static_cast<double>(l_Clock.nsecsElapsed()) / 1e9) / 1e6;
-    }
-
-    double Median(std::vector<double> p_Values)
-    {
-        std::sort(p_Values.begin(), p_Values.end());
-        std::size_t const l_Middle = p_Values.size() / 2;
-        return p_Values.size() % 2 ? p_Values[l_Middle] : (p_Values[l_Middle - 1] + p_Values[l_Middle]) / 2;
     }
 }
 
@@ -199,7 +145,7 @@ int main(int p_Argc, char** p_Argv)
         QDir().mkpath(l_Root.path() + QStringLiteral("/inst/"));
         s_SkipFlush = !p_Flush;
         s_Flushes = 0;
-        double const l_Seconds = InstallOnce(l_Root.path() + QStringLiteral("/inst/"), l_Files.size());
+        double const l_Seconds = TimedInstall(s_Key, l_Root.path() + QStringLiteral("/inst/"), l_Files.size());
         s_SkipFlush = false;
         // A flush that never reached this program's fdatasync would make both installs alike.
         return s_Flushes < static_cast<int>(l_Files.size()) ? -1 : l_Seconds;

@@ -28,7 +28,7 @@ LOGS="$BUILD_DIR/bench-logs"
 
 TARGETS="KestavornLauncher kestavorn_editions kestavorn_fake_service kestavorn_bench_verify
     kestavorn_bench_casc_scan kestavorn_bench_casc_index kestavorn_bench_download kestavorn_bench_first_window
-    kestavorn_bench_install"
+    kestavorn_bench_install kestavorn_bench_streamed_scale"
 
 echo "== building the Release configuration into $BUILD_DIR"
 LAUNCHER=
@@ -69,6 +69,7 @@ bench download sh "$ROOT/bench/download_1gib.sh" "$BUILD_DIR"
 bench first_window sh "$ROOT/bench/first_window.sh" "$BUILD_DIR"
 bench idle_memory sh "$ROOT/bench/idle_memory.sh" "$BUILD_DIR"
 bench install env RUNS=3 sh "$ROOT/bench/install_edition.sh" "$BUILD_DIR"
+bench streamed_scale env RUNS=3 sh "$ROOT/bench/streamed_scale.sh" "$BUILD_DIR"
 echo "load average after: $(cat /proc/loadavg)"
 
 # Figure, direction of the goal and its bound ("- -": reported, no goal); every figure the
@@ -85,7 +86,8 @@ download_md5_throughput - -
 download_md5_processor - -
 first_window <= 1.3
 idle_memory_mib <= 110
-install <= 1.05"
+install <= 1.05
+streamed_scale <= 1.2"
 
 echo
 echo "$GOALS" | awk -v figures="$FIGURES" '

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace Kestavorn::Launcher
 {
     namespace
@@ -77,14 +79,17 @@ namespace Kestavorn::Launcher
         return false;
     }
 
-    bool DownloadListFile::RemoveLine(QString const& p_Line) const
+    bool DownloadListFile::RemoveLines(QSet<QString> const& p_Lines) const
     {
         std::optional<QStringList> l_Lines = LinesToRewrite();
         if (!l_Lines)
             return false;
+        auto const l_Removed = std::remove_if(l_Lines->begin(), l_Lines->end(),
+                                              [&p_Lines](QString const& p_Line) { return p_Lines.contains(p_Line); });
         // Nothing to remove (a missing file included): the file is not touched.
-        if (l_Lines->removeAll(p_Line) == 0)
+        if (l_Removed == l_Lines->end())
             return true;
+        l_Lines->erase(l_Removed, l_Lines->end());
         return Write(*l_Lines);
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLatin1String>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -34,9 +35,10 @@ namespace Kestavorn::Launcher
         /// Replaces the whole list. Fails, leaving the old file as it was, when it cannot be
         /// written or when a line holds a line break.
         bool Write(QStringList const& p_Lines) const;
-        /// Removes every line equal to p_Line. A missing file stays missing; a file that
-        /// cannot be read is left as it was and the call fails.
-        bool RemoveLine(QString const& p_Line) const;
+        /// Removes every line equal to one of p_Lines, in one rewrite. A missing file stays
+        /// missing, a file that holds none of them is not touched; a file that cannot be read
+        /// is left as it was and the call fails.
+        bool RemoveLines(QSet<QString> const& p_Lines) const;
         /// Appends p_Line, creating the list when it is missing; a file that cannot be read
         /// is left as it was and the call fails.
         bool AppendLine(QString const& p_Line) const;

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QJsonObject>
+#include <QMutexLocker>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -35,6 +36,10 @@ namespace Kestavorn::Launcher
                 SLOT(App_OnHTTPDownloadProgressUpdate(Kestavorn::Launcher::HTTP_DownloadFileRequest*)));
         connect(this, SIGNAL(OnHTTPDownloadProgressComplete(Kestavorn::Launcher::HTTP_DownloadFileRequest*)), this,
                 SLOT(App_OnHTTPDownloadProgressComplete(Kestavorn::Launcher::HTTP_DownloadFileRequest*)));
+        // The launcher calls none of an edition's operations when it stops: the end of its
+        // event loop is the last the engine hears of it.
+        if (QCoreApplication* const l_Launcher = QCoreApplication::instance())
+            connect(l_Launcher, &QCoreApplication::aboutToQuit, this, &StandartApplication::OnLauncherQuitting);
     }
 
     StandartApplication::~StandartApplication()
@@ -204,6 +209,20 @@ namespace Kestavorn::Launcher
             l_Request->Abort();
         }
         ReleaseDownloadLock();
+        SaveListRemovals();
+    }
+
+    void StandartApplication::SaveListRemovals()
+    {
+        QMutexLocker l_Lock(&m_InstallFilesMutex);
+        m_ListRemovals.Save();
+    }
+
+    void StandartApplication::OnLauncherQuitting()
+    {
+        QMutexLocker l_Lock(&m_InstallFilesMutex);
+        m_ListRemovals.SetSaveInterval(0);
+        m_ListRemovals.Save();
     }
 
     bool StandartApplication::TakeDownloadLock()
@@ -256,5 +275,11 @@ namespace Kestavorn::Launcher
     {
         m_SizeProbeTimeoutMs = p_SizeProbeTimeoutMs;
         m_RetryDelayMs = p_RetryDelayMs;
+    }
+
+    void StandartApplication::SetListSaveInterval(qint64 p_Ms)
+    {
+        QMutexLocker l_Lock(&m_InstallFilesMutex);
+        m_ListRemovals.SetSaveInterval(p_Ms);
     }
 }

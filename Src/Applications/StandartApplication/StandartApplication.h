@@ -4,6 +4,7 @@
 #include "ApplicationManifest.h"
 #include "Completion.h"
 #include "DownloadCommit.h"
+#include "DownloadListRemovals.h"
 #include "DownloadSpeedMeter.h"
 #include "FileCheck.h"
 #include "ProcessList.h"
@@ -203,6 +204,9 @@ namespace Kestavorn::Launcher
         /// after p_SizeProbeTimeoutMs is a failed one; the n-th retry of a file starts
         /// n times p_RetryDelayMs after its failure.
         void SetWaitTimes(int p_SizeProbeTimeoutMs, int p_RetryDelayMs);
+        /// How long the line of a file put in place may wait before its list is rewritten
+        /// (DownloadListRemovals); tests lengthen or shorten it.
+        void SetListSaveInterval(qint64 p_Ms);
 
         /// The edition's key in the launcher's settings for one of the EditionSetting suffixes.
         QString SettingKey(QLatin1String p_Suffix) const;
@@ -259,6 +263,12 @@ namespace Kestavorn::Launcher
         QString ListFilePath(QLatin1String p_Name) const;
         /// Replaces a list file for a live pass; false when the pass ended or the write failed.
         bool WriteListOfPass(PassToken const& p_Pass, QString const& p_File, QStringList const& p_Lines);
+        /// Writes the removals from the download lists recorded so far; waits for a commit
+        /// under way on the worker thread, whose removal is written with them.
+        void SaveListRemovals();
+        /// The launcher is quitting, its workers about to end: what is recorded is written,
+        /// and so is every removal a commit still records.
+        void OnLauncherQuitting();
 
         // Downloads (StandartApplicationDownload.cpp).
         void BeginDownloadList(std::vector<ApplicationManifestFileEntry> p_Entries, bool p_Base);
@@ -343,6 +353,10 @@ namespace Kestavorn::Launcher
         /// dropped, uninstall) and the worker thread (commits, lists written); a worker that
         /// takes it acts only while its pass is live.
         QMutex m_InstallFilesMutex;
+        /// The lines of the files put in place, still to leave their lists; guarded by
+        /// m_InstallFilesMutex. A commit records one only while its pass is live, and every end
+        /// of a list or a pass writes them, before the next pass can read or write a list.
+        DownloadListRemovals m_ListRemovals;
 #ifndef KESTAVORN_EARLIER_FRAMEWORK
         std::shared_ptr<CASC::CASCApplication> m_CASCEngine;
         QMutex m_CASCEngineMutex;

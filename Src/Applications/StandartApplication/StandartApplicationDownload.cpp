@@ -364,10 +364,8 @@ namespace Kestavorn::Launcher
                     return;
                 l_Result = CommitDownloadedFile({ l_Folder, FolderOwner::Player }, l_Entry, l_KeepGoing, p_Written);
                 // A line leaves its list only once its file is verified in place.
-                if (IsInPlace(l_Result.Outcome) && !l_List.isEmpty()
-                    && !DownloadListFile(l_List).RemoveLine(l_Entry.path))
-                    Log(QStringLiteral("StandartApplication::CommitEntry ") + l_Entry.path
-                        + QStringLiteral(" stays in ") + l_List);
+                if (IsInPlace(l_Result.Outcome) && !l_List.isEmpty())
+                    m_ListRemovals.Remove(l_List, l_Entry.path);
             }
             quint64 const l_Bytes = p_Written.Size;
             EnqueueSync(l_Pass.Guard([this, l_Result, l_Bytes] { OnEntryCommitted(l_Result, l_Bytes); }));
@@ -450,6 +448,8 @@ namespace Kestavorn::Launcher
     void StandartApplication::FinishDownloadList()
     {
         m_DownloadSpeed.Stop();
+        // The next step, or the next pass, reads the lists as the disk has them.
+        SaveListRemovals();
         if (m_IsBaseDownload)
         {
             // The lock stays held from the base files to the streamed ones.

@@ -64,6 +64,7 @@ namespace Kestavorn::TestKit
         using StandartApplication::m_FullVerify;
         using StandartApplication::m_Manifest;
         using StandartApplication::ScanPercent;
+        using StandartApplication::SetListSaveInterval;
         using StandartApplication::SetWaitTimes;
 
         std::atomic<int> ManifestPasses{ 0 };

@@ -77,21 +77,21 @@ private slots:
 
     void RemoveEveryOccurrenceThenAppend()
     {
-        QVERIFY(WriteFile(m_List, "a\nb\na\nc\n"));
+        QVERIFY(WriteFile(m_List, "a\nb\na\nc\nd\n"));
         DownloadListFile const l_List(m_List);
 
-        QVERIFY(l_List.RemoveLine(QStringLiteral("a")));
-        QCOMPARE(ReadFile(m_List), QByteArray("b\nc\n"));
+        QVERIFY(l_List.RemoveLines({ QStringLiteral("a"), QStringLiteral("c") }));
+        QCOMPARE(ReadFile(m_List), QByteArray("b\nd\n"));
         QVERIFY(l_List.AppendLine(QStringLiteral("a")));
-        QCOMPARE(ReadFile(m_List), QByteArray("b\nc\na\n"));
-        QVERIFY(l_List.RemoveLine(QStringLiteral("not listed")));
-        QCOMPARE(ReadFile(m_List), QByteArray("b\nc\na\n"));
+        QCOMPARE(ReadFile(m_List), QByteArray("b\nd\na\n"));
+        QVERIFY(l_List.RemoveLines({ QStringLiteral("not listed") }));
+        QCOMPARE(ReadFile(m_List), QByteArray("b\nd\na\n"));
     }
 
     void MissingList()
     {
         DownloadListFile const l_List(m_List);
-        QVERIFY(l_List.RemoveLine(QStringLiteral("a")));
+        QVERIFY(l_List.RemoveLines({ QStringLiteral("a") }));
         QVERIFY2(!QFileInfo::exists(m_List), "removing from a missing list creates nothing");
         QVERIFY(l_List.AppendLine(QStringLiteral("a")));
         QCOMPARE(ReadFile(m_List), QByteArray("a\n"));
@@ -116,7 +116,7 @@ private slots:
         QCOMPARE(Kestavorn::Platform::SetFileMode(m_Folder, 0555), 0);
         auto const l_Rewrite = [&] {
             return (l_List.Write({ QStringLiteral("lost") }) ? 1 : 0) + (l_List.AppendLine(QStringLiteral("x")) ? 2 : 0)
-                 + (l_List.RemoveLine(QStringLiteral("new")) ? 4 : 0);
+                 + (l_List.RemoveLines({ QStringLiteral("new") }) ? 4 : 0);
         };
         int const l_Succeeded = RunUnprivileged(l_Rewrite);
         QCOMPARE(Kestavorn::Platform::SetFileMode(m_Folder, 0755), 0);
@@ -188,7 +188,7 @@ private slots:
         else if (operation == QStringLiteral("append"))
             QVERIFY(!l_List.AppendLine(QStringLiteral("d\r")));
         else if (operation == QStringLiteral("remove large"))
-            QVERIFY(!l_List.RemoveLine(QStringLiteral("a")));
+            QVERIFY(!l_List.RemoveLines({ QStringLiteral("a") }));
         else
             QVERIFY(!l_List.AppendLine(QStringLiteral("c")));
         QVERIFY(ReadFile(m_List) == l_Before);

@@ -6,11 +6,14 @@
 #include "UpdateService.h"
 
 #include <QProcess>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 
+#include <sys/inotify.h>
 #include <unistd.h>
 
 using namespace Kestavorn::Launcher;
@@ -32,9 +35,92 @@ namespace
     };
 
     using DamageMap = QMap<QString, Damage>;
+
+    /// Longer than any test's pass: the lists are written only where a list or a pass ends.
+    constexpr qint64 s_NoSaveInPass = 24 * 3600 * 1000;
+
+    /// What ends, or does not end, a pass whose lists are looked at.
+    enum class ListsEnd
+    {
+        PassEnds,
+        Crash, ///< nothing: the disk as a crash at that moment would leave it
+        Pause,
+        FailedFile,
+        LauncherQuits,
+        CommitAfterQuit, ///< the launcher quits while a file's commit waits for the worker
+        EditionDestroyed
+    };
+
+    /// Counts the times each file of one folder gets new content: renamed over (a whole-file
+    /// write) or written in place and closed. The kernel queues the folder's events as they
+    /// come, so none is missed however fast they follow each other.
+    class FolderWrites
+    {
+    public:
+        explicit FolderWrites(QString const& p_Folder) : m_Queue(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+        {
+            if (m_Queue >= 0
+                && ::inotify_add_watch(m_Queue, QFile::encodeName(p_Folder).constData(), IN_MOVED_TO | IN_CLOSE_WRITE)
+                    < 0)
+            {
+                ::close(m_Queue);
+                m_Queue = -1;
+            }
+        }
+        ~FolderWrites()
+        {
+            if (m_Queue >= 0)
+                ::close(m_Queue);
+        }
+        FolderWrites(FolderWrites const&) = delete;
+        FolderWrites& operator=(FolderWrites const&) = delete;
+
+        bool IsWatching() const { return m_Queue >= 0; }
+
+        /// The writes of the file p_Name so far; -1 when the kernel dropped events.
+        int Of(QString const& p_Name)
+        {
+            alignas(inotify_event) char l_Events[64 * 1024];
+            for (ssize_t l_Read; (l_Read = ::read(m_Queue, l_Events, sizeof l_Events)) > 0;)
+            {
+                for (char const* l_At = l_Events; l_At < l_Events + l_Read;)
+                {
+                    auto const* const l_Event = reinterpret_cast<inotify_event const*>(l_At);
+                    if (l_Event->mask & IN_Q_OVERFLOW)
+                        m_Overflowed = true;
+                    else if (l_Event->len > 0)
+                        ++m_Writes[QFile::decodeName(l_Event->name)];
+                    l_At += sizeof(inotify_event) + l_Event->len;
+                }
+            }
+            return m_Overflowed ? -1 : m_Writes.value(p_Name);
+        }
+
+    private:
+        int m_Queue;
+        bool m_Overflowed = false;
+        QMap<QString, int> m_Writes;
+    };
+
+    /// p_Base base files flagged 32 (so that a full verification lists them) and p_Streamed
+    /// streamed files, of a few hundred bytes each.
+    std::vector<EditionFile> SmallFiles(int p_Base, int p_Streamed)
+    {
+        std::vector<EditionFile> l_Files;
+        for (int l_Index = 0; l_Index < p_Base + p_Streamed; ++l_Index)
+        {
+            bool const l_Streamed = l_Index >= p_Base;
+            QString const l_Path =
+                (l_Streamed ? QStringLiteral("Stream/%1.dat") : QStringLiteral("Data/%1.dat")).arg(l_Index);
+            l_Files.push_back(
+                EditionFile{ l_Path, l_Streamed ? 0u : 32u, QString(), l_Streamed, GeneratedContent(l_Path, 300) });
+        }
+        return l_Files;
+    }
 }
 
 Q_DECLARE_METATYPE(DamageMap)
+Q_DECLARE_METATYPE(ListsEnd)
 
 /// Whole passes of the engine against a generated edition on a fake update host and content
 /// host: installs, quick and full checks, failing hosts, a restart in the middle of an
@@ -126,6 +212,24 @@ class StandartUpdateTest : public QObject, protected UpdateFixture
         QVERIFY(QDir(l_Link).removeRecursively());
         QVERIFY(QDir().mkpath(Unmounted()));
         QCOMPARE(::symlink(QFile::encodeName(l_Target).constData(), QFile::encodeName(l_Link).constData()), 0);
+    }
+
+    /// The edition's files of one list, base or streamed, that are not in place, in manifest
+    /// order: the lines their list must hold.
+    QStringList NotInPlace(bool p_Streamed) const
+    {
+        QStringList l_Lines;
+        for (EditionFile const& l_File : m_Files)
+        {
+            if (l_File.Streamed == p_Streamed && ReadFile(InstallFile(l_File.Path)) != l_File.Content)
+                l_Lines << l_File.Path;
+        }
+        return l_Lines;
+    }
+
+    QStringList LinesOf(QLatin1String p_List) const
+    {
+        return DownloadListFile(ListFile(p_List)).Read().value_or(QStringList{ QStringLiteral("<none>") });
     }
 
     QString m_Unwritable; ///< made so by a test, given back its writes afterwards
@@ -877,6 +981,156 @@ private slots:
         QVERIFY(RunUntilPassEnds(l_Edition, l_Runner, 1));
         VerifyCompleteInstall(l_Edition);
         QCOMPARE(m_Service->RequestedFiles(s_Key, m_Files), QStringList{ l_Plain });
+    }
+
+    /// A pass of many small files writes each list a bounded number of times, not once a file:
+    /// with no save falling due in the pass, the full verification writes each list once and
+    /// the end of its downloads once more.
+    void ManySmallFilesRewriteEachListTwice()
+    {
+        m_Files = SmallFiles(4, 150);
+        m_Service->Serve(s_Key, m_Files);
+        FolderWrites l_Writes(m_Install);
+        QVERIFY(l_Writes.IsWatching());
+
+        TestEdition l_Edition;
+        l_Edition.SetListSaveInterval(s_NoSaveInPass);
+        TaskRunner l_Runner(l_Edition);
+        QVERIFY(StartEdition(l_Edition, l_Runner));
+        QVERIFY(l_Edition.Install(m_Install, false));
+        QVERIFY(RunUntilPassEnds(l_Edition, l_Runner, 1));
+
+        VerifyEndedCleanly(l_Edition);
+        QCOMPARE(NotInPlace(false) + NotInPlace(true), QStringList());
+        QCOMPARE(LinesOf(DownloadListFile::BaseListName), QStringList());
+        QCOMPARE(LinesOf(DownloadListFile::StreamedListName), QStringList());
+        QCOMPARE(l_Writes.Of(DownloadListFile::BaseListName), 2);
+        QCOMPARE(l_Writes.Of(DownloadListFile::StreamedListName), 2);
+    }
+
+    /// Lines of files put in place wait in memory, and are written as soon as a list or a pass
+    /// ends, however it ends; whatever the moment, a list names every file not yet in place.
+    void ListsWrittenWhenThePassEnds_data()
+    {
+        QTest::addColumn<ListsEnd>("end");
+        QTest::addColumn<qint64>("saveInterval");
+        QTest::addColumn<bool>("saved"); // the streamed list names nothing but the files not in place
+
+        QTest::newRow("the last file lands") << ListsEnd::PassEnds << s_NoSaveInPass << true;
+        QTest::newRow("crash-like stop, nothing written since the base list ended")
+            << ListsEnd::Crash << s_NoSaveInPass << false;
+        QTest::newRow("crash-like stop, every line written as its file landed") << ListsEnd::Crash << qint64(0) << true;
+        QTest::newRow("pause") << ListsEnd::Pause << s_NoSaveInPass << true;
+        QTest::newRow("a file fails the pass") << ListsEnd::FailedFile << s_NoSaveInPass << true;
+        QTest::newRow("the launcher quits") << ListsEnd::LauncherQuits << s_NoSaveInPass << true;
+        QTest::newRow("a commit lands after the launcher quit") << ListsEnd::CommitAfterQuit << s_NoSaveInPass << true;
+        QTest::newRow("the edition is destroyed") << ListsEnd::EditionDestroyed << s_NoSaveInPass << true;
+    }
+
+    void ListsWrittenWhenThePassEnds()
+    {
+        QFETCH(ListsEnd, end);
+        QFETCH(qint64, saveInterval);
+        QFETCH(bool, saved);
+
+        constexpr int l_Base = 3;
+        m_Files = SmallFiles(l_Base, 12);
+        m_Service->Serve(s_Key, m_Files);
+        // The pass stops at the seventh streamed file: it fails, or its download hangs.
+        QString const l_Held = m_Files[l_Base + 6].Path;
+        QString const l_HeldOnHost = UpdateService::FilePath(s_Key, m_Files[l_Base + 6]);
+        if (end == ListsEnd::FailedFile)
+            m_Service->ContentHost.SetFault(l_HeldOnHost, Fault::AnswerStatus(404));
+        else if (end != ListsEnd::PassEnds && end != ListsEnd::CommitAfterQuit)
+            m_Service->ContentHost.SetFault(l_HeldOnHost, Fault::StallAfter(100));
+
+        auto l_Edition = std::make_unique<TestEdition>();
+        l_Edition->SetListSaveInterval(saveInterval);
+        auto l_Runner = std::make_unique<TaskRunner>(*l_Edition);
+        QVERIFY(StartEdition(*l_Edition, *l_Runner));
+        QVERIFY(l_Edition->Install(m_Install, false));
+        if (end == ListsEnd::CommitAfterQuit)
+        {
+            QuitWhileACommitWaits(*l_Edition, *l_Runner);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        else if (end == ListsEnd::PassEnds || end == ListsEnd::FailedFile)
+            QVERIFY(RunUntilPassEnds(*l_Edition, *l_Runner, 1));
+        else
+            QVERIFY(l_Runner->RunUntil([&] { return SizeOf(InstallFile(l_Held) + QStringLiteral(".part")) >= 100; },
+                                       30000));
+
+        switch (end)
+        {
+            case ListsEnd::Pause:
+                l_Edition->SuspendDownload();
+                break;
+            case ListsEnd::LauncherQuits:
+                QuitEventLoop();
+                l_Runner->StopWorker();
+                break;
+            case ListsEnd::EditionDestroyed:
+                l_Runner.reset();
+                l_Edition.reset();
+                break;
+            default:
+                break;
+        }
+
+        QCOMPARE(LinesOf(DownloadListFile::BaseListName), NotInPlace(false));
+        QStringList const l_Missing = NotInPlace(true);
+        QVERIFY(end == ListsEnd::PassEnds ? l_Missing.isEmpty() : l_Missing.contains(l_Held));
+        QStringList const l_Listed = LinesOf(DownloadListFile::StreamedListName);
+        if (saved)
+            QCOMPARE(l_Listed, l_Missing);
+        for (QString const& l_Path : l_Missing)
+            QVERIFY2(l_Listed.contains(l_Path), qPrintable(l_Path + QStringLiteral(" is not in place")));
+    }
+
+private:
+    /// Ends the event loop as the launcher's stop does, its quit announced.
+    static void QuitEventLoop()
+    {
+        QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+        QCoreApplication::exec();
+    }
+
+    /// Holds the worker thread from before the first streamed file lands until the launcher
+    /// has quit, then lets that file's commit run and waits for it; the worker is stopped.
+    void QuitWhileACommitWaits(TestEdition& p_Edition, TaskRunner& p_Runner)
+    {
+        // The streamed files' sizes are being asked, one a tick: no streamed file has landed.
+        QVERIFY(p_Runner.RunUntil(
+            [&] {
+                return NotInPlace(false).isEmpty() && p_Edition.UISettingSnapshot().Status.State == FetchingInformation;
+            },
+            30000));
+        QSemaphore l_Release;
+        std::atomic<bool> l_Holding{ false };
+        auto const l_Unblock = qScopeGuard([&l_Release] { l_Release.release(); });
+        p_Edition.EnqueueAsync([&l_Release, &l_Holding] {
+            l_Holding = true;
+            l_Release.acquire();
+        });
+        auto const l_AsyncQueued = [&p_Edition] {
+            QMutexLocker l_Lock(&p_Edition.m_AsyncTasksMutex);
+            return p_Edition.m_AsyncTasks.size();
+        };
+        // The only task a download queues for the worker is its commit.
+        QVERIFY(p_Runner.RunUntil([&] { return l_Holding && l_AsyncQueued() > 0; }, 30000));
+        QCOMPARE(NotInPlace(true).size(), 12);
+        QuitEventLoop();
+
+        std::atomic<bool> l_Committed{ false };
+        p_Edition.EnqueueAsync([&l_Committed] { l_Committed = true; });
+        l_Release.release();
+        QDeadlineTimer const l_Deadline(30000);
+        while (!l_Committed && !l_Deadline.hasExpired())
+            QThread::msleep(1);
+        QVERIFY(l_Committed);
+        p_Runner.StopWorker();
+        QCOMPARE(NotInPlace(true).size(), 11);
     }
 };
 
