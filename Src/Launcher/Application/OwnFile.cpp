@@ -281,15 +281,6 @@ namespace Kestavorn::Launcher
         return l_Written;
     }
 
-    bool RemoveLinkAt(QString const& p_Path)
-    {
-        QByteArray const l_Path = QFile::encodeName(p_Path);
-        struct stat l_Status = {};
-        if (::lstat(l_Path.constData(), &l_Status) != 0 || !S_ISLNK(l_Status.st_mode))
-            return true;
-        return ::unlink(l_Path.constData()) == 0 || errno == ENOENT;
-    }
-
     namespace OwnFile
     {
         namespace

@@ -95,10 +95,6 @@ namespace Kestavorn::Launcher
     /// whether every byte was written.
     bool AppendToOwnFile(QString const& p_Path, QByteArray const& p_Bytes);
 
-    /// Removes a symbolic link at p_Path, never what it leads to. Answers whether no link is
-    /// left at that name.
-    bool RemoveLinkAt(QString const& p_Path);
-
     namespace OwnFile
     {
         /// What TransferFile and OpenForAppending do with what they find at a file's name.

@@ -260,18 +260,6 @@ private slots:
         QCOMPARE(l_Appended, 1);
         QCOMPARE(ReadFile(m_Name), s_Old + s_New);
     }
-
-    void RemoveLinkAt()
-    {
-        Prepare(AtName::Link);
-        QVERIFY(Kestavorn::Launcher::RemoveLinkAt(m_Name));
-        QVERIFY(!IsSymLink(m_Name));
-        QCOMPARE(ReadFile(m_Outside), s_Outside);
-
-        QVERIFY(WriteFile(m_Name, s_Old));
-        QVERIFY(Kestavorn::Launcher::RemoveLinkAt(m_Name));
-        QCOMPARE(ReadFile(m_Name), s_Old);
-    }
 };
 
 QTEST_GUILESS_MAIN(OwnFileTest)
