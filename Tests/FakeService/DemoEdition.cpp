@@ -42,7 +42,7 @@ namespace Kestavorn::TestKit
         }
 
         QByteArray const s_GameProgram = "#!/bin/sh\n"
-                                         "# Stand-in game program of the Kestavorn demo edition: stays up for two\n"
+                                         "# Game program of the Kestavorn demo edition: stays up for two\n"
                                          "# minutes, or until killed, so that the launcher sees a game running.\n"
                                          "i=0\n"
                                          "while [ \"$i\" -lt 120 ]; do\n"

@@ -202,8 +202,8 @@ namespace
         return l_Found;
     }
 
-    /// Ends the stand-in games started from the road's install folder.
-    void EndStandInGames()
+    /// Ends the demo games started from the road's install folder.
+    void EndDemoGames()
     {
         for (pid_t l_Pid : ProcessesMentioning(GamesFolder()))
             ::kill(l_Pid, SIGTERM);
@@ -409,10 +409,10 @@ private slots:
         QVERIFY(!QFileInfo::exists(GamesFolder() + QLatin1Char('/') + s_LargeFile + QStringLiteral(".part")));
     }
 
-    /// Play starts the edition's game program (the demo's stand-in). At the edition's first
+    /// Play starts the edition's game program (the demo's shell script). At the edition's first
     /// start a notice says that the game is still incomplete, and the launcher stays in front.
     /// Neither the password nor the token reaches the launcher's log.
-    void PlayStartsTheStandInGame()
+    void PlayStartsTheDemoGame()
     {
         AppMainView* l_View = ShownView<AppMainView>();
         QVERIFY(l_View);
@@ -434,7 +434,7 @@ private slots:
         QVERIFY(!l_Log.contains(Global::Token));
 
         // The player quits the game.
-        EndStandInGames();
+        EndDemoGames();
         QTRY_VERIFY_WITH_TIMEOUT(ProcessesMentioning(l_Program).isEmpty(), s_StepMs);
     }
 
@@ -766,7 +766,7 @@ namespace
         if (s_StepsResult != 0 && s_Road.NextLauncher > 0)
             ::kill(static_cast<pid_t>(s_Road.NextLauncher), SIGKILL);
         bool const l_NextShowedSignIn = s_StepsResult == 0 && NextLauncherShowedSignIn();
-        EndStandInGames();
+        EndDemoGames();
         if (s_StepsResult == -1)
             std::fprintf(stderr, "the launcher ended (code %d) before the road's steps ran\n", l_Launcher);
         if (s_StepsResult != 0)

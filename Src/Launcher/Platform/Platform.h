@@ -45,11 +45,11 @@ namespace Kestavorn::Platform
     /// Everything else must speak HTTPS so the account's credentials never travel in clear.
     bool IsAllowedServiceUrl(QString const& p_Url);
 
-    /// Stand-in for the macOS version check that picks the "base_mac_sierra" file list.
+    /// The operating system's version check that picks the "base_mac_sierra" file list.
     /// This platform behaves as a current system.
     bool UsesSierraFileList();
 
-    /// Stand-in for the main window's check of an operating system too old for the next
+    /// The main window's check of an operating system too old for the next
     /// launcher (the one-time notice "MacVersionAlert"). This platform never is.
     bool IsSystemTooOld();
 

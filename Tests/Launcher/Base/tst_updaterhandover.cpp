@@ -23,7 +23,7 @@ namespace
         QString WorkingFolder;
     };
 
-    QByteArray const s_Updater = "#!/bin/sh\n# stand-in updater program\n";
+    QByteArray const s_Updater = "#!/bin/sh\n# updater program of the test\n";
     QByteArray const s_NewUpdater = "#!/bin/sh\n# the updater program the update brings\n";
     QByteArray const s_Launcher = "the new launcher";
     QByteArray const s_Translation = "the new translation";

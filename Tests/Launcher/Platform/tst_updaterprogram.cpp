@@ -1,4 +1,4 @@
-// The stand-in updater program as a process, in a throw-away working folder whose
+// The updater program as a process, in a throw-away working folder whose
 // "KestavornLauncher" is a shell script that tells which launcher was started again.
 #include "FileMode.h"
 #include "ManifestFiles.h"

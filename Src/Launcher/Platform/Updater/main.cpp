@@ -1,4 +1,4 @@
-// Stand-in for the separate updater program that the launcher hands a staged self-update to:
+// The separate updater program that the launcher hands a staged self-update to:
 // started from the working folder with the single argument "UpdateManifest.txt", it waits until
 // the launcher has ended, puts each staged file of "updating/" in place, makes the files marked
 // "EXE" executable, and starts the launcher again. It logs to stderr and to "Updater.log" in the
