@@ -53,8 +53,7 @@ namespace Kestavorn::Launcher
                                      << " bytes, taken as unreadable";
             return std::nullopt;
         }
-        QByteArray const& l_Content = l_File->Content;
-        return LinesOf(l_Content);
+        return LinesOf(l_File->Content);
     }
 
     bool DownloadListFile::Write(QStringList const& p_Lines) const
