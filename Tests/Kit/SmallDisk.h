@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <functional>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// A file system of a few pages, for what a full disk does to a write. It exists only in a child
+// process with a mount namespace of its own, so nothing of it reaches the test's own view of
+// the machine, and a test that dies leaves no mount behind.
+namespace Kestavorn::TestKit
+{
+    /// What RunOnSmallDisk answers where this machine gives a test no mount namespace (a test
+    /// not run as root): the test skips, it has nothing to prove there.
+    constexpr int s_NoSmallDisk = 254;
+
+    /// Runs p_Work in a child process that sees a tmpfs of p_Bytes (rounded up to whole pages)
+    /// mounted on p_Folder, which must exist. With p_Unprivileged the folder belongs to an
+    /// unprivileged user (uid and gid 65534), as whom p_Work runs, so that file modes bind it.
+    /// Answers p_Work's result (0 to 253), s_NoSmallDisk, or -1 when the work did not run to
+    /// its end.
+    inline int RunOnSmallDisk(QString const& p_Folder, qint64 p_Bytes, bool p_Unprivileged, std::function<int()> const& p_Work)
+    {
+        if (geteuid() != 0)
+            return s_NoSmallDisk;
+        QByteArray const l_Folder = QFile::encodeName(p_Folder);
+        QByteArray const l_Options = "size=" + QByteArray::number(p_Bytes) + ",mode=0755";
+        pid_t const l_Child = fork();
+        if (l_Child == 0)
+        {
+            // Private propagation first: the mount must never show in the parent's namespace.
+            if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+                _exit(s_NoSmallDisk);
+            if (mount("kestavorn-small-disk", l_Folder.constData(), "tmpfs", 0, l_Options.constData()) != 0)
+                _exit(s_NoSmallDisk);
+            if (p_Unprivileged
+                && (chown(l_Folder.constData(), 65534, 65534) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+                _exit(255);
+            int const l_Result = p_Work();
+            _exit(l_Result < 0 || l_Result > 253 ? 255 : l_Result);
+        }
+        int l_Status = 0;
+        if (l_Child <= 0 || waitpid(l_Child, &l_Status, 0) != l_Child || !WIFEXITED(l_Status))
+            return -1;
+        return WEXITSTATUS(l_Status) == 255 ? -1 : WEXITSTATUS(l_Status);
+    }
+
+    /// Fills the file system that holds p_Filler with that one file until not a byte more fits.
+    /// Answers whether the disk is full now.
+    inline bool FillDisk(QString const& p_Filler)
+    {
+        int const l_File = ::open(QFile::encodeName(p_Filler).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        if (l_File < 0)
+            return false;
+        static char const s_Block[4096] = {};
+        ssize_t l_Written = 0;
+        // Whole pages first, then single bytes, so the last partial page is used too.
+        while ((l_Written = ::write(l_File, s_Block, sizeof s_Block)) > 0)
+        {
+        }
+        bool l_Full = l_Written < 0 && errno == ENOSPC;
+        while (l_Full && (l_Written = ::write(l_File, s_Block, 1)) > 0)
+        {
+        }
+        l_Full = l_Full && l_Written < 0 && errno == ENOSPC;
+        ::close(l_File);
+        return l_Full;
+    }
+
+    /// Gives p_Bytes back to a disk that FillDisk filled, from the end of its filler.
+    inline bool FreeOnDisk(QString const& p_Filler, qint64 p_Bytes)
+    {
+        QFile l_File(p_Filler);
+        qint64 const l_Size = l_File.size();
+        return l_Size >= p_Bytes && l_File.resize(l_Size - p_Bytes);
+    }
+}
