@@ -26,10 +26,10 @@ namespace Kestavorn::TestKit
         };
 
         constexpr DemoNewsItem s_News[] = {
-            { "The demo realm is open", 2 },
-            { "Downloads now show their speed", 26 },
-            { "A new slideshow on the main view", 72 },
-            { "Maintenance notes for the demo service", 240 },
+            { "A new realm opens its gates this weekend", 2 },
+            { "Double experience until Sunday night", 26 },
+            { "The winter festival comes to every capital", 72 },
+            { "Realm maintenance on Tuesday morning", 240 },
         };
 
         /// A title as the web API gives texts: per language number, English (0) only.
