@@ -385,9 +385,10 @@ private slots:
 
     void SlowSizeProbesAllAnswerWithinTheirLimit()
     {
-        // More files than the network manager asks for at once, each probe answered late: a
-        // probe's time limit must run from when it is sent, not from when it was queued.
-        for (int l_Index = 0; l_Index < 40; ++l_Index)
+        // Many files, each probe answered late: together they take longer than one probe's
+        // limit, which must run from when that probe is sent, not from when the list began.
+        // Each probe has ten times its delay, so a loaded machine does not fail one.
+        for (int l_Index = 0; l_Index < 100; ++l_Index)
         {
             QString const l_Path = QStringLiteral("Data/many/%1.dat").arg(l_Index);
             m_Files.push_back(EditionFile{ l_Path, 0, QString(), false, GeneratedContent(l_Path, 300) });
@@ -401,7 +402,7 @@ private slots:
 
         TestEdition l_Edition;
         TaskRunner l_Runner(l_Edition);
-        QVERIFY(StartEdition(l_Edition, l_Runner, 600));
+        QVERIFY(StartEdition(l_Edition, l_Runner, 1500));
         QVERIFY(l_Edition.Install(m_Install, false));
         std::optional<quint64> l_TotalShown;
         QVERIFY(l_Runner.RunUntil(
