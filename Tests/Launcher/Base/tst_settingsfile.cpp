@@ -679,6 +679,10 @@ private slots:
                 return 11;
             if (temporary == QLatin1String("full") && !FillDisk(l_Filler))
                 return 12;
+            // Nothing is made anywhere else while the settings live: not in the temporary
+            // folder, not at the file system's root (where an empty temporary path leads).
+            QStringList const l_Root = EverythingIn(QStringLiteral("/"));
+            QStringList const l_InTemporary = EverythingIn(l_Disk.path());
 
             LockedSettings l_Settings(m_Path, true);
             if (temporary == QLatin1String("filling after the start") && !FillDisk(l_Filler))
@@ -691,7 +695,15 @@ private slots:
                 return 1;
             l_Settings.setValue(LauncherSetting::WhenCloseTriggered, 1);
             l_Settings.sync();
-            return ReadFile(m_Path).contains("WhenCloseTriggered=1") ? 0 : 2;
+            if (!ReadFile(m_Path).contains("WhenCloseTriggered=1"))
+                return 2;
+            QStringList l_NowInTemporary = EverythingIn(l_Disk.path());
+            if (temporary == QLatin1String("filling after the start"))
+                l_NowInTemporary.removeAll(QStringLiteral("filler"));
+            return EverythingIn(QStringLiteral("/")) == l_Root
+                    && (temporary == QLatin1String("its folders removed") || l_NowInTemporary == l_InTemporary)
+                ? 0
+                : 3;
         });
 
         if (l_Result == Kestavorn::TestKit::s_NoSmallDisk)
