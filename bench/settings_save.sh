@@ -29,36 +29,14 @@ SAVES=${SAVES:-200}
 BENCH="$BUILD_DIR/bench/kestavorn_bench_settings_save"
 [ -x "$BENCH" ] || { echo "missing $BENCH: build the target kestavorn_bench_settings_save" >&2; exit 2; }
 
+. "$ROOT/bench/reference_tree.sh"
 if [ -z "${REFERENCE_BUILD:-}" ]; then
-    REFERENCE_BUILD="$BUILD_DIR/settings-save-reference/build"
-    source="$BUILD_DIR/settings-save-reference/source"
-    commit=${REFERENCE_COMMIT:-d3599e3}
-    echo "== building the reference settings ($commit) into $REFERENCE_BUILD"
-    rm -rf "$source"
-    mkdir -p "$source"
-    # Extracted as new files (-m): a build of another commit in the same folder is rebuilt.
-    git -C "$ROOT" archive "$commit" | tar -x -m -C "$source"
-    cp "$ROOT/bench/settings_save_bench.cpp" "$ROOT/bench/settings_save.cmake" "$source/bench/"
-    echo 'include(settings_save.cmake)' >> "$source/bench/CMakeLists.txt"
-    LAUNCHER=
-    command -v ccache >/dev/null 2>&1 && LAUNCHER=-DCMAKE_CXX_COMPILER_LAUNCHER=ccache
-    cmake -S "$source" -B "$REFERENCE_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTAVORN_SANITIZE=OFF $LAUNCHER >/dev/null
-    cmake --build "$REFERENCE_BUILD" --parallel "${JOBS:-$(nproc)}" --target kestavorn_bench_settings_save >/dev/null
+    extract_reference settings-save "${REFERENCE_COMMIT:-d3599e3}" "the reference settings"
+    cp "$ROOT/bench/settings_save_bench.cpp" "$ROOT/bench/settings_save.cmake" "$REFERENCE_SOURCE/bench/"
+    build_reference settings_save.cmake kestavorn_bench_settings_save
 fi
-REFERENCE="$REFERENCE_BUILD/bench/kestavorn_bench_settings_save"
-[ -x "$REFERENCE" ] || { echo "missing $REFERENCE" >&2; exit 2; }
-
-OWN_WORK_DIR=0
-if [ -z "${WORK_DIR:-}" ]; then
-    WORK_DIR=$(mktemp -d)
-    OWN_WORK_DIR=1
-fi
-cleanup() {
-    rm -rf "${WORK_DIR:?}/home" "$WORK_DIR/times"
-    [ "$OWN_WORK_DIR" = 1 ] && rm -rf "$WORK_DIR"
-    return 0
-}
-trap cleanup EXIT INT TERM
+reference_program kestavorn_bench_settings_save
+use_work_dir home times
 
 load_start=$(cut -d' ' -f1 /proc/loadavg)
 echo "working folder on: $(df -T "$WORK_DIR" | awk 'NR == 2 { print $2 " (" $1 ")" }')"
@@ -71,23 +49,8 @@ side() {
     echo "$1 $line"
     echo "$1 $line" >> "$WORK_DIR/times"
 }
-i=0
-while [ "$i" -lt "$RUNS" ]; do
-    if [ $((i % 2)) = 0 ]; then
-        side project "$BENCH"
-        side reference "$REFERENCE"
-    else
-        side reference "$REFERENCE"
-        side project "$BENCH"
-    fi
-    i=$((i + 1))
-done
+alternate_sides "$RUNS" side "$BENCH" "$REFERENCE"
 
-# median SIDE FIELD: the median of that field over the side's lines.
-median() {
-    awk -v side="$1" -v field="$2" '$1 == side { for (i = 3; i <= NF; ++i) { split($i, kv, "="); if (kv[1] == field) print kv[2] } }' \
-        "$WORK_DIR/times" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
-}
-project=$(median project median_us)
-reference=$(median reference median_us)
+project=$(median_of "$WORK_DIR/times" project median_us)
+reference=$(median_of "$WORK_DIR/times" reference median_us)
 echo "figure: name=settings_save project=${project}us reference=${reference}us ratio=$(awk -v p="$project" -v r="$reference" 'BEGIN { printf "%.3f", p / r }') load=$load_start-$(cut -d' ' -f1 /proc/loadavg)"
