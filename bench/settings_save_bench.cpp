@@ -74,7 +74,8 @@ int main(int p_Argc, char** p_Argv)
         {
             QElapsedTimer l_Timer;
             l_Timer.start();
-            l_Settings.setValue(QStringLiteral("LastToken"), QStringLiteral("%1").arg(l_Save, 40, 10, QLatin1Char('0')));
+            l_Settings.setValue(QStringLiteral("LastToken"),
+                                QStringLiteral("%1").arg(l_Save, 40, 10, QLatin1Char('0')));
             l_Settings.sync();
             // The first save is untimed: the process's first use of what a save needs.
             if (l_Save > 0)
@@ -83,7 +84,8 @@ int main(int p_Argc, char** p_Argv)
     }
     QFile l_Saved(l_Path);
     if (!l_Saved.open(QIODevice::ReadOnly)
-        || !l_Saved.readAll().contains(QStringLiteral("LastToken=%1").arg(l_Saves, 40, 10, QLatin1Char('0')).toLatin1()))
+        || !l_Saved.readAll().contains(
+            QStringLiteral("LastToken=%1").arg(l_Saves, 40, 10, QLatin1Char('0')).toLatin1()))
     {
         std::fprintf(stderr, "the last save did not reach the file\n");
         return 1;
@@ -94,7 +96,7 @@ int main(int p_Argc, char** p_Argv)
     for (qint64 const l_Time : l_Times)
         l_Sum += static_cast<double>(l_Time);
     std::printf("save: median_us=%.1f mean_us=%.1f saves=%d\n",
-                static_cast<double>(l_Sorted[l_Sorted.size() / 2]) / 1000.0, l_Sum / static_cast<double>(l_Times.size()) / 1000.0,
-                l_Saves);
+                static_cast<double>(l_Sorted[l_Sorted.size() / 2]) / 1000.0,
+                l_Sum / static_cast<double>(l_Times.size()) / 1000.0, l_Saves);
     return 0;
 }

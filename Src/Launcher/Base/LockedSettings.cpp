@@ -316,8 +316,8 @@ namespace Kestavorn::Launcher
         std::optional<WholeFile> const l_Read = ReadWhole(l_Copy, s_MaxFileSize);
         if (!l_Read)
         {
-            l_Saved.Failure = QStringLiteral("its working copy cannot be read back (") + ErrorText(errno)
-                + QLatin1Char(')');
+            l_Saved.Failure =
+                QStringLiteral("its working copy cannot be read back (") + ErrorText(errno) + QLatin1Char(')');
             return l_Saved;
         }
         l_Saved.Content = l_Read->Content;

@@ -136,8 +136,8 @@ namespace Kestavorn::Launcher
             if (!l_Name.startsWith(l_Prefix) || !IsRandomPart(l_Name.mid(l_Prefix.size())))
                 continue;
             QString const l_Path = m_Parent + QLatin1Char('/') + QFile::decodeName(l_Name);
-            int const l_Folder = ::openat(l_Parent, l_Name.constData(),
-                                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            int const l_Folder =
+                ::openat(l_Parent, l_Name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
             if (l_Folder < 0)
             {
                 p_Log(l_Path + QStringLiteral(" is left as it is: it is no folder of the launcher's (")
@@ -164,8 +164,8 @@ namespace Kestavorn::Launcher
     {
         if (!Ensure())
         {
-            m_Failure = QStringLiteral("no folder can be made for its working copy (") + ErrorText(errno)
-                + QLatin1Char(')');
+            m_Failure =
+                QStringLiteral("no folder can be made for its working copy (") + ErrorText(errno) + QLatin1Char(')');
             return std::nullopt;
         }
         // The folder is owner-only: the copy takes the mode a new file takes, which Qt's save
@@ -217,8 +217,8 @@ namespace Kestavorn::Launcher
     {
         struct stat l_Held = {};
         struct stat l_AtName = {};
-        return ::fstat(m_Folder, &l_Held) == 0
-            && ::lstat(QFile::encodeName(m_Path).constData(), &l_AtName) == 0 && SameFile(l_Held, l_AtName);
+        return ::fstat(m_Folder, &l_Held) == 0 && ::lstat(QFile::encodeName(m_Path).constData(), &l_AtName) == 0
+            && SameFile(l_Held, l_AtName);
     }
 
     bool SettingsWorkFolder::MakeNew()
@@ -244,8 +244,8 @@ namespace Kestavorn::Launcher
             while (l_Locked != 0 && errno == EINTR);
             struct stat l_Held = {};
             struct stat l_AtName = {};
-            if (l_Locked != 0 || ::fstat(l_Folder, &l_Held) != 0
-                || ::lstat(l_Encoded.constData(), &l_AtName) != 0 || !SameFile(l_Held, l_AtName))
+            if (l_Locked != 0 || ::fstat(l_Folder, &l_Held) != 0 || ::lstat(l_Encoded.constData(), &l_AtName) != 0
+                || !SameFile(l_Held, l_AtName))
             {
                 OwnFile::CloseKeepingErrno(l_Folder);
                 continue;

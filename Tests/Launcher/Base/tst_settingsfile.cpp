@@ -674,7 +674,7 @@ private slots:
             // Qt reads TMPDIR at each call: an empty path for a missing folder.
             QString const l_Expected = temporary == QLatin1String("unset") ? QStringLiteral("/tmp")
                 : temporary == QLatin1String("missing")                    ? QString()
-                                                                            : l_Temporary;
+                                                                           : l_Temporary;
             if (QDir::tempPath() != l_Expected)
                 return 11;
             if (temporary == QLatin1String("full") && !FillDisk(l_Filler))
@@ -775,8 +775,8 @@ private slots:
             l_Left.removeAll(QStringLiteral("filler"));
             return l_Left == QStringList{ QStringLiteral("Launcher.ini") } ? 0 : 4;
         };
-        int const l_Result = fullDisk ? RunOnSmallDisk(l_Disk.path(), 64 * 1024, unprivileged, l_Run)
-                                      : RunInChild(l_Run, unprivileged);
+        int const l_Result =
+            fullDisk ? RunOnSmallDisk(l_Disk.path(), 64 * 1024, unprivileged, l_Run) : RunInChild(l_Run, unprivileged);
 
         if (l_Result == Kestavorn::TestKit::s_NoSmallDisk)
             QSKIP("no mount namespace for a small disk here");
@@ -805,7 +805,8 @@ private slots:
         QVERIFY(WriteFile(m_Path, s_SignedIn, 0600));
         if (unprivileged)
             QVERIFY(GiveToUnprivileged(m_Home->path()) && GiveToUnprivileged(l_Temporary.path()));
-        QRegularExpression const l_Whole(QStringLiteral("\\A\\[General\\]\\nLastToken=(old-token|t\\d+-x*)\\nLocale=1\\n\\z"));
+        QRegularExpression const l_Whole(
+            QStringLiteral("\\A\\[General\\]\\nLastToken=(old-token|t\\d+-x*)\\nLocale=1\\n\\z"));
         QRegularExpression const l_WorkFolder(QStringLiteral("\\A\\.Launcher\\.ini\\.work-[A-Za-z0-9]{6}\\z"));
 
         for (int l_Kill = 0; l_Kill < 40; ++l_Kill)
