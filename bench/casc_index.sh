@@ -30,38 +30,16 @@ RUNS=${RUNS:-7}
 BENCH="$BUILD_DIR/bench/kestavorn_bench_casc_index"
 [ -x "$BENCH" ] || { echo "missing $BENCH: build the target kestavorn_bench_casc_index" >&2; exit 2; }
 
+. "$ROOT/bench/reference_tree.sh"
 if [ -z "${REFERENCE_BUILD:-}" ]; then
-    REFERENCE_BUILD="$BUILD_DIR/casc-index-reference/build"
-    source="$BUILD_DIR/casc-index-reference/source"
-    commit=${REFERENCE_COMMIT:-4ab70be}
-    echo "== building the reference engine ($commit) into $REFERENCE_BUILD"
-    rm -rf "$source"
-    mkdir -p "$source"
-    # Extracted as new files (-m): a build of another commit in the same folder is rebuilt.
-    git -C "$ROOT" archive "$commit" | tar -x -m -C "$source"
-    cp "$ROOT/bench/casc_index_bench.cpp" "$ROOT/bench/CascBenchEngine.h" "$ROOT/bench/casc_index.cmake" "$source/bench/"
-    rm -rf "$source/Tests/CASC/Kit"
-    cp -R "$ROOT/Tests/CASC/Kit" "$source/Tests/CASC/Kit"
-    echo 'include(casc_index.cmake)' >> "$source/bench/CMakeLists.txt"
-    LAUNCHER=
-    command -v ccache >/dev/null 2>&1 && LAUNCHER=-DCMAKE_CXX_COMPILER_LAUNCHER=ccache
-    cmake -S "$source" -B "$REFERENCE_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTAVORN_SANITIZE=OFF $LAUNCHER >/dev/null
-    cmake --build "$REFERENCE_BUILD" --parallel "${JOBS:-$(nproc)}" --target kestavorn_bench_casc_index >/dev/null
+    extract_reference casc-index "${REFERENCE_COMMIT:-4ab70be}" "the reference engine"
+    cp "$ROOT/bench/casc_index_bench.cpp" "$ROOT/bench/CascBenchEngine.h" "$ROOT/bench/casc_index.cmake" "$REFERENCE_SOURCE/bench/"
+    rm -rf "$REFERENCE_SOURCE/Tests/CASC/Kit"
+    cp -R "$ROOT/Tests/CASC/Kit" "$REFERENCE_SOURCE/Tests/CASC/Kit"
+    build_reference casc_index.cmake kestavorn_bench_casc_index
 fi
-REFERENCE="$REFERENCE_BUILD/bench/kestavorn_bench_casc_index"
-[ -x "$REFERENCE" ] || { echo "missing $REFERENCE" >&2; exit 2; }
-
-OWN_WORK_DIR=0
-if [ -z "${WORK_DIR:-}" ]; then
-    WORK_DIR=$(mktemp -d)
-    OWN_WORK_DIR=1
-fi
-cleanup() {
-    rm -rf "${WORK_DIR:?}/storage" "$WORK_DIR/times"
-    [ "$OWN_WORK_DIR" = 1 ] && rm -rf "$WORK_DIR"
-    return 0
-}
-trap cleanup EXIT INT TERM
+reference_program kestavorn_bench_casc_index
+use_work_dir storage times
 
 load_start=$(cut -d' ' -f1 /proc/loadavg)
 "$BENCH" --generate "$WORK_DIR/storage" --records "${RECORDS:-60000}" --loose "${LOOSE:-20000}"
@@ -79,22 +57,11 @@ side() {
     esac
     echo "$1 $line" >> "$WORK_DIR/times"
 }
-i=0
-while [ "$i" -lt "$RUNS" ]; do
-    if [ $((i % 2)) = 0 ]; then
-        side project "$BENCH"
-        side reference "$REFERENCE"
-    else
-        side reference "$REFERENCE"
-        side project "$BENCH"
-    fi
-    i=$((i + 1))
-done
+alternate_sides "$RUNS" side "$BENCH" "$REFERENCE"
 
 # median SIDE FIELD: the median of that field over the side's lines.
 median() {
-    awk -v side="$1" -v field="$2" '$1 == side { for (i = 3; i <= NF; ++i) { split($i, kv, "="); if (kv[1] == field) print kv[2] } }' \
-        "$WORK_DIR/times" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+    median_of "$WORK_DIR/times" "$1" "$2"
 }
 load="$load_start-$(cut -d' ' -f1 /proc/loadavg)"
 echo "resident before the cold reads (median): project $(median project resident)%, reference $(median reference resident)%"

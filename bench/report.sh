@@ -16,7 +16,8 @@
 # each benchmark's full output in $BUILD_DIR/bench-logs/ (kept anyway when one fails).
 # Needs what scripts/build.sh needs, plus curl, md5sum, taskset, GNU time and OpenSSL's headers
 # (libssl-dev) for the C references, and git for the reference engine of the storage index
-# read (bench/casc_index.sh builds it from an earlier commit).
+# read and the reference settings object (bench/casc_index.sh and bench/settings_save.sh build
+# them from earlier commits).
 set -eu
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -28,7 +29,7 @@ LOGS="$BUILD_DIR/bench-logs"
 
 TARGETS="KestavornLauncher kestavorn_editions kestavorn_fake_service kestavorn_bench_verify
     kestavorn_bench_casc_scan kestavorn_bench_casc_index kestavorn_bench_download kestavorn_bench_first_window
-    kestavorn_bench_install kestavorn_bench_streamed_scale"
+    kestavorn_bench_install kestavorn_bench_streamed_scale kestavorn_bench_settings_save"
 
 echo "== building the Release configuration into $BUILD_DIR"
 LAUNCHER=
@@ -70,6 +71,7 @@ bench first_window sh "$ROOT/bench/first_window.sh" "$BUILD_DIR"
 bench idle_memory sh "$ROOT/bench/idle_memory.sh" "$BUILD_DIR"
 bench install env RUNS=3 sh "$ROOT/bench/install_edition.sh" "$BUILD_DIR"
 bench streamed_scale env RUNS=3 sh "$ROOT/bench/streamed_scale.sh" "$BUILD_DIR"
+bench settings_save env JOBS="$JOBS" sh "$ROOT/bench/settings_save.sh" "$BUILD_DIR"
 echo "load average after: $(cat /proc/loadavg)"
 
 # Figure, direction of the goal and its bound ("- -": reported, no goal); every figure the
@@ -87,7 +89,8 @@ download_md5_processor - -
 first_window <= 1.3
 idle_memory_mib <= 110
 install <= 1.05
-streamed_scale <= 1.2"
+streamed_scale <= 1.2
+settings_save <= 1.5"
 
 echo
 echo "$GOALS" | awk -v figures="$FIGURES" '

@@ -31,16 +31,15 @@ namespace Kestavorn::TestKit
         return l_File.open(QIODevice::ReadOnly) ? l_File.readAll() : QByteArray("<missing>");
     }
 
-    /// File modes do not bind root: run p_Work as an unprivileged user in a child process
-    /// then. Answers p_Work's result (0 to 255), or -1 when the work did not run to its end.
-    inline int RunUnprivileged(std::function<int()> const& p_Work)
+    /// Runs p_Work in a child process (as the unprivileged user 65534 with p_Unprivileged, which
+    /// needs root), for what must not reach the test's own process: its environment, its user.
+    /// Answers p_Work's result (0 to 254), or -1 when the work did not run to its end.
+    inline int RunInChild(std::function<int()> const& p_Work, bool p_Unprivileged = false)
     {
-        if (geteuid() != 0)
-            return p_Work();
         pid_t l_Child = fork();
         if (l_Child == 0)
         {
-            if (setgid(65534) != 0 || setuid(65534) != 0)
+            if (p_Unprivileged && (setgid(65534) != 0 || setuid(65534) != 0))
                 _exit(255);
             _exit(p_Work());
         }
@@ -48,5 +47,14 @@ namespace Kestavorn::TestKit
         if (l_Child <= 0 || waitpid(l_Child, &l_Status, 0) != l_Child || !WIFEXITED(l_Status))
             return -1;
         return WEXITSTATUS(l_Status) == 255 ? -1 : WEXITSTATUS(l_Status);
+    }
+
+    /// File modes do not bind root: run p_Work as an unprivileged user in a child process
+    /// then. Answers p_Work's result (0 to 254), or -1 when the work did not run to its end.
+    inline int RunUnprivileged(std::function<int()> const& p_Work)
+    {
+        if (geteuid() != 0)
+            return p_Work();
+        return RunInChild(p_Work, true);
     }
 }

@@ -40,8 +40,8 @@ class ShutdownTest : public QObject
 private slots:
     /// Closing the launcher while plug-in workers run ends the process cleanly, with every
     /// line logged so far in "Launcher.log", the editions it loaded among them, and nothing of
-    /// its settings left in the temporary folder. The start-up goes through the self-update
-    /// and the token check to the main window.
+    /// its settings left in the temporary folder or beside them. The start-up goes through the
+    /// self-update and the token check to the main window.
     void ClosingJoinsWorkersAndKeepsTheLastLines()
     {
         FakeHttpServer l_Server;
@@ -83,6 +83,8 @@ private slots:
         QVERIFY2(!l_Lines.contains(s_Token.toUtf8()), "the token is never logged");
         QVERIFY(l_Lines.endsWith("Warning: closing the launcher\n"));
         QCOMPARE(QDir(l_Temporary.path()).entryList({ QStringLiteral("kestavorn-settings-*") }, QDir::AllEntries),
+                 QStringList());
+        QCOMPARE(QDir(l_Home.path()).entryList({ QStringLiteral(".Launcher.ini*") }, QDir::AllEntries | QDir::Hidden),
                  QStringList());
     }
 };

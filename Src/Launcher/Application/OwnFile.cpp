@@ -122,39 +122,64 @@ namespace Kestavorn::Launcher
             return false;
         }
 
-        bool WriteInFolder(int p_Folder, QByteArray const& p_Name, QByteArray const& p_Content,
-                           AtomicWrite const& p_How, WriteFailure* p_Failure)
+        /// What stands at p_Name, when it may be replaced; none, p_Failure filled, when it may not.
+        std::optional<OldFile> ReplaceableAt(int p_Folder, QByteArray const& p_Name, WriteFailure* p_Failure)
         {
             OldFile l_Old;
             l_Old.Exists = ::fstatat(p_Folder, p_Name.constData(), &l_Old.Status, AT_SYMLINK_NOFOLLOW) == 0;
             if (!l_Old.Exists && errno != ENOENT)
-                return FailWith(p_Failure, errno, QStringLiteral("the file cannot be examined"));
+            {
+                FailWith(p_Failure, errno, QStringLiteral("the file cannot be examined"));
+                return std::nullopt;
+            }
             if (int const l_Refusal = RefusalOf(p_Folder, p_Name, l_Old))
-                return FailWith(p_Failure, l_Refusal, QStringLiteral("the file is left as it is"));
+            {
+                FailWith(p_Failure, l_Refusal, QStringLiteral("the file is left as it is"));
+                return std::nullopt;
+            }
+            return l_Old;
+        }
 
-            std::optional<unsigned> l_Mode = p_How.Mode;
-            if (!l_Mode && l_Old.Exists && S_ISREG(l_Old.Status.st_mode))
-                l_Mode = static_cast<unsigned>(l_Old.Status.st_mode & 07777);
+        /// The new file's mode: p_How's, else the old regular file's; none: the creator's.
+        std::optional<unsigned> NewModeFor(AtomicWrite const& p_How, OldFile const& p_Old)
+        {
+            if (!p_How.Mode && p_Old.Exists && S_ISREG(p_Old.Status.st_mode))
+                return static_cast<unsigned>(p_Old.Status.st_mode & 07777);
+            return p_How.Mode;
+        }
+
+        /// Renames p_From's p_FromName over p_Target's name; the file at p_FromName goes on failure.
+        bool RenameOver(int p_From, QByteArray const& p_FromName, int p_Target, QByteArray const& p_Name,
+                        WriteFailure* p_Failure)
+        {
+            // rename(2) replaces whatever has the name, a link itself rather than its target.
+            if (::renameat(p_From, p_FromName.constData(), p_Target, p_Name.constData()) == 0)
+                return true;
+            FailWith(p_Failure, errno, QStringLiteral("the new file cannot take the name"));
+            ::unlinkat(p_From, p_FromName.constData(), 0);
+            return false;
+        }
+
+        bool WriteInFolder(int p_Folder, QByteArray const& p_Name, QByteArray const& p_Content,
+                           AtomicWrite const& p_How, WriteFailure* p_Failure)
+        {
+            std::optional<OldFile> const l_Old = ReplaceableAt(p_Folder, p_Name, p_Failure);
+            if (!l_Old)
+                return false;
+            std::optional<unsigned> const l_Mode = NewModeFor(p_How, *l_Old);
 
             QByteArray l_TemporaryName;
             // Owner-only until its mode is set, so that a secret is never readable by others.
             int const l_Fd = CreateTemporary(p_Folder, p_Name, l_Mode ? 0600 : 0666, l_TemporaryName);
             if (l_Fd < 0)
             {
-                if (p_How.InPlaceFallback && l_Old.Exists && S_ISREG(l_Old.Status.st_mode))
+                if (p_How.InPlaceFallback && l_Old->Exists && S_ISREG(l_Old->Status.st_mode))
                     return WriteInPlace(p_Folder, p_Name, p_Content, p_Failure);
                 return FailWith(p_Failure, errno, QStringLiteral("no temporary file can be made beside it"));
             }
             if (!FillTemporary(p_Folder, l_Fd, l_TemporaryName, l_Mode, p_Content, p_Failure))
                 return false;
-            // rename(2) replaces whatever has the name, a link itself rather than its target.
-            if (::renameat(p_Folder, l_TemporaryName.constData(), p_Folder, p_Name.constData()) != 0)
-            {
-                FailWith(p_Failure, errno, QStringLiteral("the new file cannot take the name"));
-                ::unlinkat(p_Folder, l_TemporaryName.constData(), 0);
-                return false;
-            }
-            return true;
+            return RenameOver(p_Folder, l_TemporaryName, p_Folder, p_Name, p_Failure);
         }
     }
 
@@ -257,6 +282,21 @@ namespace Kestavorn::Launcher
                              WriteFailure* p_Failure)
     {
         return WriteFileAtomically(NameInFolder::Of(p_Path), p_Content, p_How, p_Failure);
+    }
+
+    bool MoveFileOver(int p_From, QByteArray const& p_FromName, int p_File, NameInFolder const& p_Target,
+                      AtomicWrite const& p_How, WriteFailure* p_Failure)
+    {
+        if (!p_Target.IsOpen())
+            return FailWith(p_Failure, p_Target.Error(),
+                            QStringLiteral("the path leads to no file in a folder that can be opened"));
+        std::optional<OldFile> const l_Old = ReplaceableAt(p_Target.Folder(), p_Target.Name(), p_Failure);
+        if (!l_Old)
+            return false;
+        std::optional<unsigned> const l_Mode = NewModeFor(p_How, *l_Old);
+        if (l_Mode && ::fchmod(p_File, static_cast<mode_t>(*l_Mode)) != 0)
+            return FailWith(p_Failure, errno, QStringLiteral("the new file's mode cannot be set"));
+        return RenameOver(p_From, p_FromName, p_Target.Folder(), p_Target.Name(), p_Failure);
     }
 
     int OpenForAppending(QString const& p_Path)

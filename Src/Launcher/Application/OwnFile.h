@@ -85,6 +85,15 @@ namespace Kestavorn::Launcher
     bool WriteFileAtomically(QString const& p_Path, QByteArray const& p_Content, AtomicWrite const& p_How = {},
                              WriteFailure* p_Failure = nullptr);
 
+    /// Gives p_Target the regular file p_FromName of the open folder p_From in one rename, as
+    /// WriteFileAtomically gives it new content: refused for the same things at the name, what
+    /// stands there replaced, never written through. p_File is that file, open: its mode is set
+    /// first (p_How's, else the old file's). For a file already whole and flushed by its writer,
+    /// on the file system of p_Target: nothing is copied or flushed. On failure the file at
+    /// p_FromName is removed when the rename failed, kept otherwise. Blocking; any thread.
+    bool MoveFileOver(int p_From, QByteArray const& p_FromName, int p_File, NameInFolder const& p_Target,
+                      AtomicWrite const& p_How = {}, WriteFailure* p_Failure = nullptr);
+
     /// Opens a file of the launcher's own write-only for appending (a log), creating it when
     /// missing with what the umask leaves of 0666. A symbolic link or a second name at its name
     /// is replaced by a new, empty file, what it led to untouched; anything but a regular file

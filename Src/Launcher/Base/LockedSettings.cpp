@@ -2,6 +2,7 @@
 
 #include "FileHash.h"
 #include "OwnFile.h"
+#include "SettingsWorkFolder.h"
 
 #include <QDebug>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace Kestavorn::Launcher
 {
@@ -26,13 +28,24 @@ namespace Kestavorn::Launcher
         /// Far above what the launcher and its editions store: a larger file is not read.
         constexpr qint64 s_MaxFileSize = 16 * 1024 * 1024;
 
-        /// A QSettings whose deferred save (the event it posts itself when a value is set or
-        /// removed) runs its owner's guarded save instead of saving by itself, outside the lock.
-        class CopySettings final : public QSettings
+        /// A path that no one, root included, can make or open: a name below a device
+        /// (ENOTDIR). Each object gets its own, since QSettings shares what it holds between
+        /// objects of one path.
+        QString UnopenablePath()
+        {
+            static std::atomic<quint64> s_Count{ 0 };
+            return QStringLiteral("/dev/null/kestavorn-settings-") + QString::number(++s_Count);
+        }
+
+        /// The values in memory: a QSettings whose file cannot exist, so that every save of its
+        /// own (its destructor's included) fails without touching a file, and what was set stays
+        /// as it was set. Its deferred save (the event it posts itself when a value is set or
+        /// removed) runs its owner's guarded save instead.
+        class ValueStore final : public QSettings
         {
         public:
-            CopySettings(QString const& p_Path, std::function<void()> p_Save)
-                : QSettings(p_Path, QSettings::IniFormat), m_Save(std::move(p_Save))
+            explicit ValueStore(std::function<void()> p_Save)
+                : QSettings(UnopenablePath(), QSettings::IniFormat), m_Save(std::move(p_Save))
             {
             }
 
@@ -49,15 +62,22 @@ namespace Kestavorn::Launcher
             std::function<void()> const m_Save;
         };
 
-        /// QSettings reads its file again only when the size or the modification time (to the
-        /// millisecond) differ from what it last saw. Each new copy gets a time that no earlier
-        /// copy of this process had and that no save of QSettings gives (a few seconds after
-        /// the epoch), so that it is always read, even at the same size in the same millisecond.
-        bool StampAsNew(QString const& p_Path)
+        /// Types whose value Qt's INI writer writes as its text (QVariant::toString), so that two
+        /// of them with the same text are written alike.
+        bool WrittenAsItsText(QVariant const& p_Value)
         {
-            static std::atomic<qint64> s_LastStamp{ 0 };
-            struct timespec const l_Times[2] = { { 0, UTIME_OMIT }, { static_cast<time_t>(++s_LastStamp), 0 } };
-            return ::utimensat(AT_FDCWD, QFile::encodeName(p_Path).constData(), l_Times, AT_SYMLINK_NOFOLLOW) == 0;
+            switch (p_Value.userType())
+            {
+                case QMetaType::QString:
+                case QMetaType::Int:
+                case QMetaType::UInt:
+                case QMetaType::LongLong:
+                case QMetaType::ULongLong:
+                case QMetaType::Bool:
+                    return true;
+                default:
+                    return false;
+            }
         }
 
         /// Clears the group and other bits of the file just read, through its descriptor, so
@@ -67,6 +87,11 @@ namespace Kestavorn::Launcher
             if (p_Read.LinkCount != 1 || (p_Read.Mode & s_GroupAndOthers) == 0)
                 return true;
             return ::fchmod(p_File.Descriptor(), static_cast<mode_t>(p_Read.Mode & ~s_GroupAndOthers)) == 0;
+        }
+
+        QString ErrorText(int p_Error)
+        {
+            return QString::fromLocal8Bit(std::strerror(p_Error));
         }
 
         QString UnreadableCause(int p_Error)
@@ -82,7 +107,7 @@ namespace Kestavorn::Launcher
                 case EFBIG:
                     return QStringLiteral("larger than %1 bytes").arg(s_MaxFileSize);
                 default:
-                    return QString::fromLocal8Bit(std::strerror(p_Error));
+                    return ErrorText(p_Error);
             }
         }
     }
@@ -93,62 +118,80 @@ namespace Kestavorn::Launcher
         std::optional<QByteArray> Content; ///< a regular file's content
         /// A regular file, a symbolic link or nothing: what the whole-file writer replaces.
         bool Replaceable = true;
+        int Error = 0; ///< why there is no content: the errno value
+    };
+
+    /// A value set (Value given) or a key removed since the last save.
+    struct LockedSettings::Change
+    {
+        QString Key;
+        std::optional<QVariant> Value;
+    };
+
+    /// What a save through the working copy gave.
+    struct LockedSettings::CopySaved
+    {
+        QByteArray Content; ///< the copy's bytes, as Qt saved the values
+        bool WrittenByQt = false; ///< Qt saved the copy (and flushed it) rather than leaving it
+        QString Failure; ///< why there is none, for the log; empty on success
     };
 
     LockedSettings::LockedSettings(QString const& p_FilePath, bool p_OwnerOnly)
         : m_FilePath(QDir::cleanPath(QFileInfo(p_FilePath).absoluteFilePath())), m_OwnerOnly(p_OwnerOnly),
-          m_CopyFolder(QDir::tempPath() + QStringLiteral("/kestavorn-settings-XXXXXX"))
+          m_Folder(std::make_unique<SettingsWorkFolder>(m_FilePath)),
+          m_Values(std::make_unique<ValueStore>([this] { sync(); }))
     {
-        if (m_CopyFolder.isValid())
-            m_Settings = std::make_unique<CopySettings>(CopyPath(), [this] { sync(); });
-        else
-            LogOnce(m_FilePath + QStringLiteral(" is neither read nor saved: no private folder can be made for it (")
-                    + m_CopyFolder.errorString() + QStringLiteral("); the defaults hold"));
         QMutexLocker l_Lock(&m_Mutex);
+        m_Folder->RemoveLeftovers([this](QString const& p_Line) { LogOnce(p_Line); });
         SaveLocked();
     }
 
     LockedSettings::~LockedSettings()
     {
         sync(); // what is left unsaved, saved as every other save
+        m_Values.reset();
+        m_Folder.reset();
     }
 
     QVariant LockedSettings::value(QString const& p_Key, QVariant const& p_Default) const
     {
         QMutexLocker l_Lock(&m_Mutex);
-        return m_Settings ? m_Settings->value(p_Key, p_Default) : p_Default;
+        return m_Values->value(p_Key, p_Default);
     }
 
     void LockedSettings::setValue(QString const& p_Key, QVariant const& p_Value)
     {
         QMutexLocker l_Lock(&m_Mutex);
-        if (m_Settings)
+        if (!m_Sealed)
         {
-            m_Settings->setValue(p_Key, p_Value);
-            m_Unsaved = true;
+            m_Unsaved = m_Unsaved || ChangesWhatIsHeld(p_Key, p_Value);
+            m_Changes.append({ p_Key, p_Value });
         }
+        m_Values->setValue(p_Key, p_Value);
     }
 
     void LockedSettings::remove(QString const& p_Key)
     {
         QMutexLocker l_Lock(&m_Mutex);
-        if (m_Settings)
+        int const l_KeysBefore = m_Values->allKeys().size();
+        m_Values->remove(p_Key);
+        if (!m_Sealed)
         {
-            m_Settings->remove(p_Key);
-            m_Unsaved = true;
+            m_Unsaved = m_Unsaved || m_Values->allKeys().size() != l_KeysBefore;
+            m_Changes.append({ p_Key, std::nullopt });
         }
     }
 
     QStringList LockedSettings::allKeys() const
     {
         QMutexLocker l_Lock(&m_Mutex);
-        return m_Settings ? m_Settings->allKeys() : QStringList();
+        return m_Values->allKeys();
     }
 
     bool LockedSettings::contains(QString const& p_Key) const
     {
         QMutexLocker l_Lock(&m_Mutex);
-        return m_Settings && m_Settings->contains(p_Key);
+        return m_Values->contains(p_Key);
     }
 
     void LockedSettings::sync()
@@ -164,38 +207,54 @@ namespace Kestavorn::Launcher
 
     void LockedSettings::SaveLocked()
     {
-        if (!m_Settings)
-            return;
+        if (m_Sealed)
+            return SettleValues();
         FileAtName const l_Found = ReadFileAtName();
-        bool const l_FileChanged = !m_Loaded || l_Found.Content != m_LastSeen;
-        // Nothing set since the last save and nothing new in the file: nothing is written, not
-        // even the working copy, so that the editions' save after each of their writes stays
-        // a single read.
+        bool const l_Opening = !m_Loaded;
+        bool const l_FileChanged = l_Opening || l_Found.Content != m_LastSeen;
+        // Nothing new in the file, and nothing set but what it holds already: nothing is
+        // written, not even the working copy, so that opening the file and the editions' save
+        // after each of their writes stay a single read.
         if (!l_FileChanged && !m_Unsaved)
-            return;
-        // Changed since it was last read (or read for the first time): what it holds now is
-        // what QSettings reads, and writes its own changes over.
-        if (l_Found.Content && l_FileChanged)
-            m_Held = *l_Found.Content;
-        m_LastSeen = l_Found.Content;
-        m_Loaded = true;
-        // Without its file in place QSettings would take the values for none, and to save them
-        // would make the folder anew with the umask's mode.
-        if (!PutInCopy(m_Held))
-            return;
-        m_Settings->sync();
-        std::optional<WholeFile> const l_Saved = ReadWhole(ReadOnlyFile(CopyPath(), true), s_MaxFileSize);
-        int const l_Error = errno;
-        QFile::remove(CopyPath());
-        if (!l_Saved)
         {
-            LogOnce(m_FilePath + QStringLiteral(" is not saved: its working copy cannot be read back (")
-                    + QString::fromLocal8Bit(std::strerror(l_Error)) + QLatin1Char(')'));
-            return;
+            m_Changes.clear();
+            return SettleValues();
         }
-        m_Held = l_Saved->Content;
+        if (l_Opening && l_Found.Error != 0 && l_Found.Error != ENOENT && l_Found.Error != ELOOP)
+            return Seal(UnreadableCause(l_Found.Error));
+
+        // Changed since it was last read (or read for the first time): what it holds now is
+        // what Qt reads, and writes this process's changes over.
+        QByteArray const& l_Base = l_Found.Content && l_FileChanged ? *l_Found.Content : m_Held;
+        CopySaved const l_Saved = SaveThroughCopy(l_Base, l_FileChanged);
+        if (!l_Saved.Failure.isEmpty())
+        {
+            m_Folder->Discard();
+            if (l_Opening && l_Found.Content)
+                return Seal(l_Saved.Failure);
+            LogOnce(m_FilePath + QStringLiteral(" is not saved: ") + l_Saved.Failure
+                    + QStringLiteral("; the settings keep their values, and a later save writes them"));
+            return SettleValues();
+        }
+        m_Loaded = true;
+        m_Changes.clear();
         m_Unsaved = false;
-        WriteFileAtName(l_Found);
+        m_Held = l_Saved.Content;
+        m_LastSeen = l_Found.Content;
+        if (l_Found.Replaceable && (!l_Found.Content || m_Held != *l_Found.Content))
+            PutCopyInPlace(l_Saved.WrittenByQt);
+        m_Folder->Empty();
+        SettleValues();
+    }
+
+    void LockedSettings::Seal(QString const& p_Cause)
+    {
+        m_Sealed = true;
+        m_Changes.clear();
+        LogOnce(m_FilePath + QStringLiteral(" is not read: ") + p_Cause
+                + QStringLiteral("; this run keeps its settings in memory, its defaults and what it sets, and never "
+                                 "writes the file"));
+        SettleValues();
     }
 
     LockedSettings::FileAtName LockedSettings::ReadFileAtName()
@@ -206,50 +265,101 @@ namespace Kestavorn::Launcher
         {
             if (m_OwnerOnly && !RestrictToOwner(l_File, *l_Read))
                 LogOnce(m_FilePath + QStringLiteral(" stays readable by others: its mode cannot be changed (")
-                        + QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char(')'));
-            return { l_Read->Content, true };
+                        + ErrorText(errno) + QLatin1Char(')'));
+            return { l_Read->Content, true, 0 };
         }
         int const l_Error = errno;
         if (l_Error == ENOENT)
-            return { std::nullopt, true };
+            return { std::nullopt, true, l_Error };
         bool const l_Link = l_Error == ELOOP;
-        LogOnce(m_FilePath + QStringLiteral(" is not read, being ") + UnreadableCause(l_Error)
-                + QStringLiteral(": the settings keep the values they hold, the defaults at the start, ")
-                + (l_Link ? QStringLiteral("and a save replaces the link with a file")
-                          : QStringLiteral("and are not saved there")));
-        return { std::nullopt, l_Link };
+        // At the start, anything else than a link ends in a seal, which says why.
+        if (m_Loaded || l_Link)
+            LogOnce(m_FilePath + QStringLiteral(" is not read, being ") + UnreadableCause(l_Error)
+                    + QStringLiteral(": the settings keep the values they hold, the defaults at the start, ")
+                    + (l_Link ? QStringLiteral("and a save replaces the link with a file")
+                              : QStringLiteral("and are not saved there")));
+        return { std::nullopt, l_Link, l_Error };
     }
 
-    bool LockedSettings::PutInCopy(QByteArray const& p_Content)
+    LockedSettings::CopySaved LockedSettings::SaveThroughCopy(QByteArray const& p_Base, bool p_TakeInValues)
     {
-        WriteFailure l_Failure;
-        bool const l_Put = WriteFileAtomically(CopyPath(), p_Content, AtomicWrite{ s_OwnerReadWrite }, &l_Failure)
-            && (StampAsNew(CopyPath()) || FailWith(&l_Failure, errno, QStringLiteral("its time cannot be set")));
-        if (!l_Put)
-            LogOnce(m_FilePath + QStringLiteral(" is not saved: its working copy cannot be written: ")
-                    + l_Failure.Detail);
-        return l_Put;
+        CopySaved l_Saved;
+        std::optional<quint64> const l_Written = m_Folder->WriteCopy(p_Base);
+        if (!l_Written)
+        {
+            l_Saved.Failure = m_Folder->Failure();
+            return l_Saved;
+        }
+        {
+            QSettings l_Qt(m_Folder->CopyPath(), QSettings::IniFormat);
+            for (Change const& l_Change : qAsConst(m_Changes))
+            {
+                if (l_Change.Value)
+                    l_Qt.setValue(l_Change.Key, *l_Change.Value);
+                else
+                    l_Qt.remove(l_Change.Key);
+            }
+            l_Qt.sync();
+            if (l_Qt.status() == QSettings::AccessError)
+            {
+                l_Saved.Failure = QStringLiteral("its working copy cannot be saved (no room or no access)");
+                return l_Saved;
+            }
+            if (p_TakeInValues)
+            {
+                m_Values->clear();
+                for (QString const& l_Key : l_Qt.allKeys())
+                    m_Values->setValue(l_Key, l_Qt.value(l_Key));
+            }
+        }
+        ReadOnlyFile const l_Copy(m_Folder->Descriptor(), m_Folder->CopyName(), /*p_NoFollow*/ true);
+        std::optional<WholeFile> const l_Read = ReadWhole(l_Copy, s_MaxFileSize);
+        if (!l_Read)
+        {
+            l_Saved.Failure =
+                QStringLiteral("its working copy cannot be read back (") + ErrorText(errno) + QLatin1Char(')');
+            return l_Saved;
+        }
+        l_Saved.Content = l_Read->Content;
+        // Qt saves through a new file renamed over the copy.
+        l_Saved.WrittenByQt = l_Read->Identity.Inode != *l_Written;
+        return l_Saved;
     }
 
-    void LockedSettings::WriteFileAtName(FileAtName const& p_Found)
+    void LockedSettings::PutCopyInPlace(bool p_Flushed)
     {
-        // A missing file is made, empty at the start, as the launcher has always left one.
-        if (!p_Found.Replaceable || (p_Found.Content && m_Held == *p_Found.Content))
-            return;
+        ReadOnlyFile const l_Copy(m_Folder->Descriptor(), m_Folder->CopyName(), /*p_NoFollow*/ true);
         AtomicWrite l_How;
         if (m_OwnerOnly)
             l_How.Mode = s_OwnerReadWrite;
         WriteFailure l_Failure;
-        if (WriteFileAtomically(m_FilePath, m_Held, l_How, &l_Failure))
+        // The copy that Qt saved is flushed already; one that it left as written is not.
+        bool const l_Ready = l_Copy.IsOpen()
+            ? (p_Flushed || ::fdatasync(l_Copy.Descriptor()) == 0
+               || FailWith(&l_Failure, errno, QStringLiteral("its working copy cannot be flushed")))
+            : FailWith(&l_Failure, l_Copy.OpenError(), QStringLiteral("its working copy cannot be opened"));
+        if (l_Ready
+            && MoveFileOver(m_Folder->Descriptor(), m_Folder->CopyName(), l_Copy.Descriptor(),
+                            NameInFolder::Of(m_FilePath), l_How, &l_Failure))
             m_LastSeen = m_Held;
         else
             LogOnce(m_FilePath + QStringLiteral(" is not saved: ") + l_Failure.Detail
                     + QStringLiteral("; the settings keep their values for this run"));
     }
 
-    QString LockedSettings::CopyPath() const
+    bool LockedSettings::ChangesWhatIsHeld(QString const& p_Key, QVariant const& p_Value) const
     {
-        return m_CopyFolder.filePath(QStringLiteral("settings.ini"));
+        if (!m_Values->contains(p_Key))
+            return true;
+        QVariant const l_Held = m_Values->value(p_Key);
+        if (WrittenAsItsText(l_Held) && WrittenAsItsText(p_Value))
+            return l_Held.toString() != p_Value.toString();
+        return l_Held.userType() != p_Value.userType() || l_Held != p_Value;
+    }
+
+    void LockedSettings::SettleValues()
+    {
+        m_Values->sync();
     }
 
     void LockedSettings::LogOnce(QString const& p_Line)

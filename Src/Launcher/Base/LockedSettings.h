@@ -5,35 +5,43 @@
 #include <QSet>
 #include <QSettings>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QVariant>
+#include <QVector>
 
 #include <memory>
 #include <optional>
 
 namespace Kestavorn::Launcher
 {
+    class SettingsWorkFolder;
+
     /// "Launcher.ini". The GUI thread and every plug-in worker reach the same object through
     /// the host services, so each access takes the lock.
     ///
     /// The file is read only through an open that follows no link, takes nothing but a regular
-    /// file and never blocks, and written only whole, by WriteFileAtomically: a link or a second
-    /// name at its name is replaced, never written through. The values live in a QSettings
-    /// whose own file is a working copy in a private folder of this object's (owner-only, in
-    /// the temporary folder, removed with the object); the copy exists only while a save runs,
-    /// since it holds what the file holds, the sign-in token among it. QSettings thus never
-    /// makes, opens, locks or removes anything beside the file, and the file's bytes stay those
-    /// of its INI format.
+    /// file and never blocks, and replaced only whole, in one rename: a link or a second name at
+    /// its name is replaced, never written through. The values live in memory, in a QSettings
+    /// that reads and writes no file. A save hands them to Qt's INI writer through a working
+    /// copy in a folder of this object's own beside the file (".<name>.work-XXXXXX", owner-only,
+    /// locked for as long as the object lives, made again when gone, removed with the object);
+    /// the copy that Qt has saved is what takes the file's name. The copy exists only while a
+    /// save runs, since it holds what the file holds, the sign-in token among it. Nothing but
+    /// that folder and the file's own folder is used: not the temporary folder. QSettings thus
+    /// never makes, opens, locks or removes anything beside the file, and the file's bytes stay
+    /// those of its INI format. Such folders that a process which no longer runs left behind
+    /// (killed while saving) are emptied of what the launcher and Qt make there and removed when
+    /// an object of the same file is made; a live one (as during a restart) is never touched.
     ///
     /// A save (sync(), the later save of a value set without one, the destructor) runs under
     /// the lock. When the file changed since it was last read, its content goes into the copy,
-    /// so that QSettings writes only this process's own changes over what another launcher
-    /// saved meanwhile; what QSettings then saves to the copy goes to the file when it differs
-    /// from what the file holds. A save with nothing changed writes nothing. A link at the
-    /// name, or nothing, is replaced at the next save that has something to write. Anything
-    /// else that is no regular file (a folder, a FIFO, a device) or that cannot be read is
-    /// never written: the values stay as this process holds them, its defaults at the start,
-    /// as they do when a write fails. Each cause is logged once per object.
+    /// so that only this process's own changes are written over what another launcher saved
+    /// meanwhile. A save with nothing changed writes nothing, and so does opening an existing
+    /// file: a value set to what the object holds changes nothing. A link at the name, or
+    /// nothing, is replaced at the next save that has something to write. Anything else that is
+    /// no regular file (a folder, a FIFO, a device) is never written. A file whose values could
+    /// not be taken in when the object was made (a read error, no room for the working copy) is
+    /// never written by it: its values stay as this process holds them, its defaults and what it
+    /// sets, as they do when a write fails. Each cause is logged once per object.
     class LockedSettings
     {
     public:
@@ -42,7 +50,7 @@ namespace Kestavorn::Launcher
         /// at every save, without following a link and only where it has no second name: the
         /// other name's file would change too.
         explicit LockedSettings(QString const& p_FilePath, bool p_OwnerOnly = false);
-        /// Saves what is left unsaved, as sync() does.
+        /// Saves what is left unsaved, as sync() does, and removes the working folder.
         ~LockedSettings();
 
         QVariant value(QString const& p_Key, QVariant const& p_Default = QVariant()) const;
@@ -58,28 +66,41 @@ namespace Kestavorn::Launcher
 
     private:
         struct FileAtName;
+        struct Change;
+        struct CopySaved;
 
         void SaveLocked();
+        /// The file is never written by this object: p_Cause says why, once.
+        void Seal(QString const& p_Cause);
         FileAtName ReadFileAtName();
-        bool PutInCopy(QByteArray const& p_Content);
-        void WriteFileAtName(FileAtName const& p_Found);
-        QString CopyPath() const;
+        /// Qt saves this process's changes over p_Base in the working copy; p_TakeInValues: the
+        /// values held become what Qt then holds.
+        CopySaved SaveThroughCopy(QByteArray const& p_Base, bool p_TakeInValues);
+        /// The copy takes the file's name; p_Flushed: its writer flushed it.
+        void PutCopyInPlace(bool p_Flushed);
+        bool ChangesWhatIsHeld(QString const& p_Key, QVariant const& p_Value) const;
+        /// The values stay in memory; this clears Qt's own note of a save to come.
+        void SettleValues();
         void LogOnce(QString const& p_Line);
 
         mutable QMutex m_Mutex;
         QString const m_FilePath;
         bool const m_OwnerOnly;
-        /// Declared before the settings: it outlives them, so their last act stays inside it.
-        QTemporaryDir m_CopyFolder;
-        /// None when no private folder could be made: the defaults hold, and nothing is saved.
-        std::unique_ptr<QSettings> m_Settings;
-        /// What the copy held after the last save: the values as this process holds them.
+        std::unique_ptr<SettingsWorkFolder> m_Folder;
+        /// The values as this process holds them.
+        std::unique_ptr<QSettings> m_Values;
+        /// What was set or removed since the last save, in order: what a save writes over the
+        /// file's content.
+        QVector<Change> m_Changes;
+        /// The bytes Qt gave the values at the last save.
         QByteArray m_Held;
         /// The file's content when it was last read or written; none when its name held no
         /// regular file then.
         std::optional<QByteArray> m_LastSeen;
         bool m_Loaded = false;  ///< the file was read once
-        bool m_Unsaved = false; ///< a value was set or removed since the last save
+        bool m_Unsaved = false; ///< a change since the last save alters a value held
+        /// The file's values could not be taken in at the start: it is never written.
+        bool m_Sealed = false;
         QSet<QString> m_Logged;
     };
 }

@@ -2,27 +2,80 @@
 #include "Global.h"
 #include "LauncherSetting.h"
 #include "MessageRecorder.h"
+#include "SmallDisk.h"
 #include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 using namespace Kestavorn::Launcher;
 using Kestavorn::HostTests::MessageRecorder;
 using Kestavorn::Platform::FileMode;
+using Kestavorn::TestKit::FillDisk;
+using Kestavorn::TestKit::FreeOnDisk;
 using Kestavorn::TestKit::ReadFile;
+using Kestavorn::TestKit::RunInChild;
+using Kestavorn::TestKit::RunOnSmallDisk;
 using Kestavorn::TestKit::WriteFile;
+
+namespace
+{
+    /// The flushes this thread asked of the system: every flush of this program goes through
+    /// the definitions below, which count it and hand it to the C library's.
+    thread_local int t_Flushes = 0;
+
+    template <typename Function>
+    Function* Next(char const* p_Name)
+    {
+        return reinterpret_cast<Function*>(::dlsym(RTLD_NEXT, p_Name));
+    }
+}
+
+extern "C" int fsync(int p_Fd)
+{
+    ++t_Flushes;
+    static auto* const s_Next = Next<int(int)>("fsync");
+    return s_Next(p_Fd);
+}
+
+extern "C" int fdatasync(int p_Fd)
+{
+    ++t_Flushes;
+    static auto* const s_Next = Next<int(int)>("fdatasync");
+    return s_Next(p_Fd);
+}
+
+extern "C" int syncfs(int p_Fd) noexcept
+{
+    ++t_Flushes;
+    static auto* const s_Next = Next<int(int)>("syncfs");
+    return s_Next(p_Fd);
+}
+
+extern "C" int msync(void* p_Address, size_t p_Length, int p_Flags)
+{
+    ++t_Flushes;
+    static auto* const s_Next = Next<int(void*, size_t, int)>("msync");
+    return s_Next(p_Address, p_Length, p_Flags);
+}
 
 namespace
 {
@@ -122,6 +175,52 @@ namespace
         std::atomic<int> m_Planted{ 0 };
         std::thread m_Thread;
     };
+
+    /// A player's settings: a language and a sign-in token.
+    QByteArray const s_SignedIn = "[General]\nLastToken=old-token\nLocale=1\n";
+    uid_t const s_Unprivileged = 65534;
+
+    QStringList EverythingIn(QString const& p_Folder)
+    {
+        return QDir(p_Folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+
+    /// p_Folder and what it holds become the unprivileged user's, for a run as that user.
+    bool GiveToUnprivileged(QString const& p_Folder)
+    {
+        bool l_Given = ::chown(QFile::encodeName(p_Folder).constData(), s_Unprivileged, s_Unprivileged) == 0;
+        for (QString const& l_Name : EverythingIn(p_Folder))
+            l_Given = l_Given
+                && ::lchown(QFile::encodeName(p_Folder + QLatin1Char('/') + l_Name).constData(), s_Unprivileged,
+                            s_Unprivileged)
+                    == 0;
+        return l_Given;
+    }
+
+    /// Removes every folder in p_Folder, as a cleaner of folders would.
+    bool RemoveFoldersIn(QString const& p_Folder)
+    {
+        bool l_Removed = true;
+        for (QString const& l_Name : QDir(p_Folder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+            l_Removed = QDir(p_Folder + QLatin1Char('/') + l_Name).removeRecursively() && l_Removed;
+        return l_Removed;
+    }
+
+    /// Child mode of the kill test: saves a new token again and again, one byte to p_Pipe after
+    /// each save, until killed.
+    [[noreturn]] void SaveUntilKilled(QString const& p_Path, int p_Pipe)
+    {
+        LockedSettings l_Settings(p_Path, true);
+        for (int l_Save = 0;; ++l_Save)
+        {
+            // Tokens of changing length, so that a cut file would show.
+            l_Settings.setValue(LauncherSetting::LastToken,
+                                QStringLiteral("t%1-").arg(l_Save) + QString(l_Save % 64, QLatin1Char('x')));
+            l_Settings.sync();
+            if (::write(p_Pipe, "s", 1) != 1)
+                _exit(3);
+        }
+    }
 
     /// Values of every kind the launcher and the editions keep.
     QList<QPair<QString, QVariant>> StoredValues()
@@ -529,6 +628,344 @@ private slots:
         QCOMPARE(l_After.st_ino, l_Before.st_ino);
         QCOMPARE(l_After.st_mtim.tv_sec, l_Before.st_mtim.tv_sec);
         QCOMPARE(l_After.st_mtim.tv_nsec, l_Before.st_mtim.tv_nsec);
+    }
+
+    /// The settings use no folder but the one that holds the file, whatever the temporary
+    /// folder is: its values are read and a value set reaches the file, for root and for an
+    /// ordinary user alike. Each row runs in a child process with its own TMPDIR, on a small
+    /// disk of its own for the temporary folder.
+    void TemporaryFolderPlaysNoPart_data()
+    {
+        QTest::addColumn<QString>("temporary");
+        QTest::addColumn<bool>("unprivileged");
+        for (bool const l_Unprivileged : { false, true })
+        {
+            char const* const l_Who = l_Unprivileged ? ", ordinary user" : ", root";
+            for (char const* const l_Temporary :
+                 { "unset", "missing", "not writable", "full", "filling after the start", "its folders removed" })
+                QTest::newRow(qPrintable(QString::fromLatin1(l_Temporary) + QString::fromLatin1(l_Who)))
+                    << QString::fromLatin1(l_Temporary) << l_Unprivileged;
+        }
+    }
+
+    void TemporaryFolderPlaysNoPart()
+    {
+        QFETCH(QString, temporary);
+        QFETCH(bool, unprivileged);
+        QTemporaryDir l_Disk;
+        QVERIFY(WriteFile(m_Path, s_SignedIn, 0600));
+        if (unprivileged)
+            QVERIFY(GiveToUnprivileged(m_Home->path()));
+        QString const l_Temporary =
+            temporary == QLatin1String("missing") ? l_Disk.filePath(QStringLiteral("missing")) : l_Disk.path();
+        QString const l_Filler = l_Disk.filePath(QStringLiteral("filler"));
+
+        int const l_Result = RunOnSmallDisk(l_Disk.path(), 64 * 1024, unprivileged, [&] {
+            if (temporary == QLatin1String("unset"))
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", QFile::encodeName(l_Temporary));
+            if (temporary == QLatin1String("not writable")
+                && (unprivileged ? ::chmod(QFile::encodeName(l_Temporary).constData(), 0555)
+                                 : ::mount(nullptr, QFile::encodeName(l_Temporary).constData(), nullptr,
+                                           MS_REMOUNT | MS_RDONLY, nullptr))
+                    != 0)
+                return 10;
+            // Qt reads TMPDIR at each call: an empty path for a missing folder.
+            QString const l_Expected = temporary == QLatin1String("unset") ? QStringLiteral("/tmp")
+                : temporary == QLatin1String("missing")                    ? QString()
+                                                                           : l_Temporary;
+            if (QDir::tempPath() != l_Expected)
+                return 11;
+            if (temporary == QLatin1String("full") && !FillDisk(l_Filler))
+                return 12;
+            // Nothing is made anywhere else while the settings live: not in the temporary
+            // folder, not at the file system's root (where an empty temporary path leads).
+            QStringList const l_Root = EverythingIn(QStringLiteral("/"));
+            QStringList const l_InTemporary = EverythingIn(l_Disk.path());
+
+            LockedSettings l_Settings(m_Path, true);
+            if (temporary == QLatin1String("filling after the start") && !FillDisk(l_Filler))
+                return 13;
+            if (temporary == QLatin1String("its folders removed")
+                && (!RemoveFoldersIn(l_Temporary) || !RemoveFoldersIn(m_Home->path())))
+                return 14;
+            if (l_Settings.value(LauncherSetting::Locale).toString() != QLatin1String("1")
+                || l_Settings.value(LauncherSetting::LastToken).toString() != QLatin1String("old-token"))
+                return 1;
+            l_Settings.setValue(LauncherSetting::WhenCloseTriggered, 1);
+            l_Settings.sync();
+            if (!ReadFile(m_Path).contains("WhenCloseTriggered=1"))
+                return 2;
+            QStringList l_NowInTemporary = EverythingIn(l_Disk.path());
+            if (temporary == QLatin1String("filling after the start"))
+                l_NowInTemporary.removeAll(QStringLiteral("filler"));
+            return EverythingIn(QStringLiteral("/")) == l_Root
+                    && (temporary == QLatin1String("its folders removed") || l_NowInTemporary == l_InTemporary)
+                ? 0
+                : 3;
+        });
+
+        if (l_Result == Kestavorn::TestKit::s_NoSmallDisk)
+            QSKIP("no mount namespace for a small disk here");
+        QCOMPARE(l_Result, 0);
+        QCOMPARE(ReadFile(m_Path), QByteArray("[General]\nLastToken=old-token\nLocale=1\nWhenCloseTriggered=1\n"));
+        QCOMPARE(EverythingIn(m_Home->path()), QStringList{ QStringLiteral("Launcher.ini") });
+    }
+
+    /// A run that could not take in the values of the file at the name never writes it: the
+    /// file keeps its bytes (the language, the token), the run keeps in memory what it sets, and
+    /// one log line says that the file was not read, and why. The disk that holds the working
+    /// folder (and the temporary folder, as on a machine of one disk) full at the start, with
+    /// room back later; a file its reader may not read.
+    void FileNotTakenInIsNeverWritten_data()
+    {
+        QTest::addColumn<bool>("fullDisk");
+        QTest::addColumn<bool>("unprivileged");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("disk full at the start, root") << true << false << "No space left on device";
+        QTest::newRow("disk full at the start, ordinary user") << true << true << "No space left on device";
+        QTest::newRow("unreadable, ordinary user") << false << true << "Permission denied";
+    }
+
+    void FileNotTakenInIsNeverWritten()
+    {
+        QFETCH(bool, fullDisk);
+        QFETCH(bool, unprivileged);
+        QFETCH(QString, cause);
+        if (unprivileged && geteuid() != 0)
+            QSKIP("needs root, to run as an ordinary user");
+        QTemporaryDir l_Disk;
+        QString const l_Home = fullDisk ? l_Disk.path() : m_Home->path();
+        QString const l_Path = l_Home + QStringLiteral("/Launcher.ini");
+        QString const l_Filler = l_Home + QStringLiteral("/filler");
+        if (!fullDisk)
+        {
+            QVERIFY(WriteFile(l_Path, s_SignedIn, 0));
+            QVERIFY(GiveToUnprivileged(l_Home));
+        }
+
+        auto const l_Run = [&] {
+            // The small disk exists only in the child: the file is written and checked there.
+            if (fullDisk && (!WriteFile(l_Path, s_SignedIn, 0600) || !FillDisk(l_Filler)))
+                return 10;
+            qputenv("TMPDIR", QFile::encodeName(l_Home));
+            MessageRecorder l_Log;
+            auto l_Settings = std::make_unique<LockedSettings>(l_Path, true);
+            l_Settings->setValue(LauncherSetting::LastToken, QStringLiteral("new-token"));
+            l_Settings->sync();
+            if (fullDisk && !FreeOnDisk(l_Filler, 32 * 1024))
+                return 11;
+            l_Settings->setValue(LauncherSetting::WhenCloseTriggered, 1);
+            l_Settings->sync();
+            l_Settings->setValue(LauncherSetting::Locale, 3);
+            QCoreApplication::sendPostedEvents();
+            if (l_Settings->value(LauncherSetting::LastToken).toString() != QLatin1String("new-token")
+                || l_Settings->value(LauncherSetting::WhenCloseTriggered).toInt() != 1
+                || l_Settings->value(LauncherSetting::Locale).toInt() != 3)
+                return 1;
+            l_Settings.reset();
+            QStringList const l_Lines = MessageRecorder::Lines().filter(QStringLiteral("Launcher.ini"));
+            if (l_Lines.size() != 1 || !l_Lines.front().contains(QStringLiteral("is not read"))
+                || !l_Lines.front().contains(cause))
+                return 2;
+            if (fullDisk && ReadFile(l_Path) != s_SignedIn)
+                return 3;
+            QStringList l_Left = EverythingIn(l_Home);
+            l_Left.removeAll(QStringLiteral("filler"));
+            return l_Left == QStringList{ QStringLiteral("Launcher.ini") } ? 0 : 4;
+        };
+        int const l_Result =
+            fullDisk ? RunOnSmallDisk(l_Disk.path(), 64 * 1024, unprivileged, l_Run) : RunInChild(l_Run, unprivileged);
+
+        if (l_Result == Kestavorn::TestKit::s_NoSmallDisk)
+            QSKIP("no mount namespace for a small disk here");
+        QCOMPARE(l_Result, 0);
+        if (!fullDisk)
+            QCOMPARE(ReadFile(l_Path), s_SignedIn);
+    }
+
+    /// Launchers killed again and again in the middle of their saves, as root and as an ordinary
+    /// user: the file is always whole, nothing of the launcher's but the file and the working
+    /// folders ever stands beside it, and after the next start no copy of it is left anywhere,
+    /// the temporary folder included.
+    void KillsWhileSavingLeaveWholeFilesAndNoCopy_data()
+    {
+        QTest::addColumn<bool>("unprivileged");
+        QTest::newRow("root") << false;
+        QTest::newRow("ordinary user") << true;
+    }
+
+    void KillsWhileSavingLeaveWholeFilesAndNoCopy()
+    {
+        QFETCH(bool, unprivileged);
+        if (unprivileged && geteuid() != 0)
+            QSKIP("needs root, to run as an ordinary user");
+        QTemporaryDir l_Temporary;
+        QVERIFY(WriteFile(m_Path, s_SignedIn, 0600));
+        if (unprivileged)
+            QVERIFY(GiveToUnprivileged(m_Home->path()) && GiveToUnprivileged(l_Temporary.path()));
+        QRegularExpression const l_Whole(
+            QStringLiteral("\\A\\[General\\]\\nLastToken=(old-token|t\\d+-x*)\\nLocale=1\\n\\z"));
+        QRegularExpression const l_WorkFolder(QStringLiteral("\\A\\.Launcher\\.ini\\.work-[A-Za-z0-9]{6}\\z"));
+
+        for (int l_Kill = 0; l_Kill < 40; ++l_Kill)
+        {
+            int l_Pipe[2];
+            QCOMPARE(::pipe2(l_Pipe, O_CLOEXEC), 0);
+            pid_t const l_Child = ::fork();
+            if (l_Child == 0)
+            {
+                ::close(l_Pipe[0]);
+                if (unprivileged && (::setgid(s_Unprivileged) != 0 || ::setuid(s_Unprivileged) != 0))
+                    _exit(2);
+                qputenv("TMPDIR", QFile::encodeName(l_Temporary.path()));
+                SaveUntilKilled(m_Path, l_Pipe[1]);
+            }
+            ::close(l_Pipe[1]);
+            // A few saves first, a different number each time, so that the kill comes at
+            // another moment of a save.
+            char l_Byte = 0;
+            for (int l_Saved = 0; l_Saved < 1 + l_Kill % 7 && ::read(l_Pipe[0], &l_Byte, 1) == 1; ++l_Saved)
+            {
+            }
+            ::kill(l_Child, SIGKILL);
+            int l_Status = 0;
+            QCOMPARE(::waitpid(l_Child, &l_Status, 0), l_Child);
+            ::close(l_Pipe[0]);
+            QVERIFY2(WIFSIGNALED(l_Status), "the saving child ended by itself");
+
+            QByteArray const l_File = ReadFile(m_Path);
+            QVERIFY2(l_Whole.match(QString::fromLatin1(l_File)).hasMatch(), l_File.constData());
+            for (QString const& l_Name : EverythingIn(m_Home->path()))
+                QVERIFY2(l_Name == QLatin1String("Launcher.ini") || l_WorkFolder.match(l_Name).hasMatch(),
+                         qPrintable(l_Name));
+        }
+
+        QByteArray const l_Last = ReadFile(m_Path);
+        {
+            LockedSettings const l_NextStart(m_Path, true);
+            QStringList l_Left = EverythingIn(m_Home->path());
+            l_Left.removeAll(QStringLiteral("Launcher.ini"));
+            // At most the live launcher's own, which holds nothing between two saves.
+            QVERIFY2(l_Left.size() <= 1, qPrintable(l_Left.join(QLatin1Char(' '))));
+            for (QString const& l_Name : l_Left)
+                QCOMPARE(EverythingIn(m_Home->filePath(l_Name)), QStringList());
+        }
+        QCOMPARE(ReadFile(m_Path), l_Last);
+        QCOMPARE(EverythingIn(m_Home->path()), QStringList{ QStringLiteral("Launcher.ini") });
+        QCOMPARE(EverythingIn(l_Temporary.path()), QStringList());
+    }
+
+    /// Flushes are the cost of a save: opening a file with nothing new and a save that changes
+    /// nothing make none and write nothing; a save of one change makes at most three (the file's
+    /// own among them). Counted on this thread, around the call alone.
+    void FlushesOfASave_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("maxFlushes");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("opening a file with nothing new") << "open" << 0 << false;
+        QTest::newRow("a save of one change") << "change" << 3 << true;
+        QTest::newRow("a save of a value as the file holds it") << "same" << 0 << false;
+    }
+
+    void FlushesOfASave()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, maxFlushes);
+        QFETCH(bool, written);
+        QVERIFY(WriteFile(m_Path, s_SignedIn, 0600));
+        if (action != QLatin1String("open"))
+            LoadLauncherSettings();
+        struct stat const l_Before = StatusOf(m_Path);
+
+        t_Flushes = 0;
+        if (action == QLatin1String("open"))
+            LoadLauncherSettings();
+        else
+        {
+            Global::Config->setValue(LauncherSetting::LastToken,
+                                     action == QLatin1String("change") ? QStringLiteral("new-token")
+                                                                       : QStringLiteral("old-token"));
+            Global::Config->sync();
+        }
+        int const l_Flushes = t_Flushes;
+
+        QVERIFY2(l_Flushes <= maxFlushes, qPrintable(QString::number(l_Flushes)));
+        struct stat const l_After = StatusOf(m_Path);
+        if (written)
+        {
+            QVERIFY(l_Flushes >= 1);
+            QVERIFY(ReadFile(m_Path).contains("LastToken=new-token"));
+        }
+        else
+        {
+            QCOMPARE(l_After.st_ino, l_Before.st_ino);
+            QCOMPARE(l_After.st_mtim.tv_nsec, l_Before.st_mtim.tv_nsec);
+            QCOMPARE(ReadFile(m_Path), s_SignedIn);
+        }
+        // No copy once the save ends: at most the working folder, empty.
+        for (QString const& l_Name : EverythingIn(m_Home->path()))
+            if (l_Name != QLatin1String("Launcher.ini"))
+                QCOMPARE(EverythingIn(m_Home->filePath(l_Name)), QStringList());
+    }
+
+    /// What launchers that no longer run left in their working folders (the copy with the token,
+    /// Qt's lock file, its save file's temporary) goes at the next start, with the folder. A
+    /// live launcher's folder (held, as during a restart) is never touched, and nothing else at
+    /// such a name is: not a link (never followed), not a file, not a folder with a file of
+    /// someone else's; each is logged once.
+    void LeftoversOfEndedLaunchersAreRemoved()
+    {
+        QVERIFY(WriteFile(m_Path, s_SignedIn, 0600));
+        QDir const l_Home(m_Home->path());
+        auto const l_Folder = [&](char const* p_Suffix, QStringList const& p_Files) {
+            QString const l_Path = l_Home.filePath(QStringLiteral(".Launcher.ini.work-") + QLatin1String(p_Suffix));
+            bool l_Made = QDir().mkdir(l_Path);
+            for (QString const& l_File : p_Files)
+                l_Made = WriteFile(l_Path + QLatin1Char('/') + l_File, s_SignedIn, 0600) && l_Made;
+            return l_Made;
+        };
+        QStringList const l_Leftovers{ QStringLiteral("Launcher.ini"), QStringLiteral("Launcher.ini.aB3xYz"),
+                                       QStringLiteral("Launcher.ini.lock") };
+        QVERIFY(l_Folder("Ended1", l_Leftovers));
+        QVERIFY(l_Folder("Ended2", { QStringLiteral("Launcher.ini.Qq0000") }));
+        QVERIFY(l_Folder("Alive1", l_Leftovers));
+        QVERIFY(l_Folder("Others", { QStringLiteral("Launcher.ini"), QStringLiteral("notes.txt") }));
+        QVERIFY(l_Folder("TooLongName", l_Leftovers));
+        QTemporaryDir l_Elsewhere;
+        QVERIFY(l_Folder("Linked", {}) && QDir().rmdir(l_Home.filePath(QStringLiteral(".Launcher.ini.work-Linked"))));
+        QVERIFY(WriteFile(l_Elsewhere.filePath(QStringLiteral("Launcher.ini")), s_SignedIn, 0600));
+        QVERIFY(QFile::link(l_Elsewhere.path(), l_Home.filePath(QStringLiteral(".Launcher.ini.work-Linked"))));
+        QVERIFY(WriteFile(l_Home.filePath(QStringLiteral(".Launcher.ini.work-AFile1")), s_SignedIn, 0600));
+        // The live one: its launcher holds its lock.
+        int const l_Live =
+            ::open(QFile::encodeName(l_Home.filePath(QStringLiteral(".Launcher.ini.work-Alive1"))).constData(),
+                   O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(l_Live >= 0);
+        QCOMPARE(::flock(l_Live, LOCK_EX | LOCK_NB), 0);
+        MessageRecorder l_Log;
+
+        LoadLauncherSettings();
+
+        ::close(l_Live);
+        QCOMPARE(Global::Config->value(LauncherSetting::LastToken).toString(), QStringLiteral("old-token"));
+        QStringList l_Left = EverythingIn(l_Home.path());
+        QCOMPARE(l_Left.size(), 7); // the file, the five left, this run's own
+        for (char const* const l_Gone : { "Ended1", "Ended2" })
+            QVERIFY(!l_Left.contains(QStringLiteral(".Launcher.ini.work-") + QLatin1String(l_Gone)));
+        QCOMPARE(EverythingIn(l_Home.filePath(QStringLiteral(".Launcher.ini.work-Alive1"))), l_Leftovers);
+        QCOMPARE(EverythingIn(l_Home.filePath(QStringLiteral(".Launcher.ini.work-Others"))),
+                 QStringList{ QStringLiteral("notes.txt") });
+        QCOMPARE(EverythingIn(l_Home.filePath(QStringLiteral(".Launcher.ini.work-TooLongName"))), l_Leftovers);
+        QCOMPARE(ReadFile(l_Elsewhere.filePath(QStringLiteral("Launcher.ini"))), s_SignedIn);
+        QVERIFY(QFileInfo(l_Home.filePath(QStringLiteral(".Launcher.ini.work-Linked"))).isSymLink());
+        QVERIFY(QFileInfo(l_Home.filePath(QStringLiteral(".Launcher.ini.work-AFile1"))).isFile());
+        QStringList const l_Lines = MessageRecorder::Lines().filter(QStringLiteral(".Launcher.ini.work-"));
+        QCOMPARE(l_Lines.size(), 3);
+        for (char const* const l_Logged : { "Others", "Linked", "AFile1" })
+            QCOMPARE(l_Lines.filter(QStringLiteral(".Launcher.ini.work-") + QLatin1String(l_Logged)).size(), 1);
     }
 
 private:

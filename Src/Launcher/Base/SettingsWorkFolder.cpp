@@ -1,0 +1,269 @@
+#include "SettingsWorkFolder.h"
+
+#include "OwnFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QRandomGenerator>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Kestavorn::Launcher
+{
+    namespace
+    {
+        constexpr unsigned s_FolderMode = 0700;
+        /// The random part of a folder's name, as long as the one Qt gives its temporary files.
+        constexpr int s_RandomLength = 6;
+        constexpr int s_MaxNameTries = 100;
+        char const s_NameLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+        QString ErrorText(int p_Error)
+        {
+            return QString::fromLocal8Bit(std::strerror(p_Error));
+        }
+
+        bool IsRandomPart(QByteArray const& p_Text)
+        {
+            if (p_Text.size() != s_RandomLength)
+                return false;
+            for (char const l_Letter : p_Text)
+                if (std::strchr(s_NameLetters, l_Letter) == nullptr || l_Letter == '\0')
+                    return false;
+            return true;
+        }
+
+        QByteArray RandomPart()
+        {
+            QByteArray l_Part(s_RandomLength, Qt::Uninitialized);
+            for (char& l_Letter : l_Part)
+                l_Letter = s_NameLetters[QRandomGenerator::global()->bounded(int(sizeof s_NameLetters) - 1)];
+            return l_Part;
+        }
+
+        /// The names in the open folder p_Folder (which stays open), "." and ".." left out.
+        QList<QByteArray> NamesIn(int p_Folder)
+        {
+            QList<QByteArray> l_Names;
+            int const l_Copy = ::fcntl(p_Folder, F_DUPFD_CLOEXEC, 0);
+            DIR* const l_Dir = l_Copy >= 0 ? ::fdopendir(l_Copy) : nullptr;
+            if (l_Dir == nullptr)
+            {
+                OwnFile::CloseKeepingErrno(l_Copy);
+                return l_Names;
+            }
+            ::rewinddir(l_Dir);
+            while (dirent const* const l_Entry = ::readdir(l_Dir))
+            {
+                QByteArray const l_Name(l_Entry->d_name);
+                if (l_Name != "." && l_Name != "..")
+                    l_Names.append(l_Name);
+            }
+            ::closedir(l_Dir);
+            return l_Names;
+        }
+
+        /// What the settings object and Qt make in a working folder: the copy, Qt's lock file
+        /// beside it and the temporary files of Qt's save file.
+        bool IsMadeThere(QByteArray const& p_Name, QByteArray const& p_CopyName)
+        {
+            if (p_Name == p_CopyName || p_Name == p_CopyName + ".lock")
+                return true;
+            return p_Name.startsWith(p_CopyName + '.') && IsRandomPart(p_Name.mid(p_CopyName.size() + 1));
+        }
+
+        /// Removes from the open folder p_Folder the regular files that the settings object and
+        /// Qt make there; answers whether the folder holds nothing else.
+        bool EmptyFolder(int p_Folder, QByteArray const& p_CopyName)
+        {
+            bool l_OnlyOwn = true;
+            for (QByteArray const& l_Name : NamesIn(p_Folder))
+            {
+                struct stat l_Status = {};
+                bool const l_Own = IsMadeThere(l_Name, p_CopyName)
+                    && ::fstatat(p_Folder, l_Name.constData(), &l_Status, AT_SYMLINK_NOFOLLOW) == 0
+                    && S_ISREG(l_Status.st_mode);
+                if (!l_Own || ::unlinkat(p_Folder, l_Name.constData(), 0) != 0)
+                    l_OnlyOwn = false;
+            }
+            return l_OnlyOwn;
+        }
+
+        bool SameFile(struct stat const& p_One, struct stat const& p_Other)
+        {
+            return p_One.st_dev == p_Other.st_dev && p_One.st_ino == p_Other.st_ino;
+        }
+
+        /// QSettings reads its file again only when the size or the modification time (to the
+        /// millisecond) differ from what it last saw. Each copy gets a time that no earlier copy
+        /// of this process had and that no save of QSettings gives (a few seconds after the
+        /// epoch), so that it is always read, even at the same size in the same millisecond.
+        bool StampAsNew(int p_File)
+        {
+            static std::atomic<qint64> s_LastStamp{ 0 };
+            struct timespec const l_Times[2] = { { 0, UTIME_OMIT }, { static_cast<time_t>(++s_LastStamp), 0 } };
+            return ::futimens(p_File, l_Times) == 0;
+        }
+    }
+
+    SettingsWorkFolder::SettingsWorkFolder(QString const& p_FilePath)
+        : m_Parent(QFileInfo(p_FilePath).path()), m_CopyName(QFile::encodeName(QFileInfo(p_FilePath).fileName())),
+          m_NamePrefix(QLatin1Char('.') + QFileInfo(p_FilePath).fileName() + QStringLiteral(".work-"))
+    {
+    }
+
+    SettingsWorkFolder::~SettingsWorkFolder()
+    {
+        Discard();
+    }
+
+    void SettingsWorkFolder::RemoveLeftovers(std::function<void(QString const&)> const& p_Log) const
+    {
+        int const l_Parent = ::open(QFile::encodeName(m_Parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (l_Parent < 0)
+            return;
+        QByteArray const l_Prefix = QFile::encodeName(m_NamePrefix);
+        for (QByteArray const& l_Name : NamesIn(l_Parent))
+        {
+            if (!l_Name.startsWith(l_Prefix) || !IsRandomPart(l_Name.mid(l_Prefix.size())))
+                continue;
+            QString const l_Path = m_Parent + QLatin1Char('/') + QFile::decodeName(l_Name);
+            int const l_Folder =
+                ::openat(l_Parent, l_Name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (l_Folder < 0)
+            {
+                p_Log(l_Path + QStringLiteral(" is left as it is: it is no folder of the launcher's (")
+                      + ErrorText(errno) + QLatin1Char(')'));
+                continue;
+            }
+            // Held: a live launcher's, which is never touched.
+            if (::flock(l_Folder, LOCK_EX | LOCK_NB) != 0)
+            {
+                ::close(l_Folder);
+                continue;
+            }
+            if (!EmptyFolder(l_Folder, m_CopyName))
+                p_Log(l_Path + QStringLiteral(" is left as it is: it holds what the launcher does not make there"));
+            else if (::unlinkat(l_Parent, l_Name.constData(), AT_REMOVEDIR) != 0)
+                p_Log(l_Path + QStringLiteral(" is left as it is: it cannot be removed (") + ErrorText(errno)
+                      + QLatin1Char(')'));
+            ::close(l_Folder);
+        }
+        ::close(l_Parent);
+    }
+
+    std::optional<quint64> SettingsWorkFolder::WriteCopy(QByteArray const& p_Content)
+    {
+        if (!Ensure())
+        {
+            m_Failure =
+                QStringLiteral("no folder can be made for its working copy (") + ErrorText(errno) + QLatin1Char(')');
+            return std::nullopt;
+        }
+        // The folder is owner-only: the copy takes the mode a new file takes, which Qt's save
+        // keeps and a new settings file then has.
+        int const l_File =
+            ::openat(m_Folder, m_CopyName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+        struct stat l_Status = {};
+        bool const l_Written = l_File >= 0 && OwnFile::WriteAll(l_File, p_Content.constData(), p_Content.size())
+            && StampAsNew(l_File) && ::fstat(l_File, &l_Status) == 0;
+        OwnFile::CloseKeepingErrno(l_File);
+        if (l_Written)
+            return static_cast<quint64>(l_Status.st_ino);
+        m_Failure = QStringLiteral("its working copy cannot be written (") + ErrorText(errno) + QLatin1Char(')');
+        return std::nullopt;
+    }
+
+    QString SettingsWorkFolder::CopyPath() const
+    {
+        return m_Path + QLatin1Char('/') + QFile::decodeName(m_CopyName);
+    }
+
+    void SettingsWorkFolder::Empty() const
+    {
+        if (m_Folder >= 0)
+            ::unlinkat(m_Folder, m_CopyName.constData(), 0);
+    }
+
+    void SettingsWorkFolder::Discard()
+    {
+        if (m_Folder < 0)
+            return;
+        if (EmptyFolder(m_Folder, m_CopyName) && StillAtItsName())
+            ::rmdir(QFile::encodeName(m_Path).constData());
+        ::close(m_Folder);
+        m_Folder = -1;
+    }
+
+    bool SettingsWorkFolder::Ensure()
+    {
+        if (m_Folder >= 0 && StillAtItsName())
+            return true;
+        // Gone, or something else at its name, which is left as it is.
+        OwnFile::CloseKeepingErrno(m_Folder);
+        m_Folder = -1;
+        return MakeNew();
+    }
+
+    bool SettingsWorkFolder::StillAtItsName() const
+    {
+        struct stat l_Held = {};
+        struct stat l_AtName = {};
+        return ::fstat(m_Folder, &l_Held) == 0 && ::lstat(QFile::encodeName(m_Path).constData(), &l_AtName) == 0
+            && SameFile(l_Held, l_AtName);
+    }
+
+    bool SettingsWorkFolder::MakeNew()
+    {
+        for (int l_Try = 0; l_Try < s_MaxNameTries; ++l_Try)
+        {
+            QString const l_Path = m_Parent + QLatin1Char('/') + m_NamePrefix + QString::fromLatin1(RandomPart());
+            QByteArray const l_Encoded = QFile::encodeName(l_Path);
+            if (::mkdir(l_Encoded.constData(), s_FolderMode) != 0)
+            {
+                if (errno == EEXIST)
+                    continue;
+                return false;
+            }
+            int const l_Folder = ::open(l_Encoded.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (l_Folder < 0)
+                continue;
+            // A launcher starting meanwhile may take the lock for a moment, and remove the
+            // folder while it is still empty and unlocked: a new one is made then.
+            int l_Locked = 0;
+            do
+                l_Locked = ::flock(l_Folder, LOCK_EX);
+            while (l_Locked != 0 && errno == EINTR);
+            struct stat l_Held = {};
+            struct stat l_AtName = {};
+            if (l_Locked != 0 || ::fstat(l_Folder, &l_Held) != 0 || ::lstat(l_Encoded.constData(), &l_AtName) != 0
+                || !SameFile(l_Held, l_AtName))
+            {
+                OwnFile::CloseKeepingErrno(l_Folder);
+                continue;
+            }
+            // Owner-only, whatever the umask left of it.
+            if (::fchmod(l_Folder, s_FolderMode) != 0)
+            {
+                int const l_Error = errno;
+                ::close(l_Folder);
+                ::rmdir(l_Encoded.constData());
+                errno = l_Error;
+                return false;
+            }
+            m_Path = l_Path;
+            m_Folder = l_Folder;
+            return true;
+        }
+        errno = EEXIST;
+        return false;
+    }
+}
