@@ -222,6 +222,17 @@ namespace Kestavorn::Launcher
         }
         if (l_Opening && l_Found.Error != 0 && l_Found.Error != ENOENT && l_Found.Error != ELOOP)
             return Seal(UnreadableCause(l_Found.Error));
+        // Nothing of this process's to write over the file: its values are taken in from
+        // memory, which needs neither room on a disk nor a folder that may be written.
+        if (!m_Unsaved && l_Found.Content
+            && SettingsWorkFolder::ReadInMemory(*l_Found.Content, [this](QSettings const& p_Read) { TakeIn(p_Read); }))
+        {
+            m_Loaded = true;
+            m_Changes.clear();
+            m_Held = *l_Found.Content;
+            m_LastSeen = l_Found.Content;
+            return SettleValues();
+        }
 
         // Changed since it was last read (or read for the first time): what it holds now is
         // what Qt reads, and writes this process's changes over.
@@ -306,11 +317,7 @@ namespace Kestavorn::Launcher
                 return l_Saved;
             }
             if (p_TakeInValues)
-            {
-                m_Values->clear();
-                for (QString const& l_Key : l_Qt.allKeys())
-                    m_Values->setValue(l_Key, l_Qt.value(l_Key));
-            }
+                TakeIn(l_Qt);
         }
         ReadOnlyFile const l_Copy(m_Folder->Descriptor(), m_Folder->CopyName(), /*p_NoFollow*/ true);
         std::optional<WholeFile> const l_Read = ReadWhole(l_Copy, s_MaxFileSize);
@@ -345,6 +352,13 @@ namespace Kestavorn::Launcher
         else
             LogOnce(m_FilePath + QStringLiteral(" is not saved: ") + l_Failure.Detail
                     + QStringLiteral("; the settings keep their values for this run"));
+    }
+
+    void LockedSettings::TakeIn(QSettings const& p_Read)
+    {
+        m_Values->clear();
+        for (QString const& l_Key : p_Read.allKeys())
+            m_Values->setValue(l_Key, p_Read.value(l_Key));
     }
 
     bool LockedSettings::ChangesWhatIsHeld(QString const& p_Key, QVariant const& p_Value) const

@@ -21,7 +21,9 @@ namespace Kestavorn::Launcher
     /// The file is read only through an open that follows no link, takes nothing but a regular
     /// file and never blocks, and replaced only whole, in one rename: a link or a second name at
     /// its name is replaced, never written through. The values live in memory, in a QSettings
-    /// that reads and writes no file. A save hands them to Qt's INI writer through a working
+    /// that reads and writes no file; the file's values are taken in through an anonymous file
+    /// in memory, so reading needs neither room on a disk nor a folder that may be written. A
+    /// save that has something to write hands the values to Qt's INI writer through a working
     /// copy in a folder of this object's own beside the file (".<name>.work-XXXXXX", owner-only,
     /// locked for as long as the object lives, made again when gone, removed with the object);
     /// the copy that Qt has saved is what takes the file's name. The copy exists only while a
@@ -39,9 +41,10 @@ namespace Kestavorn::Launcher
     /// file: a value set to what the object holds changes nothing. A link at the name, or
     /// nothing, is replaced at the next save that has something to write. Anything else that is
     /// no regular file (a folder, a FIFO, a device) is never written. A file whose values could
-    /// not be taken in when the object was made (a read error, no room for the working copy) is
-    /// never written by it: its values stay as this process holds them, its defaults and what it
-    /// sets, as they do when a write fails. Each cause is logged once per object.
+    /// not be taken in when the object was made (a read error; no room for the working copy
+    /// where the system makes no file in memory) is never written by it: its values stay as
+    /// this process holds them, its defaults and what it sets, as they do when a write fails.
+    /// Each cause is logged once per object.
     class LockedSettings
     {
     public:
@@ -78,6 +81,8 @@ namespace Kestavorn::Launcher
         CopySaved SaveThroughCopy(QByteArray const& p_Base, bool p_TakeInValues);
         /// The copy takes the file's name; p_Flushed: its writer flushed it.
         void PutCopyInPlace(bool p_Flushed);
+        /// The values held become those of p_Read.
+        void TakeIn(QSettings const& p_Read);
         bool ChangesWhatIsHeld(QString const& p_Key, QVariant const& p_Value) const;
         /// The values stay in memory; this clears Qt's own note of a save to come.
         void SettleValues();

@@ -13,6 +13,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -180,6 +181,24 @@ namespace Kestavorn::Launcher
             return static_cast<quint64>(l_Status.st_ino);
         m_Failure = QStringLiteral("its working copy cannot be written (") + ErrorText(errno) + QLatin1Char(')');
         return std::nullopt;
+    }
+
+    bool SettingsWorkFolder::ReadInMemory(QByteArray const& p_Content, std::function<void(QSettings const&)> const& p_Read)
+    {
+        int const l_File = ::memfd_create("settings", MFD_CLOEXEC);
+        if (l_File < 0)
+            return false;
+        bool l_Read = OwnFile::WriteAll(l_File, p_Content.constData(), p_Content.size()) && StampAsNew(l_File);
+        if (l_Read)
+        {
+            // QSettings reads only files by their names: the anonymous file's name in /proc.
+            QSettings const l_Settings(QStringLiteral("/proc/self/fd/%1").arg(l_File), QSettings::IniFormat);
+            l_Read = l_Settings.status() != QSettings::AccessError;
+            if (l_Read)
+                p_Read(l_Settings);
+        }
+        ::close(l_File);
+        return l_Read;
     }
 
     QString SettingsWorkFolder::CopyPath() const

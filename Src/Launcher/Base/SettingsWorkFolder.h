@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSettings>
 #include <QString>
 
 #include <functional>
@@ -48,6 +49,12 @@ namespace Kestavorn::Launcher
         /// The copy's name in the folder: the file's own, in the file system's encoding.
         QByteArray const& CopyName() const { return m_CopyName; }
         QString CopyPath() const;
+
+        /// Hands p_Content to p_Read as the values of a QSettings of Qt's INI format whose file
+        /// lives in memory alone (an anonymous file), so that taking a file's values in needs no
+        /// room on a disk and no folder that may be written. Answers false, p_Read not called,
+        /// where the system makes no such file or Qt cannot read it.
+        static bool ReadInMemory(QByteArray const& p_Content, std::function<void(QSettings const&)> const& p_Read);
 
         /// Removes the copy and what Qt made beside it.
         void Empty() const;

@@ -715,24 +715,56 @@ private slots:
 
     /// A run that could not take in the values of the file at the name never writes it: the
     /// file keeps its bytes (the language, the token), the run keeps in memory what it sets, and
-    /// one log line says that the file was not read, and why. The disk that holds the working
-    /// folder (and the temporary folder, as on a machine of one disk) full at the start, with
-    /// room back later; a file its reader may not read.
-    void FileNotTakenInIsNeverWritten_data()
+    /// one log line says that the file was not read, and why.
+    void FileNotTakenInIsNeverWritten()
+    {
+        if (geteuid() != 0)
+            QSKIP("needs root, to run as an ordinary user");
+        QVERIFY(WriteFile(m_Path, s_SignedIn, 0));
+        QVERIFY(GiveToUnprivileged(m_Home->path()));
+
+        int const l_Result = RunInChild(
+            [&] {
+                MessageRecorder l_Log;
+                auto l_Settings = std::make_unique<LockedSettings>(m_Path, true);
+                l_Settings->setValue(LauncherSetting::LastToken, QStringLiteral("new-token"));
+                l_Settings->sync();
+                l_Settings->setValue(LauncherSetting::Locale, 3);
+                QCoreApplication::sendPostedEvents();
+                if (l_Settings->value(LauncherSetting::LastToken).toString() != QLatin1String("new-token")
+                    || l_Settings->value(LauncherSetting::Locale).toInt() != 3)
+                    return 1;
+                l_Settings.reset();
+                QStringList const l_Lines = MessageRecorder::Lines().filter(QStringLiteral("Launcher.ini"));
+                if (l_Lines.size() != 1 || !l_Lines.front().contains(QStringLiteral("is not read"))
+                    || !l_Lines.front().contains(QStringLiteral("Permission denied")))
+                    return 2;
+                return EverythingIn(m_Home->path()) == QStringList{ QStringLiteral("Launcher.ini") } ? 0 : 3;
+            },
+            true);
+
+        QCOMPARE(l_Result, 0);
+        QCOMPARE(ReadFile(m_Path), s_SignedIn);
+    }
+
+    /// A start without room for a working copy (the disk that holds the working folder full,
+    /// or a working folder its user may not write) still reads every value, since reading
+    /// needs no room: the run keeps them with what it sets, the file keeps every value it held
+    /// while no save can reach it, one log line says so, and once room is back a save writes
+    /// the values set over what the file held.
+    void StartWithoutRoomKeepsEveryValue_data()
     {
         QTest::addColumn<bool>("fullDisk");
         QTest::addColumn<bool>("unprivileged");
-        QTest::addColumn<QString>("cause");
-        QTest::newRow("disk full at the start, root") << true << false << "No space left on device";
-        QTest::newRow("disk full at the start, ordinary user") << true << true << "No space left on device";
-        QTest::newRow("unreadable, ordinary user") << false << true << "Permission denied";
+        QTest::newRow("disk full at the start, root") << true << false;
+        QTest::newRow("disk full at the start, ordinary user") << true << true;
+        QTest::newRow("working folder not writable, ordinary user") << false << true;
     }
 
-    void FileNotTakenInIsNeverWritten()
+    void StartWithoutRoomKeepsEveryValue()
     {
         QFETCH(bool, fullDisk);
         QFETCH(bool, unprivileged);
-        QFETCH(QString, cause);
         if (unprivileged && geteuid() != 0)
             QSKIP("needs root, to run as an ordinary user");
         QTemporaryDir l_Disk;
@@ -741,43 +773,50 @@ private slots:
         QString const l_Filler = l_Home + QStringLiteral("/filler");
         if (!fullDisk)
         {
-            QVERIFY(WriteFile(l_Path, s_SignedIn, 0));
+            QVERIFY(WriteFile(l_Path, s_SignedIn, 0600));
             QVERIFY(GiveToUnprivileged(l_Home));
+            QCOMPARE(::chmod(QFile::encodeName(l_Home).constData(), 0555), 0);
         }
 
         auto const l_Run = [&] {
             // The small disk exists only in the child: the file is written and checked there.
             if (fullDisk && (!WriteFile(l_Path, s_SignedIn, 0600) || !FillDisk(l_Filler)))
                 return 10;
-            qputenv("TMPDIR", QFile::encodeName(l_Home));
             MessageRecorder l_Log;
             auto l_Settings = std::make_unique<LockedSettings>(l_Path, true);
-            l_Settings->setValue(LauncherSetting::LastToken, QStringLiteral("new-token"));
-            l_Settings->sync();
-            if (fullDisk && !FreeOnDisk(l_Filler, 32 * 1024))
-                return 11;
+            if (l_Settings->value(LauncherSetting::Locale).toInt() != 1
+                || l_Settings->value(LauncherSetting::LastToken).toString() != QLatin1String("old-token"))
+                return 1;
             l_Settings->setValue(LauncherSetting::WhenCloseTriggered, 1);
             l_Settings->sync();
-            l_Settings->setValue(LauncherSetting::Locale, 3);
+            l_Settings->setValue(LauncherSetting::WhenGameStarted, 3);
             QCoreApplication::sendPostedEvents();
-            if (l_Settings->value(LauncherSetting::LastToken).toString() != QLatin1String("new-token")
-                || l_Settings->value(LauncherSetting::WhenCloseTriggered).toInt() != 1
-                || l_Settings->value(LauncherSetting::Locale).toInt() != 3)
-                return 1;
-            l_Settings.reset();
-            QStringList const l_Lines = MessageRecorder::Lines().filter(QStringLiteral("Launcher.ini"));
-            if (l_Lines.size() != 1 || !l_Lines.front().contains(QStringLiteral("is not read"))
-                || !l_Lines.front().contains(cause))
+            if (l_Settings->value(LauncherSetting::WhenCloseTriggered).toInt() != 1
+                || l_Settings->value(LauncherSetting::WhenGameStarted).toInt() != 3)
                 return 2;
-            if (fullDisk && ReadFile(l_Path) != s_SignedIn)
+            if (ReadFile(l_Path) != s_SignedIn)
                 return 3;
+            QStringList const l_Lines = MessageRecorder::Lines().filter(QStringLiteral("Launcher.ini"));
+            if (l_Lines.size() != 1 || !l_Lines.front().contains(QStringLiteral("is not saved")))
+                return 4;
+            if (fullDisk)
+            {
+                if (!FreeOnDisk(l_Filler, 32 * 1024))
+                    return 11;
+                l_Settings->sync();
+                if (ReadFile(l_Path) != "[General]\nLastToken=old-token\nLocale=1\nWhenCloseTriggered=1\nWhenGameStarted=3\n")
+                    return 5;
+            }
+            l_Settings.reset();
             QStringList l_Left = EverythingIn(l_Home);
             l_Left.removeAll(QStringLiteral("filler"));
-            return l_Left == QStringList{ QStringLiteral("Launcher.ini") } ? 0 : 4;
+            return l_Left == QStringList{ QStringLiteral("Launcher.ini") } ? 0 : 6;
         };
         int const l_Result =
             fullDisk ? RunOnSmallDisk(l_Disk.path(), 64 * 1024, unprivileged, l_Run) : RunInChild(l_Run, unprivileged);
 
+        if (!fullDisk)
+            QCOMPARE(::chmod(QFile::encodeName(l_Home).constData(), 0700), 0);
         if (l_Result == Kestavorn::TestKit::s_NoSmallDisk)
             QSKIP("no mount namespace for a small disk here");
         QCOMPARE(l_Result, 0);
@@ -952,7 +991,7 @@ private slots:
         ::close(l_Live);
         QCOMPARE(Global::Config->value(LauncherSetting::LastToken).toString(), QStringLiteral("old-token"));
         QStringList l_Left = EverythingIn(l_Home.path());
-        QCOMPARE(l_Left.size(), 7); // the file, the five left, this run's own
+        QCOMPARE(l_Left.size(), 6); // the file and the five left: opening makes no folder of its own
         for (char const* const l_Gone : { "Ended1", "Ended2" })
             QVERIFY(!l_Left.contains(QStringLiteral(".Launcher.ini.work-") + QLatin1String(l_Gone)));
         QCOMPARE(EverythingIn(l_Home.filePath(QStringLiteral(".Launcher.ini.work-Alive1"))), l_Leftovers);
