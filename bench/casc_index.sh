@@ -18,84 +18,29 @@
 #
 # Environment: RUNS (pairs, default 7); REFERENCE_BUILD (a build folder whose
 # bench/kestavorn_bench_casc_index was built from the reference tree; default: this script
-# builds it into BUILD_DIR/casc-index-reference/ from REFERENCE_COMMIT, default 4ab70be, taken
-# with git archive from this repository; that needs git and what scripts/build.sh needs);
-# JOBS (build jobs, default one per usable core); RECORDS and LOOSE (default 60000 and 20000);
-# WORK_DIR (default: a new temporary folder, removed at the end).
+# builds it into BUILD_DIR/casc-reference-COMMIT/build from REFERENCE_COMMIT, default 4ab70be,
+# taken with git archive from this repository, see casc_compare.sh; that needs git and what
+# scripts/build.sh needs); JOBS (build jobs, default one per usable core); RECORDS and LOOSE
+# (default 60000 and 20000); WORK_DIR (default: a new temporary folder, removed at the end).
 set -eu
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD_DIR=$(cd "${1:-build}" && pwd)
 RUNS=${RUNS:-7}
-BENCH="$BUILD_DIR/bench/kestavorn_bench_casc_index"
-[ -x "$BENCH" ] || { echo "missing $BENCH: build the target kestavorn_bench_casc_index" >&2; exit 2; }
-
-if [ -z "${REFERENCE_BUILD:-}" ]; then
-    REFERENCE_BUILD="$BUILD_DIR/casc-index-reference/build"
-    source="$BUILD_DIR/casc-index-reference/source"
-    commit=${REFERENCE_COMMIT:-4ab70be}
-    echo "== building the reference engine ($commit) into $REFERENCE_BUILD"
-    rm -rf "$source"
-    mkdir -p "$source"
-    # Extracted as new files (-m): a build of another commit in the same folder is rebuilt.
-    git -C "$ROOT" archive "$commit" | tar -x -m -C "$source"
-    cp "$ROOT/bench/casc_index_bench.cpp" "$ROOT/bench/CascBenchEngine.h" "$ROOT/bench/casc_index.cmake" "$source/bench/"
-    rm -rf "$source/Tests/CASC/Kit"
-    cp -R "$ROOT/Tests/CASC/Kit" "$source/Tests/CASC/Kit"
-    echo 'include(casc_index.cmake)' >> "$source/bench/CMakeLists.txt"
-    LAUNCHER=
-    command -v ccache >/dev/null 2>&1 && LAUNCHER=-DCMAKE_CXX_COMPILER_LAUNCHER=ccache
-    cmake -S "$source" -B "$REFERENCE_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTAVORN_SANITIZE=OFF $LAUNCHER >/dev/null
-    cmake --build "$REFERENCE_BUILD" --parallel "${JOBS:-$(nproc)}" --target kestavorn_bench_casc_index >/dev/null
-fi
-REFERENCE="$REFERENCE_BUILD/bench/kestavorn_bench_casc_index"
-[ -x "$REFERENCE" ] || { echo "missing $REFERENCE" >&2; exit 2; }
-
-OWN_WORK_DIR=0
-if [ -z "${WORK_DIR:-}" ]; then
-    WORK_DIR=$(mktemp -d)
-    OWN_WORK_DIR=1
-fi
-cleanup() {
-    rm -rf "${WORK_DIR:?}/storage" "$WORK_DIR/times"
-    [ "$OWN_WORK_DIR" = 1 ] && rm -rf "$WORK_DIR"
-    return 0
-}
-trap cleanup EXIT INT TERM
+. "$ROOT/bench/casc_compare.sh"
+casc_sides "$ROOT" "$BUILD_DIR" kestavorn_bench_casc_index "${REFERENCE_COMMIT:-4ab70be}"
 
 load_start=$(cut -d' ' -f1 /proc/loadavg)
 "$BENCH" --generate "$WORK_DIR/storage" --records "${RECORDS:-60000}" --loose "${LOOSE:-20000}"
 echo "storage: ${RECORDS:-60000} records, ${LOOSE:-20000} of loose entries, $(du -sh "$WORK_DIR/storage" | cut -f1)"
 
-# side NAME PROGRAM: one read out of the page cache and one in it, noted in the times file.
-: > "$WORK_DIR/times"
-# A read that does not find the one entry listed did not do the work: the run fails.
+# side NAME PROGRAM: one read out of the page cache and one in it, noted in the times file. A
+# read that does not find the one entry listed did not do the work: the run fails.
 side() {
-    line=$("$2" --dir "$WORK_DIR/storage" | grep '^read: ')
-    echo "$1 $line"
-    case " $line " in
-        *" loaded=1 "*) ;;
-        *) echo "$1: the listed entry was not loaded" >&2; exit 1 ;;
-    esac
-    echo "$1 $line" >> "$WORK_DIR/times"
+    note_side "$1" "$2" read "loaded=1" "the listed entry was not loaded"
 }
-i=0
-while [ "$i" -lt "$RUNS" ]; do
-    if [ $((i % 2)) = 0 ]; then
-        side project "$BENCH"
-        side reference "$REFERENCE"
-    else
-        side reference "$REFERENCE"
-        side project "$BENCH"
-    fi
-    i=$((i + 1))
-done
+alternate "$RUNS" side
 
-# median SIDE FIELD: the median of that field over the side's lines.
-median() {
-    awk -v side="$1" -v field="$2" '$1 == side { for (i = 3; i <= NF; ++i) { split($i, kv, "="); if (kv[1] == field) print kv[2] } }' \
-        "$WORK_DIR/times" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
-}
 load="$load_start-$(cut -d' ' -f1 /proc/loadavg)"
 echo "resident before the cold reads (median): project $(median project resident)%, reference $(median reference resident)%"
 # The reading thread's processor time, which the machine's other load does not stretch.
@@ -107,5 +52,5 @@ for kind in warm cold; do
     reference=$(median reference "$kind")
     name=casc_index_read
     [ "$kind" = cold ] && name=casc_index_read_cold
-    echo "figure: name=$name project=${project}ms reference=${reference}ms ratio=$(awk -v p="$project" -v r="$reference" 'BEGIN { printf "%.3f", p / r }') load=$load"
+    echo "figure: name=$name project=${project}ms reference=${reference}ms ratio=$(ratio "$project" "$reference") load=$load"
 done
