@@ -1451,13 +1451,13 @@ private slots:
             auto const l_Entry = [&l_Storage](int p_Entry) -> LocalEntry const& {
                 return l_Storage.Entries[std::size_t(p_Entry)];
             };
-            // The smallest other entry of archive 0 fits between the third place and the end of
-            // entry 3; another is moved behind it.
+            // The smaller of entries 0 and 1 fits between the third place and the end of entry 3;
+            // another entry of archive 0 is moved behind it, or 100 bytes behind the third place.
             int const l_Third = l_Entry(0).Size() <= l_Entry(1).Size() ? 0 : 1;
             int const l_Moved = l_Entry(2).IdxName != l_Entry(l_V).IdxName ? 2 : 1 - l_Third;
             quint32 const l_Place = SmallSizeInside(l_Storage, l_V);
             QVERIFY(l_Place > 0 && l_Entry(l_Moved).IdxName != l_Entry(l_V).IdxName && l_Moved != l_Third);
-            QVERIFY(l_Place + l_Entry(l_Third).Size() < l_Entry(l_V).Offset + l_Entry(l_V).Size());
+            QVERIFY(l_Place + qMax<quint32>(l_Entry(l_Third).Size(), 100) < l_Entry(l_V).Offset + l_Entry(l_V).Size());
             std::pair<QString, Shape> const l_FirstFaults[] = {
                 { QStringLiteral("a key byte flipped in its record"),
                   [l_Seed](LocalStorage) {
@@ -1475,7 +1475,7 @@ private slots:
                     << Shape([l_Shape, l_Place](LocalStorage p_S) {
                            return WithJunkRecord(64, l_Place)(l_Shape(std::move(p_S)));
                        })
-                    << Damage{ {}, {}, {}, { { l_Moved, l_Entry(l_V).Offset + 100 } } } << Damage{} << 1;
+                    << Damage{ {}, {}, {}, { { l_Moved, l_Place + 100 } } } << Damage{} << 1;
                 QTest::addRow("seed %u, %s, a real record moved to a small size inside it", l_Seed, qPrintable(l_Fault))
                     << l_Shape
                     << Damage{ {}, {}, {}, { { l_Third, l_Place }, { l_Moved, l_Place + l_Entry(l_Third).Size() } } }
