@@ -93,6 +93,13 @@ namespace Kestavorn::CascBench
         }
 
         CASC::CASCArchivesManager* Manager() const { return m_Engine->GetAchivesManager(); }
+        /// Whether the engine has reported an error since it started.
+        bool HasFailed() const { return m_Failed; }
+        /// The content host serves p_Bytes as the CDN archive, for the repair's downloads.
+        void ServeCdnArchive(QByteArray const& p_Bytes)
+        {
+            m_Server.SetFile(CascKit::PathOf(QStringLiteral("data"), m_CdnName), p_Bytes);
+        }
 
     private:
         QString m_Root;

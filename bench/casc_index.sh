@@ -18,61 +18,39 @@
 #
 # Environment: RUNS (pairs, default 7); REFERENCE_BUILD (a build folder whose
 # bench/kestavorn_bench_casc_index was built from the reference tree; default: this script
-# builds it into BUILD_DIR/casc-index-reference/ from REFERENCE_COMMIT, default 4ab70be, taken
-# with git archive from this repository; that needs git and what scripts/build.sh needs);
-# JOBS (build jobs, default one per usable core); RECORDS and LOOSE (default 60000 and 20000);
-# WORK_DIR (default: a new temporary folder, removed at the end).
+# builds it into BUILD_DIR/casc-COMMIT-reference/build from REFERENCE_COMMIT, default 4ab70be,
+# taken with git archive from this repository, see casc_compare.sh; that needs git and what
+# scripts/build.sh needs); JOBS (build jobs, default one per usable core); RECORDS and LOOSE
+# (default 60000 and 20000); WORK_DIR (default: a new temporary folder, removed at the end).
 set -eu
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD_DIR=$(cd "${1:-build}" && pwd)
 RUNS=${RUNS:-7}
-BENCH="$BUILD_DIR/bench/kestavorn_bench_casc_index"
-[ -x "$BENCH" ] || { echo "missing $BENCH: build the target kestavorn_bench_casc_index" >&2; exit 2; }
-
-. "$ROOT/bench/reference_tree.sh"
-if [ -z "${REFERENCE_BUILD:-}" ]; then
-    extract_reference casc-index "${REFERENCE_COMMIT:-4ab70be}" "the reference engine"
-    cp "$ROOT/bench/casc_index_bench.cpp" "$ROOT/bench/CascBenchEngine.h" "$ROOT/bench/casc_index.cmake" "$REFERENCE_SOURCE/bench/"
-    rm -rf "$REFERENCE_SOURCE/Tests/CASC/Kit"
-    cp -R "$ROOT/Tests/CASC/Kit" "$REFERENCE_SOURCE/Tests/CASC/Kit"
-    build_reference casc_index.cmake kestavorn_bench_casc_index
-fi
-reference_program kestavorn_bench_casc_index
-use_work_dir storage times
+. "$ROOT/bench/casc_compare.sh"
+casc_sides kestavorn_bench_casc_index "${REFERENCE_COMMIT:-4ab70be}"
 
 load_start=$(cut -d' ' -f1 /proc/loadavg)
 "$BENCH" --generate "$WORK_DIR/storage" --records "${RECORDS:-60000}" --loose "${LOOSE:-20000}"
 echo "storage: ${RECORDS:-60000} records, ${LOOSE:-20000} of loose entries, $(du -sh "$WORK_DIR/storage" | cut -f1)"
 
-# side NAME PROGRAM: one read out of the page cache and one in it, noted in the times file.
-: > "$WORK_DIR/times"
-# A read that does not find the one entry listed did not do the work: the run fails.
+# side NAME PROGRAM: one read out of the page cache and one in it, noted in the times file. A
+# read that does not find the one entry listed did not do the work: the run fails.
 side() {
-    line=$("$2" --dir "$WORK_DIR/storage" | grep '^read: ')
-    echo "$1 $line"
-    case " $line " in
-        *" loaded=1 "*) ;;
-        *) echo "$1: the listed entry was not loaded" >&2; exit 1 ;;
-    esac
-    echo "$1 $line" >> "$WORK_DIR/times"
+    note_side "$1" "$2" read "loaded=1" "the listed entry was not loaded"
 }
 alternate_sides "$RUNS" side "$BENCH" "$REFERENCE"
 
-# median SIDE FIELD: the median of that field over the side's lines.
-median() {
-    median_of "$WORK_DIR/times" "$1" "$2"
-}
 load="$load_start-$(cut -d' ' -f1 /proc/loadavg)"
-echo "resident before the cold reads (median): project $(median project resident)%, reference $(median reference resident)%"
+echo "resident before the cold reads (median): project $(median_of "$TIMES" project resident)%, reference $(median_of "$TIMES" reference resident)%"
 # The reading thread's processor time, which the machine's other load does not stretch.
 for kind in warm cold; do
-    echo "processor time of the $kind read (median): project $(median project "${kind}_cpu") ms, reference $(median reference "${kind}_cpu") ms"
+    echo "processor time of the $kind read (median): project $(median_of "$TIMES" project "${kind}_cpu") ms, reference $(median_of "$TIMES" reference "${kind}_cpu") ms"
 done
 for kind in warm cold; do
-    project=$(median project "$kind")
-    reference=$(median reference "$kind")
+    project=$(median_of "$TIMES" project "$kind")
+    reference=$(median_of "$TIMES" reference "$kind")
     name=casc_index_read
     [ "$kind" = cold ] && name=casc_index_read_cold
-    echo "figure: name=$name project=${project}ms reference=${reference}ms ratio=$(awk -v p="$project" -v r="$reference" 'BEGIN { printf "%.3f", p / r }') load=$load"
+    echo "figure: name=$name project=${project}ms reference=${reference}ms ratio=$(ratio "$project" "$reference") load=$load"
 done

@@ -14,11 +14,20 @@ extract_reference() {
     git -C "$ROOT" archive "$2" | tar -x -m -C "$REFERENCE_SOURCE"
 }
 
-# build_reference SNIPPET TARGET: builds TARGET of the extracted tree (Release), after this
-# tree's bench/SNIPPET (a CMake file defining TARGET) and the sources it names have been
-# copied into its bench/ and included there.
+# take_into_reference PATH...: this tree's files or folders PATH (relative to ROOT) replace the
+# extracted tree's: the benchmark programs and what they share, so that both sides run the same.
+take_into_reference() {
+    for path in "$@"; do
+        rm -rf "${REFERENCE_SOURCE:?}/$path"
+        cp -R "$ROOT/$path" "$REFERENCE_SOURCE/$path"
+    done
+}
+
+# build_reference SNIPPET TARGET: builds TARGET of the extracted tree (Release), whose bench/
+# then holds only the benchmarks of this tree's bench/SNIPPET (a CMake file defining TARGET,
+# taken in first with take_into_reference): the reference's other benchmarks need not build.
 build_reference() {
-    echo "include($1)" >> "$REFERENCE_SOURCE/bench/CMakeLists.txt"
+    echo "include($1)" > "$REFERENCE_SOURCE/bench/CMakeLists.txt"
     launcher=
     command -v ccache >/dev/null 2>&1 && launcher=-DCMAKE_CXX_COMPILER_LAUNCHER=ccache
     cmake -S "$REFERENCE_SOURCE" -B "$REFERENCE_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTAVORN_SANITIZE=OFF $launcher >/dev/null
@@ -73,4 +82,9 @@ alternate_sides() {
 median_of() {
     awk -v side="$2" -v field="$3" '$1 == side { for (i = 3; i <= NF; ++i) { split($i, kv, "="); if (kv[1] == field) print kv[2] } }' \
         "$1" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
+
+# ratio A B: A / B with three decimals.
+ratio() {
+    awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'
 }

@@ -15,9 +15,9 @@
 # default: one per usable core), RUNS (timed pairs per benchmark, default 5), KEEP_LOGS=1 keeps
 # each benchmark's full output in $BUILD_DIR/bench-logs/ (kept anyway when one fails).
 # Needs what scripts/build.sh needs, plus curl, md5sum, taskset, GNU time and OpenSSL's headers
-# (libssl-dev) for the C references, and git for the reference engine of the storage index
-# read and the reference settings object (bench/casc_index.sh and bench/settings_save.sh build
-# them from earlier commits).
+# (libssl-dev) for the C references, and git for the reference engines of the storage index
+# read and repair and the reference settings object (bench/casc_index.sh, bench/casc_repair.sh
+# and bench/settings_save.sh build them from earlier commits).
 set -eu
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -28,8 +28,8 @@ export RUNS
 LOGS="$BUILD_DIR/bench-logs"
 
 TARGETS="KestavornLauncher kestavorn_editions kestavorn_fake_service kestavorn_bench_verify
-    kestavorn_bench_casc_scan kestavorn_bench_casc_index kestavorn_bench_download kestavorn_bench_first_window
-    kestavorn_bench_install kestavorn_bench_streamed_scale kestavorn_bench_settings_save"
+    kestavorn_bench_casc_scan kestavorn_bench_casc_index kestavorn_bench_casc_repair kestavorn_bench_download
+    kestavorn_bench_first_window kestavorn_bench_install kestavorn_bench_streamed_scale kestavorn_bench_settings_save"
 
 echo "== building the Release configuration into $BUILD_DIR"
 LAUNCHER=
@@ -66,6 +66,7 @@ echo "load average before: $(cat /proc/loadavg)"
 bench verify sh "$ROOT/bench/verify_install.sh" "$BUILD_DIR"
 bench casc_scan env SIZES=1024 sh "$ROOT/bench/casc_scan.sh" "$BUILD_DIR"
 bench casc_index env JOBS="$JOBS" sh "$ROOT/bench/casc_index.sh" "$BUILD_DIR"
+bench casc_repair env JOBS="$JOBS" sh "$ROOT/bench/casc_repair.sh" "$BUILD_DIR"
 bench download sh "$ROOT/bench/download_1gib.sh" "$BUILD_DIR"
 bench first_window sh "$ROOT/bench/first_window.sh" "$BUILD_DIR"
 bench idle_memory sh "$ROOT/bench/idle_memory.sh" "$BUILD_DIR"
@@ -81,6 +82,7 @@ verify_small <= 1.05
 casc_scan >= 0.9
 casc_index_read <= 1.1
 casc_index_read_cold <= 1.1
+casc_repair <= 1.05
 download_throughput >= 1.3
 download_processor <= 1.5
 download_peak_mib <= 32

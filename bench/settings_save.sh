@@ -32,7 +32,7 @@ BENCH="$BUILD_DIR/bench/kestavorn_bench_settings_save"
 . "$ROOT/bench/reference_tree.sh"
 if [ -z "${REFERENCE_BUILD:-}" ]; then
     extract_reference settings-save "${REFERENCE_COMMIT:-d3599e3}" "the reference settings"
-    cp "$ROOT/bench/settings_save_bench.cpp" "$ROOT/bench/settings_save.cmake" "$REFERENCE_SOURCE/bench/"
+    take_into_reference bench/settings_save_bench.cpp bench/settings_save.cmake
     build_reference settings_save.cmake kestavorn_bench_settings_save
 fi
 reference_program kestavorn_bench_settings_save
@@ -53,4 +53,4 @@ alternate_sides "$RUNS" side "$BENCH" "$REFERENCE"
 
 project=$(median_of "$WORK_DIR/times" project median_us)
 reference=$(median_of "$WORK_DIR/times" reference median_us)
-echo "figure: name=settings_save project=${project}us reference=${reference}us ratio=$(awk -v p="$project" -v r="$reference" 'BEGIN { printf "%.3f", p / r }') load=$load_start-$(cut -d' ' -f1 /proc/loadavg)"
+echo "figure: name=settings_save project=${project}us reference=${reference}us ratio=$(ratio "$project" "$reference") load=$load_start-$(cut -d' ' -f1 /proc/loadavg)"

@@ -71,6 +71,9 @@ namespace Kestavorn::CASC
         l_Disk.Write = [](QFileDevice& p_Device, char const* p_Data, qint64 p_Size) {
             return p_Device.write(p_Data, p_Size) == p_Size;
         };
+        l_Disk.Read = [](QFileDevice& p_Device, char* p_Data, qint64 p_Size) {
+            return p_Device.read(p_Data, p_Size) == p_Size;
+        };
         return l_Disk;
     }
 

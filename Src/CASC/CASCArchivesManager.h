@@ -36,7 +36,9 @@ namespace Kestavorn::CASC
     bool GetFreeTotalSpace(QString const& path, quint64& total, quint64& free);
 
     /// How the manager reaches the disk where a failure must be seen: the free-space query and
-    /// the writes into archives and downloaded files. Tests replace it (full disk, failed write).
+    /// the writes into archives and downloaded files, and the repair's reads of the entry
+    /// headers it looks at before a write. Tests replace it (full disk, failed write, the reads
+    /// counted).
     struct CASCDiskAccess
     {
         /// Bytes an unprivileged user may still write on the file system of the path; none when
@@ -44,6 +46,8 @@ namespace Kestavorn::CASC
         std::function<std::optional<quint64>(QString const& p_Path)> FreeBytes;
         /// Writes all p_Size bytes at the device's position; false when it could not.
         std::function<bool(QFileDevice& p_Device, char const* p_Data, qint64 p_Size)> Write;
+        /// Reads p_Size bytes at the device's position; false when it could not read them all.
+        std::function<bool(QFileDevice& p_Device, char* p_Data, qint64 p_Size)> Read;
 
         static CASCDiskAccess System();
     };
@@ -174,23 +178,29 @@ namespace Kestavorn::CASC
             int DroppedListed = 0;
             bool Any() const { return Records > 0 || ShortFiles > 0 || DroppedListed > 0; }
         };
-        /// Offsets in archives, by archive.
-        using Places = std::map<quint16, std::vector<quint32>>;
+        /// A place a record of the local index names (archive << 32 | offset) and the key it
+        /// names there.
+        struct NamedPlace
+        {
+            quint64 Place;
+            CASCFast72Key Key;
+        };
+        /// Places records name, by archive, in the order of their places.
+        using Places = std::map<quint16, std::vector<NamedPlace>>;
         /// What the scan and the list load take from the local index: the entries of the
         /// consistent records, in bucket and file order, what was left out, and the place every
-        /// record read names, whatever its key, size or standing (archive << 32 | offset, in
-        /// order).
+        /// record read names, whatever its key, size or standing, in order.
         struct LocalIndex
         {
             std::vector<CASCArchiveFileEntry> Entries;
             IndexDoubts Doubts;
-            std::vector<quint64> Named;
+            std::vector<NamedPlace> Named;
         };
         /// What the repair found at a place a record names.
         struct PlaceVerdict
         {
             QByteArray Header; ///< the entry header there; empty where it is not inside the archive
-            std::optional<bool> ChecksOut; ///< decided only where its extent meets a range to be written
+            std::optional<bool> ChecksOut; ///< decided only where its header alone does not settle the look
         };
 
         // Init and downloads (CASCArchivesManager.cpp)
@@ -237,15 +247,15 @@ namespace Kestavorn::CASC
         /// have, or empty to take the one computed.
         bool IsBlobIntact(char const* p_Blob, quint64 p_Size, QByteArray const& p_HeaderKey, CASCFast72Key const& p_Key,
                           BLTEWorkspace& p_Space) const;
-        /// The places of p_Named (LocalIndex::Named) in the archives of p_ToRepair, in offset
-        /// order, each once.
-        static Places PlacesToLookAt(std::vector<quint64> const& p_Named,
+        /// The places of p_Named (LocalIndex::Named) in the archives of p_ToRepair, in order.
+        static Places PlacesToLookAt(std::vector<NamedPlace> const& p_Named,
                                      std::vector<CASCArchiveFileEntry> const& p_ToRepair);
         /// The repair's last check: whether an entry that checks out by itself (see ChecksOut)
         /// overlaps the range p_Entry is to be written to, where a record of the index names its
         /// start. Looked at: the places named inside the range, then those before it, nearest
-        /// first, up to the first that ends at or before the range's start or checks out. The
-        /// header at the range's start naming p_Entry's key is the damaged entry itself.
+        /// first, up to the first whose entry checks out or whose header ends at or before the
+        /// range's start and names the key of a record that names that place. The header at the
+        /// range's start naming p_Entry's key is the damaged entry itself.
         bool MeetsEntryThatChecksOut(QFile& p_Archive, CASCArchiveFileEntry const& p_Entry, BLTEWorkspace& p_Space);
         /// The place p_Offset of the open archive p_Archive (number p_Number), read once a pass.
         PlaceVerdict& VerdictAt(QFile& p_Archive, quint16 p_Number, quint32 p_Offset);

@@ -46,14 +46,16 @@ namespace Kestavorn::CASC
             return BLTEHandler::ExtractEntryMD5(l_Stream, p_Size);
         }
 
-        /// Reads the 30-byte entry header at p_Offset into p_Bytes; false where it does not lie
-        /// whole inside the archive of p_FileSize bytes.
-        bool ReadEntryHeader(QFile& p_Archive, quint64 p_FileSize, quint64 p_Offset, QByteArray& p_Bytes)
+        /// Reads the 30-byte entry header at p_Offset into p_Bytes, through p_Read where given;
+        /// false where it does not lie whole inside the archive of p_FileSize bytes.
+        bool ReadEntryHeader(QFile& p_Archive, quint64 p_FileSize, quint64 p_Offset, QByteArray& p_Bytes,
+                             std::function<bool(QFileDevice&, char*, qint64)> const& p_Read = {})
         {
             if (p_Offset + s_EntryHeaderBytes > p_FileSize || !p_Archive.seek(static_cast<qint64>(p_Offset)))
                 return false;
             p_Bytes.resize(static_cast<int>(s_EntryHeaderBytes));
-            return p_Archive.read(p_Bytes.data(), s_EntryHeaderBytes) == s_EntryHeaderBytes;
+            return p_Read ? p_Read(p_Archive, p_Bytes.data(), s_EntryHeaderBytes)
+                          : p_Archive.read(p_Bytes.data(), s_EntryHeaderBytes) == s_EntryHeaderBytes;
         }
 
         /// Reads the blob that follows at the archive's position into p_Bytes, behind the header
@@ -82,6 +84,32 @@ namespace Kestavorn::CASC
         quint32 NamedSize(QByteArray const& p_Header)
         {
             return qFromLittleEndian<quint32>(p_Header.constData() + 16);
+        }
+
+        /// Orders the places records name (archive << 32 | offset), alone or with their keys.
+        struct ByPlace
+        {
+            static quint64 PlaceOf(quint64 p_Place) { return p_Place; }
+            template <typename Named>
+            static quint64 PlaceOf(Named const& p_Named)
+            {
+                return p_Named.Place;
+            }
+            template <typename A, typename B>
+            bool operator()(A const& p_A, B const& p_B) const
+            {
+                return PlaceOf(p_A) < PlaceOf(p_B);
+            }
+        };
+
+        /// Whether p_Header, read at p_Place, names the key of a record of p_Places (in order of
+        /// their places) that names that place.
+        template <typename NamedPlaces>
+        bool NamesKeyOfARecordThere(NamedPlaces const& p_Places, quint64 p_Place, QByteArray const& p_Header)
+        {
+            CASCFast72Key const l_Key = NamedFast72Key(p_Header);
+            auto const [l_From, l_To] = std::equal_range(p_Places.begin(), p_Places.end(), p_Place, ByPlace());
+            return std::any_of(l_From, l_To, [&l_Key](auto const& p_Named) { return p_Named.Key == l_Key; });
         }
 
         /// The archives' entry headers, each archive opened once, for the judge of the index.
@@ -458,7 +486,7 @@ namespace Kestavorn::CASC
         CASCIndexManager const* const l_Indices = m_Application->GetIndexManager();
         LocalIndex l_Index;
         std::vector<Weighed> l_Weighed;
-        std::vector<quint64> l_OutOfReach; // places, archive << 32 | offset
+        std::vector<NamedPlace> l_OutOfReach;
         std::set<CASCFast72Key> l_ListedRead;
         for (QString const& l_Path : l_Paths)
         {
@@ -477,7 +505,7 @@ namespace Kestavorn::CASC
                 if (l_Known && !l_Candidate)
                     ++l_Index.Doubts.Records;
                 if (!l_Reachable)
-                    l_OutOfReach.push_back(quint64(l_Record.Archive) << 32 | l_Record.Offset);
+                    l_OutOfReach.push_back({ quint64(l_Record.Archive) << 32 | l_Record.Offset, l_Record.Key });
                 else
                     l_Weighed.push_back({ l_Record.Key, l_Record.Archive, l_Record.Offset, static_cast<quint32>(l_Room),
                                           l_Candidate, l_Record.AfterOrderBreak, l_Known });
@@ -487,12 +515,13 @@ namespace Kestavorn::CASC
         Placed const l_Placed = ByLocation(l_Weighed);
         l_Index.Named.reserve(l_Placed.size() + l_OutOfReach.size());
         for (auto const& [l_Place, l_Record] : l_Placed)
-            l_Index.Named.push_back(l_Place);
+            l_Index.Named.push_back({ l_Place, l_Weighed[l_Record].Key });
         // The places of the records out of reach, rare, among those of the others.
-        std::sort(l_OutOfReach.begin(), l_OutOfReach.end());
+        std::sort(l_OutOfReach.begin(), l_OutOfReach.end(), ByPlace());
         l_Index.Named.insert(l_Index.Named.end(), l_OutOfReach.begin(), l_OutOfReach.end());
         std::inplace_merge(l_Index.Named.begin(),
-                           l_Index.Named.end() - static_cast<std::ptrdiff_t>(l_OutOfReach.size()), l_Index.Named.end());
+                           l_Index.Named.end() - static_cast<std::ptrdiff_t>(l_OutOfReach.size()), l_Index.Named.end(),
+                           ByPlace());
         std::vector<bool> const l_Consistent =
             ConsistentRecords(l_Weighed, l_Placed, HeldRooms(l_Weighed, l_Placed, l_Headers));
         for (std::size_t l_Record = 0; l_Record < l_Weighed.size(); ++l_Record)
@@ -568,7 +597,8 @@ namespace Kestavorn::CASC
         if (l_Found != l_Verdicts.end())
             return l_Found->second;
         PlaceVerdict l_Verdict;
-        if (!ReadEntryHeader(p_Archive, static_cast<quint64>(p_Archive.size()), p_Offset, l_Verdict.Header))
+        if (!ReadEntryHeader(p_Archive, static_cast<quint64>(p_Archive.size()), p_Offset, l_Verdict.Header,
+                             m_Disk.Read))
             l_Verdict.Header.clear();
         return l_Verdicts.emplace(p_Offset, std::move(l_Verdict)).first->second;
     }
@@ -607,7 +637,7 @@ namespace Kestavorn::CASC
         return *p_Verdict.ChecksOut;
     }
 
-    CASCArchivesManager::Places CASCArchivesManager::PlacesToLookAt(std::vector<quint64> const& p_Named,
+    CASCArchivesManager::Places CASCArchivesManager::PlacesToLookAt(std::vector<NamedPlace> const& p_Named,
                                                                     std::vector<CASCArchiveFileEntry> const& p_ToRepair)
     {
         Places l_Kept;
@@ -616,11 +646,9 @@ namespace Kestavorn::CASC
             if (l_Kept.count(l_Entry.Archive) > 0)
                 continue;
             quint64 const l_Archive = quint64(l_Entry.Archive) << 32;
-            std::vector<quint32>& l_Offsets = l_Kept[l_Entry.Archive];
-            for (auto l_Place = std::lower_bound(p_Named.begin(), p_Named.end(), l_Archive);
-                 l_Place != p_Named.end() && *l_Place >> 32 == l_Entry.Archive; ++l_Place)
-                if (l_Offsets.empty() || l_Offsets.back() != static_cast<quint32>(*l_Place))
-                    l_Offsets.push_back(static_cast<quint32>(*l_Place));
+            l_Kept[l_Entry.Archive].assign(
+                std::lower_bound(p_Named.begin(), p_Named.end(), l_Archive, ByPlace()),
+                std::lower_bound(p_Named.begin(), p_Named.end(), l_Archive + (1ull << 32), ByPlace()));
         }
         return l_Kept;
     }
@@ -634,25 +662,34 @@ namespace Kestavorn::CASC
         // An entry that checks out lies inside the archive: none reaches a range beyond its end.
         if (l_Start >= static_cast<quint64>(p_Archive.size()) || l_Named == m_IndexPlaces.end())
             return false;
-        std::vector<quint32> const& l_Offsets = l_Named->second;
-        auto const l_First = std::lower_bound(l_Offsets.begin(), l_Offsets.end(), l_Start);
-        for (auto l_Place = l_First; l_Place != l_Offsets.end() && *l_Place < l_End; ++l_Place)
+        std::vector<NamedPlace> const& l_Places = l_Named->second;
+        quint64 const l_Archive = quint64(p_Entry.Archive) << 32;
+        auto const l_First = std::lower_bound(l_Places.begin(), l_Places.end(), l_Archive | l_Start, ByPlace());
+        // A place that several records name comes once for each: its verdict is the same each time.
+        for (auto l_Place = l_First; l_Place != l_Places.end() && l_Place->Place < (l_Archive | l_End); ++l_Place)
         {
-            PlaceVerdict& l_Verdict = VerdictAt(p_Archive, p_Entry.Archive, *l_Place);
-            bool const l_Itself = *l_Place == l_Start && !l_Verdict.Header.isEmpty()
+            quint32 const l_Offset = static_cast<quint32>(l_Place->Place);
+            PlaceVerdict& l_Verdict = VerdictAt(p_Archive, p_Entry.Archive, l_Offset);
+            bool const l_Itself = l_Offset == l_Start && !l_Verdict.Header.isEmpty()
                 && NamedFast72Key(l_Verdict.Header) == p_Entry.CDNEntry->Key;
-            if (!l_Itself && ChecksOut(p_Archive, *l_Place, l_Verdict, p_Space))
+            if (!l_Itself && ChecksOut(p_Archive, l_Offset, l_Verdict, p_Space))
                 return true;
         }
-        for (auto l_Place = std::make_reverse_iterator(l_First); l_Place != l_Offsets.rend(); ++l_Place)
+        for (auto l_Place = std::make_reverse_iterator(l_First); l_Place != l_Places.rend(); ++l_Place)
         {
-            PlaceVerdict& l_Verdict = VerdictAt(p_Archive, p_Entry.Archive, *l_Place);
+            quint32 const l_Offset = static_cast<quint32>(l_Place->Place);
+            PlaceVerdict& l_Verdict = VerdictAt(p_Archive, p_Entry.Archive, l_Offset);
+            bool const l_EndsBefore =
+                !l_Verdict.Header.isEmpty() && l_Offset + quint64(NamedSize(l_Verdict.Header)) <= l_Start;
             // Entries do not overlap one another: the first one that ends before the range hides
-            // those before it.
-            if (!l_Verdict.Header.isEmpty() && *l_Place + quint64(NamedSize(l_Verdict.Header)) <= l_Start)
+            // those before it. A header vouches for that end only where a record names its key
+            // there: bytes inside an entry may read as a small size, and a zeroed header as none.
+            if (l_EndsBefore && NamesKeyOfARecordThere(l_Places, l_Place->Place, l_Verdict.Header))
                 return false;
-            if (ChecksOut(p_Archive, *l_Place, l_Verdict, p_Space))
-                return true;
+            // An entry that checks out hides those before it too, and meets the range only where
+            // it reaches into it.
+            if (ChecksOut(p_Archive, l_Offset, l_Verdict, p_Space))
+                return !l_EndsBefore;
         }
         return false;
     }

@@ -193,16 +193,33 @@ namespace
         return p_Storage;
     }
 
-    /// One record of key ff..ff, unknown to the CDN indices, at archive 0, offset 0, of
-    /// p_Size bytes, appended to the first index file: junk over every entry of archive 0.
-    std::function<LocalStorage(LocalStorage)> WithJunkRecord(quint32 p_Size)
+    /// One record of key ff..ff, unknown to the CDN indices, at archive 0, offset p_Offset, of
+    /// p_Size bytes, appended to the first index file: at offset 0, junk over every entry of
+    /// archive 0 for a size large enough.
+    std::function<LocalStorage(LocalStorage)> WithJunkRecord(quint32 p_Size, quint32 p_Offset = 0)
     {
-        return [p_Size](LocalStorage p_Storage) {
+        return [p_Size, p_Offset](LocalStorage p_Storage) {
             QByteArray& l_Idx = p_Storage.IdxFiles.begin()->second;
-            l_Idx = WithRecordsCounted(l_Idx + QByteArray(9, '\xff') + QByteArray(5, '\0')
-                                       + WithLittleEndian32(QByteArray(4, '\0'), 0, p_Size));
+            QByteArray const l_Record =
+                QByteArray(9, '\xff') + QByteArray(5, '\0') + WithLittleEndian32(QByteArray(4, '\0'), 0, p_Size);
+            l_Idx = WithRecordsCounted(l_Idx + WithIdxLocation(l_Record, 0, 0, p_Offset));
             return p_Storage;
         };
+    }
+
+    /// The first place inside entry p_Entry, past its start, where its own bytes read as an
+    /// entry header naming a size of 1 to 64 bytes: a header that no entry wrote.
+    quint32 SmallSizeInside(LocalStorage const& p_Storage, int p_Entry)
+    {
+        LocalEntry const& l_Entry = p_Storage.Entries[std::size_t(p_Entry)];
+        QByteArray const& l_Archive = p_Storage.Archives.at(l_Entry.Archive);
+        for (quint32 l_Place = l_Entry.Offset + 1; l_Place + 30 <= l_Entry.Offset + l_Entry.Size(); ++l_Place)
+        {
+            quint32 const l_Size = qFromLittleEndian<quint32>(l_Archive.constData() + l_Place + 16);
+            if (l_Size >= 1 && l_Size <= 64)
+                return l_Place;
+        }
+        return 0;
     }
 
     /// The record of entry p_Entry naming a key the CDN indices do not know: the last byte of
@@ -520,34 +537,47 @@ namespace
         return false;
     }
 
+    /// The places records name in an archive, in order, each with the 9 bytes of key its record
+    /// names.
+    using NamedPlaces = std::vector<std::pair<quint32, QByteArray>>;
+
     /// The repair's last check before it writes p_Entry at p_Start of an archive holding
-    /// p_Bytes, p_Places the offsets records name there: an entry that checks out where a record
+    /// p_Bytes, p_Places those records name there: an entry that checks out where a record
     /// names its start inside the range, or before it, nearest first, up to the first one that
-    /// ends at or before the range's start. The entry's own header at its start never refuses.
-    bool LastCheckRefuses(LocalStorage const& p_Intact, QByteArray const& p_Bytes, std::vector<quint32> const& p_Places,
+    /// checks out or that ends at or before the range's start by a header naming the key of a
+    /// record of its place. The entry's own header at its start never refuses.
+    bool LastCheckRefuses(LocalStorage const& p_Intact, QByteArray const& p_Bytes, NamedPlaces const& p_Places,
                           quint32 p_Start, LocalEntry const& p_Entry)
     {
         if (p_Start >= quint32(p_Bytes.size()))
             return false;
-        for (quint32 const l_Place : p_Places)
-        {
-            QByteArray l_Named = p_Bytes.mid(int(l_Place), 16);
+        auto const l_NamedKey = [&p_Bytes](quint32 p_Place) {
+            QByteArray l_Named = p_Bytes.mid(int(p_Place), 16);
             std::reverse(l_Named.begin(), l_Named.end());
+            return l_Named.left(9);
+        };
+        for (auto const& [l_Place, l_Key] : p_Places)
+        {
             bool const l_Itself = l_Place == p_Start && l_Place + 30 <= quint32(p_Bytes.size())
-                && l_Named.left(9) == p_Entry.Blob.Key.left(9);
+                && l_NamedKey(l_Place) == p_Entry.Blob.Key.left(9);
             if (l_Place >= p_Start && l_Place < p_Start + p_Entry.Size() && !l_Itself
                 && ChecksOutAt(p_Intact, p_Bytes, l_Place))
                 return true;
         }
         for (auto l_Place = p_Places.rbegin(); l_Place != p_Places.rend(); ++l_Place)
         {
-            if (*l_Place >= p_Start)
+            quint32 const l_At = l_Place->first;
+            if (l_At >= p_Start)
                 continue;
-            if (*l_Place + 30 <= quint32(p_Bytes.size())
-                && *l_Place + quint64(qFromLittleEndian<quint32>(p_Bytes.constData() + *l_Place + 16)) <= p_Start)
+            bool const l_EndsBefore = l_At + 30 <= quint32(p_Bytes.size())
+                && l_At + quint64(qFromLittleEndian<quint32>(p_Bytes.constData() + l_At + 16)) <= p_Start;
+            bool const l_Vouched = std::any_of(p_Places.begin(), p_Places.end(), [&](auto const& p_Named) {
+                return p_Named.first == l_At && p_Named.second == l_NamedKey(l_At);
+            });
+            if (l_EndsBefore && l_Vouched)
                 return false;
-            if (ChecksOutAt(p_Intact, p_Bytes, *l_Place))
-                return true;
+            if (ChecksOutAt(p_Intact, p_Bytes, l_At))
+                return !l_EndsBefore;
         }
         return false;
     }
@@ -595,14 +625,17 @@ namespace
         MixOutcome l_Outcome;
         for (auto const& l_Archive : p_Build.Intact.Archives)
             l_Outcome.Archives[l_Archive.first] = l_Damaged(l_Archive.first);
-        std::map<int, std::vector<quint32>> l_Places;
+        std::map<int, NamedPlaces> l_Places;
         std::vector<std::size_t> l_ToWrite;
         for (std::size_t l_Index = 0; l_Index < l_Records.size(); ++l_Index)
         {
             LocalEntry const& l_Record = l_Records[l_Index];
             if (l_Record.IdxName == p_Mix.Emptied)
                 continue;
-            l_Places[l_Record.Archive].push_back(l_Record.Offset);
+            QByteArray l_Key = l_Record.Blob.Key.left(9);
+            if (p_Mix.KeyFlipped(int(l_Index)))
+                l_Key = FlipByte(l_Key, 8);
+            l_Places[l_Record.Archive].emplace_back(l_Record.Offset, l_Key);
             if (!l_Known(l_Record))
                 continue;
             bool l_Consistent = l_IdxSize(l_Record) == l_Record.Size();
@@ -1407,6 +1440,48 @@ private slots:
             << Shape() << l_Grown << Damage{} << 0;
         QTest::newRow("an entry whose header's size grew, its record in doubt, a damaged entry behind it")
             << l_IdxSize(1, 200) << l_Grown << Damage{ {}, {}, {}, {}, l_Grown.HeaderSizes } << 1;
+        // Entry 3, the last of archive 0, is intact but its record holds no room; a record of
+        // archive 0 from another index file is moved into it, behind a place a third record
+        // names inside it, where its own bytes read as a header of a few bytes: the look back
+        // from the moved record passes that place and meets entry 3.
+        for (quint32 const l_Seed : { 7u, 11u })
+        {
+            LocalStorage const l_Storage = BuildLocalStorage(l_Seed, StandardLayout);
+            int const l_V = 3;
+            auto const l_Entry = [&l_Storage](int p_Entry) -> LocalEntry const& {
+                return l_Storage.Entries[std::size_t(p_Entry)];
+            };
+            // The smaller of entries 0 and 1 fits between the third place and the end of entry 3;
+            // another entry of archive 0 is moved behind it, or 100 bytes behind the third place.
+            int const l_Third = l_Entry(0).Size() <= l_Entry(1).Size() ? 0 : 1;
+            int const l_Moved = l_Entry(2).IdxName != l_Entry(l_V).IdxName ? 2 : 1 - l_Third;
+            quint32 const l_Place = SmallSizeInside(l_Storage, l_V);
+            QVERIFY(l_Place > 0 && l_Entry(l_Moved).IdxName != l_Entry(l_V).IdxName && l_Moved != l_Third);
+            QVERIFY(l_Place + qMax<quint32>(l_Entry(l_Third).Size(), 100) < l_Entry(l_V).Offset + l_Entry(l_V).Size());
+            std::pair<QString, Shape> const l_FirstFaults[] = {
+                { QStringLiteral("a key byte flipped in its record"),
+                  [l_Seed](LocalStorage) {
+                      return WithRecordKeyFlipped(BuildLocalStorage(l_Seed, StandardLayout), 3);
+                  } },
+                { QStringLiteral("a loose entry, its record one byte too large"),
+                  [l_Seed, l_IdxSize](LocalStorage) {
+                      return Loose({ 3 }, l_IdxSize(3, 1))(BuildLocalStorage(l_Seed, StandardLayout));
+                  } },
+            };
+            for (auto const& [l_Fault, l_Shape] : l_FirstFaults)
+            {
+                QTest::addRow("seed %u, %s, a record of an unknown key at a small size inside it", l_Seed,
+                              qPrintable(l_Fault))
+                    << Shape([l_Shape, l_Place](LocalStorage p_S) {
+                           return WithJunkRecord(64, l_Place)(l_Shape(std::move(p_S)));
+                       })
+                    << Damage{ {}, {}, {}, { { l_Moved, l_Place + 100 } } } << Damage{} << 1;
+                QTest::addRow("seed %u, %s, a real record moved to a small size inside it", l_Seed, qPrintable(l_Fault))
+                    << l_Shape
+                    << Damage{ {}, {}, {}, { { l_Third, l_Place }, { l_Moved, l_Place + l_Entry(l_Third).Size() } } }
+                    << Damage{} << 2;
+            }
+        }
     }
 
     void NothingThatChecksOutIsOverwritten()
@@ -1500,6 +1575,76 @@ private slots:
                 l_Archives.insert(l_Name);
         QCOMPARE(l_Archives, junk ? std::set<QString>{ LocalStorage::ArchiveName(0) } : std::set<QString>());
         QCOMPARE(l_Rig.MissingKeys(), l_Rig.KeysOf({ 1 }));
+    }
+
+    // The look back before a write passes a run of loose entries whose headers are zeroed,
+    // which no record vouches for, and reads each header once in the pass: behind the run, the
+    // records of entries 1 and 2 name zeroed bytes; entry 1's download comes corrupted, so it
+    // stays unrepaired and the look back from entry 2 passes it and the run once more.
+    void ZeroedHeadersAreReadOnceAPass()
+    {
+        int const l_Run = 1000;
+        quint32 const l_Step = 64;
+        std::vector<quint32> l_Zeroed;
+        Rig l_Rig(Damage{}, [&](LocalStorage p_Storage) {
+            QByteArray& l_Archive = p_Storage.Archives[0];
+            QByteArray& l_Idx = p_Storage.IdxFiles.begin()->second;
+            for (int l_Loose = 0; l_Loose < l_Run; ++l_Loose)
+            {
+                // Keys the CDN indices do not know, in the file's key order.
+                QByteArray const l_Key = QByteArray(7, '\xff') + char(l_Loose >> 8) + char(l_Loose);
+                l_Zeroed.push_back(quint32(l_Archive.size()));
+                l_Idx +=
+                    WithIdxLocation(l_Key + QByteArray(5, '\0') + WithLittleEndian32(QByteArray(4, '\0'), 0, l_Step), 0,
+                                    0, quint32(l_Archive.size()));
+                l_Archive += QByteArray(int(l_Step), '\0');
+            }
+            l_Idx = WithRecordsCounted(l_Idx);
+            for (LocalEntry& l_Entry : { std::ref(p_Storage.Entries[1]), std::ref(p_Storage.Entries[2]) })
+            {
+                QByteArray& l_EntryIdx = p_Storage.IdxFiles[l_Entry.IdxName];
+                l_EntryIdx = WithIdxLocation(l_EntryIdx, l_Entry.IdxRecord, 0, quint32(l_Archive.size()));
+                l_Entry.Offset = quint32(l_Archive.size());
+                l_Archive += QByteArray(int(l_Entry.Size()), '\0');
+            }
+            return p_Storage;
+        });
+        QCOMPARE(l_Rig.Local.Entries[1].Archive, 0);
+        QCOMPARE(l_Rig.Local.Entries[2].Archive, 0);
+        QByteArray const l_Key1 = l_Rig.Local.Entries[1].Blob.Key;
+        auto const l_Cdn1 = std::find_if(l_Rig.CdnIndex.begin(), l_Rig.CdnIndex.end(),
+                                         [&l_Key1](IndexEntrySpec const& p_Cdn) { return p_Cdn.Key == l_Key1; });
+        QVERIFY(l_Cdn1 != l_Rig.CdnIndex.end());
+        Fault l_Corrupt;
+        l_Corrupt.CorruptBytes = true;
+        l_Rig.Server.SetFault(PathOf(QStringLiteral("data"), l_Rig.CdnName),
+                              l_Corrupt.ForRange("bytes=" + QByteArray::number(l_Cdn1->Offset) + '-'
+                                                 + QByteArray::number(l_Cdn1->Offset + l_Cdn1->Size - 1)));
+        QVERIFY(l_Rig.StartAndInit());
+        l_Rig.Manager->ScanInstall();
+        QCOMPARE(l_Rig.MissingKeys(), l_Rig.KeysOf({ 1, 2 }));
+        auto const l_Reads = std::make_shared<std::map<qint64, int>>();
+        CASCDiskAccess l_Disk = CASCDiskAccess::System();
+        l_Disk.Read = [l_Reads, l_System = l_Disk.Read](QFileDevice& p_Device, char* p_Data, qint64 p_Size) {
+            ++(*l_Reads)[p_Device.pos()];
+            return l_System(p_Device, p_Data, p_Size);
+        };
+        l_Rig.Manager->SetDiskAccess(l_Disk);
+        QVERIFY(l_Rig.Repair());
+        QCOMPARE(l_Rig.Errors->count(), 1);
+        QCOMPARE(l_Rig.Errors->at(0).at(1).toString(),
+                 QStringLiteral("CASCArchivesManager::FixInstall() 1 damaged entry could not be repaired"));
+
+        LocalStorage const l_Plain = BuildLocalStorage(7, StandardLayout);
+        LocalStorage l_Expected = l_Rig.Local;
+        l_Expected.Archives[0].replace(
+            int(l_Rig.Local.Entries[2].Offset), int(l_Plain.Entries[2].Size()),
+            l_Plain.Archives.at(0).mid(int(l_Plain.Entries[2].Offset), int(l_Plain.Entries[2].Size())));
+        QVERIFY(l_Rig.ArchivesAre(l_Expected));
+        for (quint32 const l_Zero : l_Zeroed)
+            QVERIFY2(l_Reads->count(l_Zero) > 0, qPrintable(QStringLiteral("header at %1 not looked at").arg(l_Zero)));
+        for (auto const& [l_At, l_Count] : *l_Reads)
+            QVERIFY2(l_Count == 1, qPrintable(QStringLiteral("header at %1 read %2 times").arg(l_At).arg(l_Count)));
     }
 
     // An ordinary pass drops the listed entries whose index file is missing or cannot be read
