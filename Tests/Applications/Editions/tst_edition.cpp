@@ -517,8 +517,9 @@ private slots:
             l_Edition = std::make_unique<Edition>();
             l_Edition->Init();
         }
+        // Each file has a watch of its own: neither goes at a moment the other's removal tells.
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(l_LoginFile), 30000);
-        QVERIFY(!QFileInfo::exists(l_Folder + QStringLiteral("AccountLogin.lua")));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(l_Folder + QStringLiteral("AccountLogin.lua")), 30000);
     }
 
     void SixtyFourBitClientPutAside_data()
