@@ -178,4 +178,9 @@ namespace Kestavorn::TestKit
     {
         return QTest::qWaitFor([this, p_Count]() { return m_State->AnswerCount() >= p_Count; }, p_TimeoutMs);
     }
+
+    quint64 FakeHttpServer::BodyBytesSent() const
+    {
+        return m_State->BodyBytesSent();
+    }
 }

@@ -243,6 +243,11 @@ namespace Kestavorn::TestKit
         /// answer once its delay has passed): after it, a client that still listened would
         /// be receiving them.
         bool WaitForAnswers(int p_Count, int p_TimeoutMs = 10000);
+        /// The body bytes of every answer so far, error pages included (chunk framing is not).
+        /// A byte counts as it is handed to its socket, before Qt's or the kernel's buffers can
+        /// pass it on: whatever a client has received of a body by some moment, a read of this
+        /// after that moment counts it.
+        quint64 BodyBytesSent() const;
 
     private:
         std::unique_ptr<Detail::ServerState> m_State;

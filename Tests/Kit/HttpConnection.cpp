@@ -377,6 +377,7 @@ namespace Kestavorn::TestKit::Detail
 
     void HttpConnection::WriteBody(QByteArray const& p_Bytes)
     {
+        m_State.CountBodyBytes(p_Bytes.size());
         if (m_Fault.Chunked)
             m_Socket->write(QByteArray::number(p_Bytes.size(), 16) + "\r\n" + p_Bytes + "\r\n");
         else

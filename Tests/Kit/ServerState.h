@@ -6,6 +6,7 @@
 #include <QIODevice>
 #include <QMutex>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -64,6 +65,9 @@ namespace Kestavorn::TestKit::Detail
         /// Answers begun since the start (a delayed answer counts once its delay has passed).
         void RecordAnswer();
         int AnswerCount() const;
+        /// Counts body bytes about to be handed to a socket.
+        void CountBodyBytes(qint64 p_Bytes) { m_BodyBytes.fetch_add(quint64(p_Bytes)); }
+        quint64 BodyBytesSent() const { return m_BodyBytes.load(); }
 
     private:
         struct ArmedFault
@@ -84,6 +88,7 @@ namespace Kestavorn::TestKit::Detail
         QHash<QString, QList<ArmedFault>> m_Faults; ///< per path, in the order they apply
         QList<RecordedRequest> m_Requests;
         int m_Answers = 0;
+        std::atomic<quint64> m_BodyBytes{ 0 };
     };
 
     /// The type a file name's suffix gives; "application/octet-stream" for any other.

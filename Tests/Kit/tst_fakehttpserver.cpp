@@ -394,12 +394,20 @@ void TestFakeHttpServer::faults()
     QFETCH(QByteArray, contentRange);
 
     m_Server.SetFault(path, fault);
+    quint64 const l_SentBefore = m_Server.BodyBytesSent();
     QElapsedTimer l_Clock;
     l_Clock.start();
     Fetched const l_Fetched = Get(path, range);
     QVERIFY(l_Clock.elapsed() >= fault.DelayMs);
     QCOMPARE(l_Fetched.Status, status);
     QVERIFY(l_Fetched.Body == body);
+    // The answer's body, no head, no chunk framing. After some cut answers Qt asks once more by
+    // itself and may leave that answer part way.
+    quint64 const l_Sent = m_Server.BodyBytesSent() - l_SentBefore;
+    if (m_Server.Requests().size() == 1)
+        QCOMPARE(l_Sent, quint64(body.size()));
+    else
+        QVERIFY(l_Sent >= quint64(body.size()));
     QCOMPARE(!l_Fetched.ContentLength.isEmpty(), hasLength);
     QCOMPARE(l_Fetched.ContentRange, contentRange);
     // The reply's error is not checked: Qt 5.15 finishes some truncated replies without one.

@@ -214,13 +214,21 @@ namespace Kestavorn::Launcher
         if (!m_CurrentView)
             return;
         m_ApplicationContent->removeWidget(m_CurrentView);
+        // Hidden by hand before it loses its parent: the layout shows a widget it is given
+        // only later, at the next turn of the event loop, and that deferred show still runs
+        // after the view was taken out again. A view shown without a parent would become a
+        // window of its own; one hidden by hand is left alone.
+        m_CurrentView->hide();
         m_CurrentView->setParent(nullptr);
     }
 
     void FrameApplicationWidget::PlaceCurrentView()
     {
-        if (m_CurrentView)
-            m_ApplicationContent->addWidget(m_CurrentView, 0, 0);
+        if (!m_CurrentView)
+            return;
+        m_ApplicationContent->addWidget(m_CurrentView, 0, 0);
+        // The layout never shows a widget hidden by hand, as every view taken out was.
+        m_CurrentView->show();
     }
 
     void FrameApplicationWidget::RegisterApplication(ApplicationWidget* p_Entry)

@@ -504,9 +504,12 @@ private slots:
         else if (trigger == QLatin1String("game ended"))
         {
             l_Edition->SetRunningProcesses({ { m_Install + QStringLiteral("Wow.exe"), QString() } });
-            // The watch's own poll sees the game running: the files stay.
+            // Each file has a watch of its own, and a watch that never saw the game running keeps
+            // its file until it gives up waiting: the game ends once every watch has seen it.
+            // The watches poll on one interval, in turn, so that takes one sighting each.
+            int const l_Watches = TheEdition().Start == SignIn::LoginScreenAndScript ? 2 : 1;
             int const l_Seen = s_SeenRunning;
-            QTRY_VERIFY_WITH_TIMEOUT(s_SeenRunning > l_Seen, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(s_SeenRunning >= l_Seen + l_Watches, 20000);
             QVERIFY(QFileInfo::exists(l_LoginFile));
             l_Edition->SetRunningProcesses({});
         }
@@ -517,8 +520,9 @@ private slots:
             l_Edition = std::make_unique<Edition>();
             l_Edition->Init();
         }
+        // The two watches do not remove their files at one moment.
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(l_LoginFile), 30000);
-        QVERIFY(!QFileInfo::exists(l_Folder + QStringLiteral("AccountLogin.lua")));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(l_Folder + QStringLiteral("AccountLogin.lua")), 30000);
     }
 
     void SixtyFourBitClientPutAside_data()

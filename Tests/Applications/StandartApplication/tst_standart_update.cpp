@@ -666,8 +666,8 @@ private slots:
 
     /// Files of a few KiB, then a large one, from a host that paces every answer and falls
     /// silent in the large one: the speed shown is the bytes written over the time taken,
-    /// never the burst of a small file fetched in a few milliseconds, and it falls to 0 while
-    /// the host is silent.
+    /// never the burst of a small file fetched in a few milliseconds, at no sample more than
+    /// the host sent over the ring's span, and it falls to 0 while the host is silent.
     void SpeedShownFollowsThePacedBytes()
     {
         PacedRun const l_Paced;
@@ -691,7 +691,13 @@ private slots:
             Fault l_Fault = Fault::Throttle(l_Paced.BytesPerSecond);
             if (l_File.Path == l_Large)
                 l_Fault.StallAfterBytes = l_Paced.LargeBeforeSilence;
-            m_Service->ContentHost.SetFault(UpdateService::FilePath(s_Key, l_File), l_Fault);
+            // The size probe, which comes first, reads only the head: it gets no body, which the
+            // host would count as sent though no download writes it.
+            Fault l_Probe = l_Fault;
+            l_Probe.StallAfterBytes = 0;
+            QString const l_Path = UpdateService::FilePath(s_Key, l_File);
+            m_Service->ContentHost.SetFault(l_Path, l_Probe, 1);
+            m_Service->ContentHost.QueueFault(l_Path, l_Fault, -1);
         }
         PrepareInstalledGame(l_Missing);
         auto const l_Restore = SampleSpeedEvery(l_Paced.SampleMs);
@@ -699,8 +705,8 @@ private slots:
         TestEdition l_Edition;
         TaskRunner l_Runner(l_Edition);
         auto const l_Status = [&l_Edition] { return l_Edition.UISettingSnapshot().Status; };
-        quint64 l_Shown = 0;
-        auto const l_Watch = [&] { l_Shown = qMax(l_Shown, l_Status().BytesPerSecond); };
+        ShownSpeedCheck l_Check(m_Service->ContentHost, l_Paced.SampleMs);
+        auto const l_Watch = [&] { l_Check.Look(l_Edition.UISettingSnapshot()); };
         QVERIFY(StartEdition(l_Edition, l_Runner));
         QVERIFY(l_Runner.RunUntil(
             [&] {
@@ -715,9 +721,9 @@ private slots:
             },
             60000));
 
-        QVERIFY2(l_Shown <= l_Paced.MostSpeedShown(),
-                 qPrintable(QStringLiteral("%1 B/s shown, %2 at most").arg(l_Shown).arg(l_Paced.MostSpeedShown())));
-        QVERIFY(l_Shown > 0);
+        QVERIFY2(l_Check.Offence().isEmpty(), qPrintable(l_Check.Offence()));
+        QVERIFY(l_Check.Samples() > ApplicationUISetting::RateSampleCount);
+        QVERIFY(l_Check.MostShown() > 0);
         QCOMPARE(l_Status().State, quint32(Downloading));
         l_Edition.SuspendDownload();
     }

@@ -18,8 +18,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -71,9 +71,10 @@ namespace
     struct UpdateRun
     {
         QStringList Statuses;
-        QList<quint64> Speeds; ///< the speed of the UI record with each status
         QList<int> Progress;
         int Failures = 0;
+        /// Handed the UI record with each status; the self-update shows one at each speed sample.
+        std::function<void(ApplicationUISetting const&)> WatchRecord = [](ApplicationUISetting const&) {};
         std::unique_ptr<LauncherUpdater> Updater;
 
         UpdateRun()
@@ -81,7 +82,7 @@ namespace
             Updater = std::make_unique<LauncherUpdater>(
                 [this](QString p_Text) {
                     Statuses << p_Text;
-                    Speeds << Updater->UISettingSnapshot().Status.BytesPerSecond;
+                    WatchRecord(Updater->UISettingSnapshot());
                 },
                 [this](int p_Percent) { Progress << p_Percent; }, [this] { ++Failures; });
         }
@@ -272,8 +273,8 @@ private slots:
 
     /// Files of a few KiB, then a large one, from a host that paces every answer and falls
     /// silent in the large one: the speed in the status is the bytes written over the time
-    /// taken, never the burst of a small file fetched in a few milliseconds, and it falls to 0
-    /// while the host is silent.
+    /// taken, never the burst of a small file fetched in a few milliseconds, at no sample more
+    /// than the host sent over the ring's span, and it falls to 0 while the host is silent.
     void SpeedShownFollowsThePacedBytes()
     {
         PacedRun const l_Paced;
@@ -294,16 +295,17 @@ private slots:
         }
         auto const l_Restore = SampleSpeedEvery(l_Paced.SampleMs);
 
+        ShownSpeedCheck l_Check(m_Server, l_Paced.SampleMs); // outlives the run that feeds it
         UpdateRun l_Run;
+        l_Run.WatchRecord = [&l_Check](ApplicationUISetting const& p_Record) { l_Check.Look(p_Record); };
         l_Run.Updater->Init();
         QString const l_Part = Local(QStringLiteral("updating/KestavornLauncher.part"));
         QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(l_Part).size(), l_Paced.LargeBeforeSilence, 30000);
         QTRY_COMPARE_WITH_TIMEOUT(l_Run.Statuses.last(), s_Downloading + QStringLiteral(" 0 B/s "), 30000);
 
-        quint64 const l_Shown = *std::max_element(l_Run.Speeds.begin(), l_Run.Speeds.end());
-        QVERIFY2(l_Shown <= l_Paced.MostSpeedShown(),
-                 qPrintable(QStringLiteral("%1 B/s shown, %2 at most").arg(l_Shown).arg(l_Paced.MostSpeedShown())));
-        QVERIFY(l_Shown > 0);
+        QVERIFY2(l_Check.Offence().isEmpty(), qPrintable(l_Check.Offence()));
+        QVERIFY(l_Check.Samples() > ApplicationUISetting::RateSampleCount);
+        QVERIFY(l_Check.MostShown() > 0);
         QCOMPARE(l_Run.Outcome(), LauncherUpdateOutcome::Checking);
     }
 

@@ -10,6 +10,7 @@
 #include "PluginHost.h"
 #include "RunningLauncher.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 using namespace Kestavorn::Launcher;
 using Kestavorn::HostTests::RunningLauncher;
@@ -77,7 +79,42 @@ namespace
             l_Length += l_Widget->styleSheet().size();
         return l_Length;
     }
+
+    /// Lets the event loop run what was queued so far, such as the deferred show a layout posts
+    /// for a widget placed in it: posted events are delivered in the order they were posted.
+    bool RunQueuedWork()
+    {
+        auto const l_Reached = std::make_shared<bool>(false);
+        QMetaObject::invokeMethod(
+            qApp, [l_Reached] { *l_Reached = true; }, Qt::QueuedConnection);
+        return QTest::qWaitFor([l_Reached] { return *l_Reached; }, 30000);
+    }
+
+    /// The classes of the windows on screen, in one line.
+    QString VisibleWindows()
+    {
+        QStringList l_Visible;
+        for (QWidget* l_Widget : QApplication::topLevelWidgets())
+        {
+            if (l_Widget->isVisible())
+                l_Visible << QString::fromLatin1(l_Widget->metaObject()->className());
+        }
+        return l_Visible.join(QStringLiteral(", "));
+    }
+
+    /// One step within one turn of the event loop: an edition's record turning to another kind
+    /// of view, with a poll that sees it where the name says so, or a click on an entry.
+    enum class Step
+    {
+        ShownPolledAsInstallOrLocate,
+        ShownTurnsToMain,
+        OtherPolledAsInstallOrLocate,
+        ClickShown,
+        ClickOther
+    };
 }
+
+Q_DECLARE_METATYPE(QList<Step>)
 
 /// The five editions on the page: the first is shown, the others are not. The tests tick the poll
 /// by hand.
@@ -278,6 +315,71 @@ private slots:
         QCOMPARE(m_Page->GetCurrentView(), m_Page->GetView(m_Other, InstallOrLocate));
         QVERIFY(m_Other->IsToggled());
         QVERIFY(!m_Shown->IsToggled());
+    }
+
+    void ViewsTakenOutNeverBecomeWindows_data()
+    {
+        QTest::addColumn<QList<Step>>("steps");
+        using S = Step;
+        QTest::newRow("a poll's swap, then a click on another entry")
+            << QList<Step>{ S::ShownPolledAsInstallOrLocate, S::ClickOther };
+        QTest::newRow("a poll's swap, then a click on the entry, whose kind changed again")
+            << QList<Step>{ S::ShownPolledAsInstallOrLocate, S::ShownTurnsToMain, S::ClickShown };
+        QTest::newRow("a click, then a poll's swap") << QList<Step>{ S::ClickOther, S::OtherPolledAsInstallOrLocate };
+        QTest::newRow("two clicks") << QList<Step>{ S::ClickOther, S::ClickShown };
+        QTest::newRow("a poll's swap, then a click on the entry: the same view back")
+            << QList<Step>{ S::ShownPolledAsInstallOrLocate, S::ClickShown };
+    }
+
+    /// Views placed and taken out within one turn of the event loop, as a click that comes
+    /// with a poll's swap does: the view on screen is shown inside the page, and no other view
+    /// is shown anywhere, as a window of its own least of all.
+    void ViewsTakenOutNeverBecomeWindows()
+    {
+        QFETCH(QList<Step>, steps);
+        MainWindow* l_Window = m_Launcher->Window.get();
+        l_Window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(l_Window));
+        QVERIFY(RunQueuedWork());
+
+        for (Step l_Step : steps)
+        {
+            switch (l_Step)
+            {
+                case Step::ShownPolledAsInstallOrLocate:
+                    SetView(m_Shown->GetApplication(), InstallOrLocate);
+                    m_Page->OnTimerComplete();
+                    break;
+                case Step::ShownTurnsToMain:
+                    // No poll: only a click sees it.
+                    SetView(m_Shown->GetApplication(), Main);
+                    break;
+                case Step::OtherPolledAsInstallOrLocate:
+                    SetView(m_Other->GetApplication(), InstallOrLocate);
+                    m_Page->OnTimerComplete();
+                    break;
+                case Step::ClickShown:
+                    m_Shown->Trigger(-1);
+                    break;
+                case Step::ClickOther:
+                    m_Other->Trigger(-1);
+                    break;
+            }
+        }
+        QVERIFY(RunQueuedWork());
+
+        QCOMPARE(VisibleWindows(), QString::fromLatin1(MainWindow::staticMetaObject.className()));
+        ApplicationStateView* l_Current = m_Page->GetCurrentView();
+        QVERIFY(l_Current->isVisible());
+        QCOMPARE(l_Current->window(), l_Window);
+        for (ApplicationWidget* l_Entry : m_Page->GetApplicationList()->GetApplicationWidgets())
+        {
+            for (quint32 l_Kind : { Loading, InstallOrLocate, Main })
+            {
+                ApplicationStateView* l_View = m_Page->GetView(l_Entry, l_Kind);
+                QVERIFY2(l_View == l_Current || !l_View->isVisible(), qPrintable(l_View->metaObject()->className()));
+            }
+        }
     }
 
     void PollVisitsEntriesInListOrder()
