@@ -908,9 +908,10 @@ private slots:
             QSKIP("this system has no process folder of process 1");
         QString const l_Plain = QStringLiteral("Data/plain.dat");
         PrepareInstalledGame({ { l_Plain, Damage::Corrupt } });
-        // The first pass's download lasts a few pace ticks, long enough for samples of its speed.
+        // The first pass's download lasts about a second, long enough for samples of its speed
+        // however late a loaded machine runs their clock.
         m_Service->ContentHost.SetFault(UpdateService::FilePath(s_Key, FileOf(m_Files, l_Plain)),
-                                        Fault::Throttle(4 * 1024 * 1024));
+                                        Fault::Throttle(1024 * 1024));
         auto const l_Restore = SampleSpeedEvery(20);
         TestEdition l_Edition;
         TaskRunner l_Runner(l_Edition);
