@@ -8,6 +8,7 @@
 #include "WindowlessServices.h"
 
 #include <QPluginLoader>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace Kestavorn::Launcher;
@@ -22,6 +23,14 @@ namespace
     }
 
     QStringList const s_AllSix{ "Play_WTLK", "Play_Cataclysm", "Play_MoP", "Play_WoD", "Play_Legion", "Play_BC" };
+
+    /// Ends and joins the editions' workers, which read the settings through the host services.
+    void StopWorkers()
+    {
+        Windowless::Running() = false;
+        AsyncThread::JoinAll();
+        Windowless::Running() = true;
+    }
 }
 
 class EditionPluginsTest : public QObject
@@ -31,9 +40,7 @@ class EditionPluginsTest : public QObject
 private slots:
     void cleanup()
     {
-        Windowless::Running() = false;
-        AsyncThread::JoinAll();
-        Windowless::Running() = true;
+        StopWorkers();
         Windowless::Messages().clear();
     }
 
@@ -95,6 +102,8 @@ private slots:
         QVERIFY(l_Server.Start());
         qputenv("KESTAVORN_UPDATE_URL", l_Server.BaseUrl().toString().toUtf8());
         LauncherHome l_Home;
+        // The workers of the editions loaded end before the settings of this home go.
+        auto const l_Workers = qScopeGuard(StopWorkers);
         for (QString const& l_Base : s_AllSix)
         {
             QVERIFY(QFile::copy(ShippedPlugin(l_Base),
