@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PluginHost.h"
+#include "TaskPump.h"
 
 #include <QStringList>
 
@@ -16,6 +17,15 @@ namespace Kestavorn::HostTests
         {
             static std::atomic<bool> s_Running{ true };
             return s_Running;
+        }
+
+        /// Ends and joins every worker, then lets new ones run: a test's plug-ins read the
+        /// settings of its home through the host services, so their workers end before it goes.
+        static void StopWorkers()
+        {
+            Running() = false;
+            Launcher::AsyncThread::JoinAll();
+            Running() = true;
         }
 
         static QStringList& Messages()

@@ -23,14 +23,6 @@ namespace
     }
 
     QStringList const s_AllSix{ "Play_WTLK", "Play_Cataclysm", "Play_MoP", "Play_WoD", "Play_Legion", "Play_BC" };
-
-    /// Ends and joins the editions' workers, which read the settings through the host services.
-    void StopWorkers()
-    {
-        Windowless::Running() = false;
-        AsyncThread::JoinAll();
-        Windowless::Running() = true;
-    }
 }
 
 class EditionPluginsTest : public QObject
@@ -40,7 +32,7 @@ class EditionPluginsTest : public QObject
 private slots:
     void cleanup()
     {
-        StopWorkers();
+        Windowless::StopWorkers();
         Windowless::Messages().clear();
     }
 
@@ -103,7 +95,7 @@ private slots:
         qputenv("KESTAVORN_UPDATE_URL", l_Server.BaseUrl().toString().toUtf8());
         LauncherHome l_Home;
         // The workers of the editions loaded end before the settings of this home go.
-        auto const l_Workers = qScopeGuard(StopWorkers);
+        auto const l_Workers = qScopeGuard(Windowless::StopWorkers);
         for (QString const& l_Base : s_AllSix)
         {
             QVERIFY(QFile::copy(ShippedPlugin(l_Base),

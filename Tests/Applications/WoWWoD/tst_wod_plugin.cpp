@@ -8,6 +8,7 @@
 #include "WindowlessServices.h"
 
 #include <QPluginLoader>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -41,9 +42,7 @@ class WoDPluginTest : public QObject
 private slots:
     void cleanup()
     {
-        Windowless::Running() = false;
-        AsyncThread::JoinAll();
-        Windowless::Running() = true;
+        Windowless::StopWorkers();
         Windowless::Messages().clear();
     }
 
@@ -77,6 +76,8 @@ private slots:
         qputenv("KESTAVORN_UPDATE_URL", l_Server.BaseUrl().toString().toUtf8());
         qputenv("KESTAVORN_MODULE_CACHE", l_Cache.path().toUtf8());
         LauncherHome l_Home;
+        // The edition's worker ends before the settings of this home go.
+        auto const l_Worker = qScopeGuard(Windowless::StopWorkers);
         QVERIFY(QFile::copy(ShippedPlugin(), l_Home.FilePath(QStringLiteral("Apps/libPlay_WoD.so"))));
 
         Application* l_WoD = LoadApplicationPlugin(QStringLiteral("Play_WoD"), Windowless::Services(), nullptr);
