@@ -47,6 +47,18 @@ namespace Kestavorn::Launcher
             return false;
         }
 
+        /// The exit code of a start the guard turned away, before anything is made: 0, in
+        /// silence, where another launcher runs; 1, with the cause on standard error, where the
+        /// guard could not be set up.
+        int RefusedStartCode(SingleInstanceGuard const& p_Guard)
+        {
+            if (p_Guard.Failure().isEmpty())
+                return 0;
+            std::fprintf(stderr, "KestavornLauncher: the single-instance guard cannot be set up: %s.\n",
+                         qUtf8Printable(p_Guard.Failure()));
+            return 1;
+        }
+
         void SetApplicationIdentity()
         {
             QCoreApplication::setOrganizationDomain(Platform::OrganisationDomain());
@@ -110,7 +122,7 @@ namespace Kestavorn::Launcher
 
         auto l_Guard = std::make_unique<SingleInstanceGuard>(Platform::InstanceKey());
         if (!l_Guard->TryToRun())
-            return 0;
+            return RefusedStartCode(*l_Guard);
         LauncherRestart::SetInstanceGuard(l_Guard.get());
 
         SetApplicationIdentity();
