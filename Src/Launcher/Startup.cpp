@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include "EndSignals.h"
 #include "Global.h"
 #include "LauncherRestart.h"
 #include "Log.h"
@@ -82,6 +83,18 @@ namespace Kestavorn::Launcher
             StopLogWriter();
             qInstallMessageHandler(nullptr);
         }
+
+        /// The system asks the launcher to end (a session's end, kill, Ctrl+C): it ends as its
+        /// Quit entry ends it, the main window closed with its geometry saved, also while it is
+        /// hidden in the tray. The event loop ends even where another window stays open, or
+        /// where no main window exists yet.
+        void EndAsTheQuitEntryDoes(int p_Signal)
+        {
+            qWarning().noquote() << QStringLiteral("Ending on the system's signal %1").arg(p_Signal);
+            if (MainWindow* const l_Main = MainWindow::Instance.load())
+                l_Main->close();
+            QCoreApplication::quit();
+        }
     }
 
     namespace
@@ -132,6 +145,10 @@ namespace Kestavorn::Launcher
         // OpenGL stack (with the software renderer, tens of milliseconds of the start).
         QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
         auto l_Application = std::make_unique<QApplication>(p_Argc, p_Argv);
+        // Caught until the application object goes: a second signal during the shut-down
+        // below ends the process at once.
+        auto l_EndSignals = std::make_unique<Platform::EndSignals>();
+        QObject::connect(l_EndSignals.get(), &Platform::EndSignals::EndAsked, &EndAsTheQuitEntryDoes);
         WindowReport::StartWhenAsked();
         LoadWindowResources();
         QString l_WorkingFolder = Platform::WorkingFolder();
@@ -164,6 +181,7 @@ namespace Kestavorn::Launcher
         delete Global::Config;
         Global::Config = nullptr;
         StopLogging();
+        l_EndSignals.reset();
         l_Application.reset();
         LauncherRestart::SetInstanceGuard(nullptr);
         l_Guard.reset();

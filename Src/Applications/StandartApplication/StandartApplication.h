@@ -239,6 +239,8 @@ namespace Kestavorn::Launcher
         // Passes and the download lock (StandartApplication.cpp).
         void BeginPass();
         void EndPass();
+        /// Stops the running download, if any; the pass does not go on by itself after it.
+        void StopDownload();
         /// Whether this pass now holds the download lock: taken in one atomic host call.
         bool TakeDownloadLock();
         void ReleaseDownloadLock();
@@ -266,8 +268,8 @@ namespace Kestavorn::Launcher
         /// Writes the removals from the download lists recorded so far; waits for a commit
         /// under way on the worker thread, whose removal is written with them.
         void SaveListRemovals();
-        /// The launcher is quitting, its workers about to end: what is recorded is written,
-        /// and so is every removal a commit still records.
+        /// The launcher is quitting, its workers about to end: the running download stops,
+        /// what is recorded is written, and so is every removal a commit still records.
         void OnLauncherQuitting();
 
         // Downloads (StandartApplicationDownload.cpp).
