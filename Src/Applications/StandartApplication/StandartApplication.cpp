@@ -223,6 +223,14 @@ namespace Kestavorn::Launcher
         m_ListRemovals.Save();
     }
 
+    void StandartApplication::SaveDueListRemovals()
+    {
+        EnqueueAsync([this] {
+            QMutexLocker l_Lock(&m_InstallFilesMutex);
+            m_ListRemovals.SaveDue();
+        });
+    }
+
     void StandartApplication::OnLauncherQuitting()
     {
         // Now, while the launcher's threads still run: the edition is destroyed only once the

@@ -268,6 +268,9 @@ namespace Kestavorn::Launcher
         /// Writes the removals from the download lists recorded so far; waits for a commit
         /// under way on the worker thread, whose removal is written with them.
         void SaveListRemovals();
+        /// The removals' clock finds a save due: it runs on the worker thread, after a commit
+        /// under way, so that the GUI thread never waits for a commit's flush.
+        void SaveDueListRemovals();
         /// The launcher is quitting, its workers about to end: the running download stops,
         /// what is recorded is written, and so is every removal a commit still records.
         void OnLauncherQuitting();
@@ -357,8 +360,9 @@ namespace Kestavorn::Launcher
         QMutex m_InstallFilesMutex;
         /// The lines of the files put in place, still to leave their lists; guarded by
         /// m_InstallFilesMutex. A commit records one only while its pass is live, and every end
-        /// of a list or a pass writes them, before the next pass can read or write a list.
-        DownloadListRemovals m_ListRemovals;
+        /// of a list or a pass writes them, before the next pass can read or write a list. Its
+        /// clock runs on the GUI thread, and the saves it asks for on the worker thread.
+        DownloadListRemovals m_ListRemovals{ {}, [this] { SaveDueListRemovals(); } };
 #ifndef KESTAVORN_EARLIER_FRAMEWORK
         std::shared_ptr<CASC::CASCApplication> m_CASCEngine;
         QMutex m_CASCEngineMutex;
