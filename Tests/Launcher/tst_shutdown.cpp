@@ -15,11 +15,10 @@
 #include <QtTest>
 
 #include <csignal>
-
 #include <sys/types.h>
 
-using Kestavorn::TestKit::Fault;
 using Kestavorn::TestKit::FakeHttpServer;
+using Kestavorn::TestKit::Fault;
 
 namespace
 {
@@ -65,14 +64,14 @@ namespace
             {
                 bool const l_IsLarge = l_Index == SmallFiles;
                 QString const l_Path = l_IsLarge ? Large : QStringLiteral("Stream/small-%1.dat").arg(l_Index);
-                QByteArray const l_Content =
-                    l_IsLarge ? QByteArray(LargeBytes, 'L') : l_Path.toUtf8().repeated(64);
+                QByteArray const l_Content = l_IsLarge ? QByteArray(LargeBytes, 'L') : l_Path.toUtf8().repeated(64);
                 QString const l_Location = QStringLiteral("files/") + l_Path;
                 l_Entries.append(QJsonObject{
                     { QStringLiteral("path"), l_Path },
                     { QStringLiteral("location"), l_Location },
                     { QStringLiteral("md5"),
-                      QString::fromLatin1(QCryptographicHash::hash(l_Content, QCryptographicHash::Md5).toHex().toUpper()) },
+                      QString::fromLatin1(
+                          QCryptographicHash::hash(l_Content, QCryptographicHash::Md5).toHex().toUpper()) },
                     { QStringLiteral("flags"), 0 } });
                 QString const l_Served = QLatin1Char('/') + Key + QLatin1Char('/') + l_Location;
                 p_Server.SetFile(l_Served, l_Content);
@@ -86,7 +85,8 @@ namespace
                   QJsonArray{ QJsonObject{ { QStringLiteral("tag"), QStringLiteral("enUS") },
                                            { QStringLiteral("name"), QStringLiteral("English") } } } },
                 { QStringLiteral("content"), QJsonObject{ { QStringLiteral("base_mac"), QJsonArray() } } },
-                { QStringLiteral("streamed_content"), l_Entries } };
+                { QStringLiteral("streamed_content"), l_Entries }
+            };
             p_Server.SetFile(QStringLiteral("/update/") + Key + QStringLiteral("/version.json"), R"({"build":"b1"})");
             p_Server.SetFile(QStringLiteral("/update/") + Key + QStringLiteral("/builds/b1/info.json"),
                              QJsonDocument(l_Manifest).toJson());
@@ -133,7 +133,8 @@ namespace
         SingleInstanceGuard{ l_Key }; // drops a stale segment
         // A semaphore opened for creation is removed, with its key file, as it goes.
         for (char const* l_Salt : { "_memLockKey", "_sharedmemKey" })
-            QSystemSemaphore(SingleInstanceGuard::GenerateKeyHash(l_Key, QString::fromLatin1(l_Salt)), 1, QSystemSemaphore::Create);
+            QSystemSemaphore(SingleInstanceGuard::GenerateKeyHash(l_Key, QString::fromLatin1(l_Salt)), 1,
+                             QSystemSemaphore::Create);
         qunsetenv("KESTAVORN_INSTANCE_KEY");
         qputenv("TMPDIR", l_Tmp);
     }
@@ -222,7 +223,8 @@ private slots:
         QString const l_Install = l_Folders.filePath(QStringLiteral("install"));
         QString const l_Temporary = l_Folders.filePath(QStringLiteral("tmp"));
         QString const l_Stage = qEnvironmentVariable("KESTAVORN_STAGE_DIR");
-        QVERIFY(QFile::link(l_Stage + QStringLiteral("/Apps/libPlay_WTLK.so"), l_Home + QStringLiteral("/Apps/libPlay_WTLK.so")));
+        QVERIFY(QFile::link(l_Stage + QStringLiteral("/Apps/libPlay_WTLK.so"),
+                            l_Home + QStringLiteral("/Apps/libPlay_WTLK.so")));
         QVERIFY(QFile::setPermissions(l_Folders.filePath(QStringLiteral("runtime")),
                                       QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
         RememberSignIn(l_Home, l_Edition.InstalledInto(l_Install));
@@ -253,7 +255,8 @@ private slots:
 
         // Every small file is in place, and the large one has begun.
         QString const l_LargePart = QDir(l_Install).filePath(l_Edition.Large + QStringLiteral(".part"));
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(l_LargePart).size() > 0 || l_Launcher.state() == QProcess::NotRunning, 180000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(l_LargePart).size() > 0 || l_Launcher.state() == QProcess::NotRunning,
+                                 180000);
         QCOMPARE(l_Launcher.state(), QProcess::Running);
         QCOMPARE(l_Edition.NotInPlace(l_Install), QStringList{ l_Edition.Large });
 

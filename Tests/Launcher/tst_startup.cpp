@@ -6,11 +6,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <vector>
-
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -34,7 +34,8 @@ namespace
     /// The names at the file system's root.
     QStringList RootEntries()
     {
-        return QDir(QStringLiteral("/")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        return QDir(QStringLiteral("/"))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
 
     enum class TemporaryFolder
@@ -190,38 +191,44 @@ private slots:
         QTemporaryDir l_Output;
         // An ordinary user reaches both, and may write the working folder.
         for (QTemporaryDir const* l_Folder : { &l_World, &l_Output })
-            QVERIFY(QFile::setPermissions(l_Folder->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                                                  | QFileDevice::ReadOther | QFileDevice::ExeOther));
+            QVERIFY(QFile::setPermissions(l_Folder->path(),
+                                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                              | QFileDevice::ReadOther | QFileDevice::ExeOther));
         QDir const l_Root(l_World.path());
         QString const l_Home = l_Root.filePath(QStringLiteral("home"));
         QVERIFY(l_Root.mkdir(QStringLiteral("home")));
-        QVERIFY(QFile::setPermissions(l_Home, QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther));
+        QVERIFY(::chmod(QFile::encodeName(l_Home).constData(), 0777) == 0);
         QString const l_Temporary = l_Root.filePath(QStringLiteral("tmp"));
         if (temporary == TemporaryFolder::AFile)
             QVERIFY(Kestavorn::TestKit::WriteFile(l_Temporary, QByteArray(), 0666));
         else if (temporary == TemporaryFolder::NotWritable)
         {
             QVERIFY(l_Root.mkdir(QStringLiteral("tmp")));
-            QVERIFY(QFile::setPermissions(l_Temporary, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
-                                                           | QFileDevice::ExeOther));
+            QVERIFY(QFile::setPermissions(l_Temporary,
+                                          QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                              | QFileDevice::ExeOther));
         }
 
         QProcessEnvironment l_Env = QProcessEnvironment::systemEnvironment();
         l_Env.insert(QStringLiteral("KESTAVORN_HOME"), l_Home);
         l_Env.insert(QStringLiteral("KESTAVORN_INSTANCE_KEY"),
-                     QStringLiteral("KestavornStartupTest-%1-%2").arg(QCoreApplication::applicationPid()).arg(QTest::currentDataTag()));
+                     QStringLiteral("KestavornStartupTest-%1-%2")
+                         .arg(QCoreApplication::applicationPid())
+                         .arg(QTest::currentDataTag()));
         l_Env.insert(QStringLiteral("TMPDIR"), l_Temporary);
         l_Env.insert(QStringLiteral("HOME"), l_Home);
         for (char const* l_Name : { "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR" })
             l_Env.insert(QString::fromLatin1(l_Name), l_Home);
         // Nothing is asked of the service; were the launcher to run, it would reach nothing.
         l_Env.insert(QStringLiteral("KESTAVORN_API_URL"), Kestavorn::TestKit::RefusingUrl(QStringLiteral("/api")));
-        l_Env.insert(QStringLiteral("KESTAVORN_UPDATE_URL"), Kestavorn::TestKit::RefusingUrl(QStringLiteral("/update")));
+        l_Env.insert(QStringLiteral("KESTAVORN_UPDATE_URL"),
+                     Kestavorn::TestKit::RefusingUrl(QStringLiteral("/update")));
         QStringList const l_WorldBefore = Snapshot(l_World.path());
         QStringList const l_RootBefore = RootEntries();
 
-        ProgramRun const l_Run = RunProgram(qEnvironmentVariable("KESTAVORN_STAGE_DIR") + QStringLiteral("/KestavornLauncher"),
-                                            l_Env, l_Home, l_Output.path(), !asRoot);
+        ProgramRun const l_Run =
+            RunProgram(qEnvironmentVariable("KESTAVORN_STAGE_DIR") + QStringLiteral("/KestavornLauncher"), l_Env,
+                       l_Home, l_Output.path(), !asRoot);
 
         QCOMPARE(l_Run.ExitCode, 1);
         QCOMPARE(l_Run.Output, QByteArray());

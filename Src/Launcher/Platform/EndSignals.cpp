@@ -5,9 +5,8 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <iterator>
-
 #include <fcntl.h>
+#include <iterator>
 #include <unistd.h>
 
 namespace Kestavorn::Platform
@@ -40,13 +39,13 @@ namespace Kestavorn::Platform
         /// non-interactive shell runs in the background).
         bool StartedIgnored(int p_Signal)
         {
-            struct sigaction l_Current{};
+            struct sigaction l_Current = {};
             return ::sigaction(p_Signal, nullptr, &l_Current) == 0 && l_Current.sa_handler == SIG_IGN;
         }
 
         void CatchEndSignals()
         {
-            struct sigaction l_Action{};
+            struct sigaction l_Action = {};
             l_Action.sa_handler = OnEndSignal;
             // Not interrupted by one another, and no system call of the program fails for them.
             l_Action.sa_flags = SA_RESTART;
@@ -56,7 +55,8 @@ namespace Kestavorn::Platform
             for (std::size_t l_Index = 0; l_Index < std::size(s_EndSignals); ++l_Index)
             {
                 int const l_Signal = s_EndSignals[l_Index];
-                s_Caught[l_Index] = !StartedIgnored(l_Signal) && ::sigaction(l_Signal, &l_Action, &s_Previous[l_Index]) == 0;
+                s_Caught[l_Index] =
+                    !StartedIgnored(l_Signal) && ::sigaction(l_Signal, &l_Action, &s_Previous[l_Index]) == 0;
             }
         }
 

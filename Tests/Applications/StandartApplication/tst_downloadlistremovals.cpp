@@ -6,9 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <thread>
-
 #include <sys/stat.h>
+#include <thread>
 
 using namespace Kestavorn::Launcher;
 using namespace Kestavorn::TestKit;

@@ -11,7 +11,7 @@ namespace
 {
     void (*HandlerOf(int p_Signal))(int)
     {
-        struct sigaction l_Action{};
+        struct sigaction l_Action = {};
         ::sigaction(p_Signal, nullptr, &l_Action);
         return l_Action.sa_handler;
     }
