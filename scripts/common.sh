@@ -13,10 +13,11 @@ kestavorn_configure() {
 # ccache hits across clones in other folders.
 export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
 
-# The ids of the launcher and updater programs of a stage folder ($1) that run for the working
-# folder $2 (their KESTAVORN_HOME), whatever their session: a launcher that restarts itself
-# (sign-out, self-update) starts its successor detached. Shell builtins only: a scan that
-# started a program per process took tens of seconds on a loaded machine.
+# The ids of the launcher and updater programs of a stage folder ($1) whose environment holds
+# the entry $2 (such as KESTAVORN_HOME=/some/folder, or the run command's KESTAVORN_RUN_ID=...),
+# whatever their session: a launcher that restarts itself (sign-out, self-update) starts its
+# successor detached, with its own environment. Shell builtins only: a scan that started a
+# program per process took tens of seconds on a loaded machine.
 kestavorn_launchers_of() {
     local proc entry
     local -a environment
@@ -25,7 +26,7 @@ kestavorn_launchers_of() {
         [[ $proc/exe -ef $1/KestavornLauncher || $proc/exe -ef $1/KestavornUpdater ]] || continue
         { mapfile -d '' -t environment <"$proc/environ"; } 2>/dev/null || continue
         for entry in "${environment[@]}"; do
-            if [ "$entry" = "KESTAVORN_HOME=$2" ]; then
+            if [ "$entry" = "$2" ]; then
                 echo "${proc#/proc/}"
                 break
             fi
@@ -46,15 +47,15 @@ kestavorn_has_web_browser() {
     return 1
 }
 
-# Returns once no launcher of the stage folder $1 runs for the working folder $2.
+# Returns once no launcher of the stage folder $1 with the environment entry $2 runs.
 kestavorn_wait_for_launchers() {
     while [ -n "$(kestavorn_launchers_of "$1" "$2")" ]; do
         sleep 1
     done
 }
 
-# Ends every launcher of the stage folder $1 running for the working folder $2: asked first,
-# killed if one is still there after five seconds.
+# Ends every launcher of the stage folder $1 with the environment entry $2: asked first (SIGTERM,
+# which the launcher takes as its Quit), killed if one is still there after five seconds.
 kestavorn_stop_launchers() {
     local pids
     pids=$(kestavorn_launchers_of "$1" "$2")

@@ -3,8 +3,10 @@
 # builds what running needs, starts the service and opens the launcher (under Xvfb when there
 # is no display). Service URLs already set in the environment are kept; KESTAVORN_HOME, when
 # set, must name an existing folder. "--no-throttle" goes to the demo service; the other
-# arguments go to the launcher. The service stays up while a launcher of the working folder
-# runs (a launcher that restarts itself included) and stops with the last one, or on Ctrl+C.
+# arguments go to the launcher. A run where a launcher of the same instance key runs already
+# says so and ends before it starts anything. The service stays up while a launcher this run
+# started runs (or one that it restarted into) and stops with the last one, or on Ctrl+C,
+# which ends those launchers and no other.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${KESTAVORN_BUILD_DIR:-$root/build}
@@ -14,7 +16,25 @@ build_dir=${KESTAVORN_BUILD_DIR:-$root/build}
 # An existing build keeps the configuration it was given.
 [ -f "$build_dir/CMakeCache.txt" ] || kestavorn_configure "$build_dir"
 cmake --build "$build_dir" --parallel "${KESTAVORN_JOBS:-$(nproc)}" \
-    --target KestavornLauncher kestavorn_editions kestavorn_fake_service kestavorn_translations
+    --target KestavornLauncher kestavorn_editions kestavorn_fake_service kestavorn_translations \
+    kestavorn_instance_check
+
+# The launcher would end at once, in silence, beside another of its instance key.
+instance_check=0
+"$build_dir/tools/kestavorn_instance_check" || instance_check=$?
+if [ "$instance_check" -eq 3 ]; then
+    if [ -n "${KESTAVORN_INSTANCE_KEY:-}" ]; then
+        instance="of the instance key \"$KESTAVORN_INSTANCE_KEY\" (KESTAVORN_INSTANCE_KEY)"
+    else
+        instance="of this user's default instance key"
+    fi
+    echo "A launcher $instance runs already: end it first, or set KESTAVORN_INSTANCE_KEY to another" \
+         "name to run another launcher beside it." >&2
+    exit 1
+elif [ "$instance_check" -ne 0 ]; then
+    echo "The launcher cannot start here (see the line above)." >&2
+    exit 1
+fi
 
 service_arguments=()
 launcher_arguments=()
@@ -25,11 +45,17 @@ for argument in "$@"; do
     esac
 done
 
+# Marks the launchers of this run: a launcher that restarts itself hands its environment on.
+KESTAVORN_RUN_ID=$$-$(date +%s%N)
+export KESTAVORN_RUN_ID
+run_mark=KESTAVORN_RUN_ID=$KESTAVORN_RUN_ID
+
 cleanup=()
 # Run last-registered first, so that the launchers end before the service they use.
 trap 'for ((step = ${#cleanup[@]} - 1; step >= 0; step--)); do eval "${cleanup[step]}"; done' EXIT
 # Ctrl+C reaches the launcher this script started, not one that restarted itself in a session
-# of its own: the cleanup ends that one too. Told first, since the cleanup takes a moment.
+# of its own: the cleanup ends that one too, by the same signal as kill's, which the launcher
+# takes as its Quit. Told first, since the cleanup takes a moment.
 stopping() { echo "Stopping: the launchers of this run end, then the demo service." || true; }
 trap 'stopping; exit 130' INT
 trap 'stopping; exit 143' TERM
@@ -151,7 +177,7 @@ INFO
 
 stage=$build_dir/stage
 launcher=$stage/KestavornLauncher
-cleanup+=('kestavorn_stop_launchers "$stage" "$KESTAVORN_HOME"')
+cleanup+=('kestavorn_stop_launchers "$stage" "$run_mark"')
 if [ "${QT_QPA_PLATFORM:-}" = offscreen ] || [ -n "${DISPLAY:-}" ]; then
     if [ -n "${DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != offscreen ]; then
         echo "  window:         on display $DISPLAY"
@@ -159,7 +185,7 @@ if [ "${QT_QPA_PLATFORM:-}" = offscreen ] || [ -n "${DISPLAY:-}" ]; then
         echo "  window:         none (QT_QPA_PLATFORM=offscreen)"
     fi
     "$launcher" ${launcher_arguments[@]+"${launcher_arguments[@]}"} || true
-    kestavorn_wait_for_launchers "$stage" "$KESTAVORN_HOME"
+    kestavorn_wait_for_launchers "$stage" "$run_mark"
 else
     # No display: a virtual one, which no screen shows; its number is known once it runs. It
     # stays up while a launcher that restarted itself uses it.
@@ -171,6 +197,6 @@ else
         shift 3
         . "$root/scripts/common.sh"
         "$launcher" "$@" || true
-        kestavorn_wait_for_launchers "$stage" "$KESTAVORN_HOME"' \
+        kestavorn_wait_for_launchers "$stage" "KESTAVORN_RUN_ID=$KESTAVORN_RUN_ID"' \
         run "$root" "$stage" "$launcher" ${launcher_arguments[@]+"${launcher_arguments[@]}"}
 fi

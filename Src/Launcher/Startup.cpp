@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include "EndSignals.h"
 #include "Global.h"
 #include "LauncherRestart.h"
 #include "Log.h"
@@ -47,6 +48,18 @@ namespace Kestavorn::Launcher
             return false;
         }
 
+        /// The exit code of a start the guard turned away, before anything is made: 0, in
+        /// silence, where another launcher runs; 1, with the cause on standard error, where the
+        /// guard could not be set up.
+        int RefusedStartCode(SingleInstanceGuard const& p_Guard)
+        {
+            if (p_Guard.Failure().isEmpty())
+                return 0;
+            std::fprintf(stderr, "KestavornLauncher: the single-instance guard cannot be set up: %s.\n",
+                         qUtf8Printable(p_Guard.Failure()));
+            return 1;
+        }
+
         void SetApplicationIdentity()
         {
             QCoreApplication::setOrganizationDomain(Platform::OrganisationDomain());
@@ -69,6 +82,18 @@ namespace Kestavorn::Launcher
         {
             StopLogWriter();
             qInstallMessageHandler(nullptr);
+        }
+
+        /// The system asks the launcher to end (a session's end, kill, Ctrl+C): it ends as its
+        /// Quit entry ends it, the main window closed with its geometry saved, also while it is
+        /// hidden in the tray. The event loop ends even where another window stays open, or
+        /// where no main window exists yet.
+        void EndAsTheQuitEntryDoes(int p_Signal)
+        {
+            qWarning().noquote() << QStringLiteral("Ending on the system's signal %1").arg(p_Signal);
+            if (MainWindow* const l_Main = MainWindow::Instance.load())
+                l_Main->close();
+            QCoreApplication::quit();
         }
     }
 
@@ -110,7 +135,7 @@ namespace Kestavorn::Launcher
 
         auto l_Guard = std::make_unique<SingleInstanceGuard>(Platform::InstanceKey());
         if (!l_Guard->TryToRun())
-            return 0;
+            return RefusedStartCode(*l_Guard);
         LauncherRestart::SetInstanceGuard(l_Guard.get());
 
         SetApplicationIdentity();
@@ -120,6 +145,10 @@ namespace Kestavorn::Launcher
         // OpenGL stack (with the software renderer, tens of milliseconds of the start).
         QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
         auto l_Application = std::make_unique<QApplication>(p_Argc, p_Argv);
+        // Caught until the application object goes: a second signal during the shut-down
+        // below ends the process at once.
+        auto l_EndSignals = std::make_unique<Platform::EndSignals>();
+        QObject::connect(l_EndSignals.get(), &Platform::EndSignals::EndAsked, &EndAsTheQuitEntryDoes);
         WindowReport::StartWhenAsked();
         LoadWindowResources();
         QString l_WorkingFolder = Platform::WorkingFolder();
@@ -152,6 +181,7 @@ namespace Kestavorn::Launcher
         delete Global::Config;
         Global::Config = nullptr;
         StopLogging();
+        l_EndSignals.reset();
         l_Application.reset();
         LauncherRestart::SetInstanceGuard(nullptr);
         l_Guard.reset();

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The run command's processes: it starts the demo service and the launcher; a launcher that
 # restarts itself (sign-out) keeps the service up; the service stops with the last launcher;
-# Ctrl+C leaves nothing of the run behind. The restart is played as the launcher plays it: a
-# second launcher of the same working folder and environment, detached in a session of its
-# own, then the first one ends.
+# Ctrl+C leaves nothing of the run behind; a second run beside a launcher of its instance key
+# starts nothing, and one with another key in the same working folder ends only its own on
+# Ctrl+C. The restart is played as the launcher plays it: a second launcher of the same working
+# folder and environment, detached in a session of its own, then the first one ends.
 # Arguments: the source folder and the build folder (whose programs are built).
 set -euo pipefail
 root=$1
@@ -12,20 +13,27 @@ build_dir=$2
 stage=$build_dir/stage
 
 work=$(mktemp -d)
-# The launchers end by a signal, which leaves their single-instance guard's segments behind:
-# keys of this build's own, so that the next run takes them over instead of adding more.
+# A launcher killed at the end leaves its single-instance guard's segment behind: keys of this
+# build's own, so that the next run takes them over instead of adding more.
 key=tst-run-command-$(printf '%s' "$build_dir" | md5sum | cut -c1-12)
 run_pid=
+runs=()
 finish() {
-    [ -z "$run_pid" ] || kill -KILL -- "-$run_pid" 2>/dev/null || true
-    kestavorn_stop_launchers "$stage" "$home" 2>/dev/null || true
+    local run
+    for run in ${runs[@]+"${runs[@]}"}; do
+        kill -KILL -- "-$run" 2>/dev/null || true
+    done
+    for home in "$work"/home-*; do
+        kestavorn_stop_launchers "$stage" "KESTAVORN_HOME=$home" 2>/dev/null || true
+    done
     rm -rf "$work"
 }
 trap finish EXIT
 
+run_out=$work/run.out
 fail() {
     echo "FAIL: $*" >&2
-    [ ! -f "$work/run.out" ] || sed 's/^/  run.sh: /' "$work/run.out" >&2
+    [ ! -f "$run_out" ] || sed 's/^/  run.sh: /' "$run_out" >&2
     exit 1
 }
 
@@ -40,33 +48,49 @@ wait_for() {
     return 1
 }
 
-launchers() { kestavorn_launchers_of "$stage" "$home"; }
-one_launcher() { [ "$(launchers | wc -l)" -eq 1 ]; }
-two_launchers() { [ "$(launchers | wc -l)" -eq 2 ]; }
+launchers() { kestavorn_launchers_of "$stage" "KESTAVORN_HOME=$home"; }
+launcher_count() { [ "$(launchers | wc -l)" -eq "$1" ]; }
+one_launcher() { launcher_count 1; }
+two_launchers() { launcher_count 2; }
 no_launcher() { [ -z "$(launchers)" ]; }
 run_ended() { ! kill -0 "$run_pid" 2>/dev/null; }
-api_url() { sed -n 's/^  web API: *//p' "$work/run.out"; }
+api_url() { sed -n 's/^  web API: *//p' "$run_out"; }
 service_answers() { curl -fsS -o /dev/null --max-time 5 "${1%/api}/web/rules"; }
 # Nothing of the run is left: no process of its session and none that has its working folder.
 nothing_left() {
     [ -z "$(ps -o pid= -s "$run_pid")" ] && ! grep -qlsxF "KESTAVORN_HOME=$home" /proc/[0-9]*/environ 2>/dev/null
 }
 
-# Starts the run command in a session of its own, as a terminal would, and waits for its
-# launcher.
-start_run() {
+# The run to come: working folder home-$1, its output in run-$2.out.
+use_run() {
     home=$work/home-$1
+    run_out=$work/run-$2.out
     mkdir -p "$home"
-    : >"$work/run.out"
+    : >"$run_out"
+}
+
+# Starts the run command of use_run's working folder with the instance key named $1 in the
+# background, in a session of its own as a terminal would: run_pid is then its id and its
+# session's.
+run_command() {
     (
         unset KESTAVORN_API_URL KESTAVORN_UPDATE_URL KESTAVORN_WEB_URL KESTAVORN_FORUMS_URL KESTAVORN_PICTURE_URL \
               KESTAVORN_DOWNLOAD_URL KESTAVORN_MODULE_CACHE
         export KESTAVORN_HOME=$home KESTAVORN_BUILD_DIR=$build_dir QT_QPA_PLATFORM=offscreen \
                KESTAVORN_INSTANCE_KEY=$key-$1 KESTAVORN_JOBS=1
-        exec setsid "$root/scripts/run.sh" --no-throttle >"$work/run.out" 2>&1 </dev/null
+        exec setsid "$root/scripts/run.sh" --no-throttle >"$run_out" 2>&1 </dev/null
     ) &
     run_pid=$!
-    wait_for 240 one_launcher || fail "no launcher started"
+    runs+=("$run_pid")
+}
+
+# Starts the run command with the working folder home-$1 and the instance key named $2
+# (default: $1), and waits for its launcher: the working folder's launchers are then $3
+# (default 1).
+start_run() {
+    use_run "$1" "${2:-$1}"
+    run_command "${2:-$1}"
+    wait_for 240 launcher_count "${3:-1}" || fail "no launcher started"
     [ -L "$home/Apps" ] && [ -L "$home/Locales" ] || fail "the working folder's Apps/ and Locales/ were not linked"
     service=$(api_url)
     [ -n "$service" ] && service_answers "$service" || fail "the demo service does not answer"
@@ -88,13 +112,13 @@ echo "== a restart keeps the service; it stops with the last launcher"
 start_run ends
 # The scan for launchers runs no program per process (it took tens of seconds under load):
 # with no program to be found it still finds the one launcher.
-scan=$(PATH=/nonexistent kestavorn_launchers_of "$stage" "$home" 2>&1) || true
+scan=$(PATH=/nonexistent kestavorn_launchers_of "$stage" "KESTAVORN_HOME=$home" 2>&1) || true
 [ "$scan" = "$(launchers)" ] && [[ $scan =~ ^[0-9]+$ ]] || fail "the scan for launchers needs programs: $scan"
 # Without a web browser the launcher's web links open nothing: the run command says so once.
 if kestavorn_has_web_browser; then
-    ! grep -q 'no web browser found' "$work/run.out" || fail "a missing web browser told though one is there"
+    ! grep -q 'no web browser found' "$run_out" || fail "a missing web browser told though one is there"
 else
-    [ "$(grep -c 'no web browser found' "$work/run.out")" -eq 1 ] || fail "a missing web browser not told once"
+    [ "$(grep -c 'no web browser found' "$run_out")" -eq 1 ] || fail "a missing web browser not told once"
 fi
 restart_launcher
 service_answers "$service" || fail "the service stopped with the first launcher"
@@ -110,10 +134,40 @@ start_run interrupted
 restart_launcher
 kill -INT -- "-$run_pid"
 wait_for 30 run_ended || fail "the run command did not end on Ctrl+C"
-grep -q '^Stopping: ' "$work/run.out" || fail "the run command did not say that it stops"
+grep -q '^Stopping: ' "$run_out" || fail "the run command did not say that it stops"
 no_launcher || fail "a launcher still runs after Ctrl+C"
 service_answers "$service" && fail "the service still answers after Ctrl+C"
 wait_for 10 nothing_left || fail "something of the run is left after Ctrl+C"
+wait "$run_pid" || true
+run_pid=
+
+echo "== a second run beside a launcher of its instance key starts nothing"
+start_run shared
+first_run=$run_pid
+first_service=$service
+first_launcher=$(launchers)
+use_run shared shared-again
+run_command shared
+wait_for 240 run_ended || fail "the second run did not end"
+second=0
+wait "$run_pid" || second=$?
+[ "$second" -ne 0 ] || fail "the second run ended with 0"
+grep -q 'runs already' "$run_out" || fail "the second run did not say that a launcher runs"
+! grep -q '^  demo service:' "$run_out" || fail "the second run went on to start its demo service"
+[ "$(launchers)" = "$first_launcher" ] || fail "the first run's launcher did not stay alone: $(launchers)"
+
+echo "== Ctrl+C of a run with another key in the same working folder ends only its own"
+start_run shared beside 2
+kill -INT -- "-$run_pid"
+wait_for 30 run_ended || fail "the run command did not end on Ctrl+C"
+wait "$run_pid" || true
+[ "$(launchers)" = "$first_launcher" ] || fail "the first run's launcher did not stay alone: $(launchers)"
+service_answers "$first_service" || fail "the first run's service stopped"
+run_pid=$first_run
+kill -INT -- "-$run_pid"
+wait_for 30 run_ended || fail "the first run did not end on Ctrl+C"
+no_launcher || fail "a launcher still runs after Ctrl+C"
+wait_for 10 nothing_left || fail "something of the first run is left after Ctrl+C"
 wait "$run_pid" || true
 run_pid=
 echo "== a web browser is found by its program, by \$BROWSER, and missing otherwise"

@@ -201,6 +201,13 @@ namespace Kestavorn::Launcher
         m_Passes.End();
         m_DownloadSpeed.Stop();
         StopStorageStep();
+        StopDownload();
+        ReleaseDownloadLock();
+        SaveListRemovals();
+    }
+
+    void StandartApplication::StopDownload()
+    {
         if (HTTP_DownloadFileRequest* const l_Request = m_CurrentRequest)
         {
             // Its completion finds another current request (none) and does nothing; the
@@ -208,8 +215,6 @@ namespace Kestavorn::Launcher
             m_CurrentRequest = nullptr;
             l_Request->Abort();
         }
-        ReleaseDownloadLock();
-        SaveListRemovals();
     }
 
     void StandartApplication::SaveListRemovals()
@@ -218,8 +223,20 @@ namespace Kestavorn::Launcher
         m_ListRemovals.Save();
     }
 
+    void StandartApplication::SaveDueListRemovals()
+    {
+        EnqueueAsync([this] {
+            QMutexLocker l_Lock(&m_InstallFilesMutex);
+            m_ListRemovals.SaveDue();
+        });
+    }
+
     void StandartApplication::OnLauncherQuitting()
     {
+        // Now, while the launcher's threads still run: the edition is destroyed only once the
+        // process ends, after the application object, where the abort of a running download
+        // waited out its whole bound before the process could end.
+        StopDownload();
         QMutexLocker l_Lock(&m_InstallFilesMutex);
         m_ListRemovals.SetSaveInterval(0);
         m_ListRemovals.Save();

@@ -239,6 +239,8 @@ namespace Kestavorn::Launcher
         // Passes and the download lock (StandartApplication.cpp).
         void BeginPass();
         void EndPass();
+        /// Stops the running download, if any; the pass does not go on by itself after it.
+        void StopDownload();
         /// Whether this pass now holds the download lock: taken in one atomic host call.
         bool TakeDownloadLock();
         void ReleaseDownloadLock();
@@ -266,8 +268,11 @@ namespace Kestavorn::Launcher
         /// Writes the removals from the download lists recorded so far; waits for a commit
         /// under way on the worker thread, whose removal is written with them.
         void SaveListRemovals();
-        /// The launcher is quitting, its workers about to end: what is recorded is written,
-        /// and so is every removal a commit still records.
+        /// The removals' clock finds a save due: it runs on the worker thread, after a commit
+        /// under way, so that the GUI thread never waits for a commit's flush.
+        void SaveDueListRemovals();
+        /// The launcher is quitting, its workers about to end: the running download stops,
+        /// what is recorded is written, and so is every removal a commit still records.
         void OnLauncherQuitting();
 
         // Downloads (StandartApplicationDownload.cpp).
@@ -355,8 +360,9 @@ namespace Kestavorn::Launcher
         QMutex m_InstallFilesMutex;
         /// The lines of the files put in place, still to leave their lists; guarded by
         /// m_InstallFilesMutex. A commit records one only while its pass is live, and every end
-        /// of a list or a pass writes them, before the next pass can read or write a list.
-        DownloadListRemovals m_ListRemovals;
+        /// of a list or a pass writes them, before the next pass can read or write a list. Its
+        /// clock runs on the GUI thread, and the saves it asks for on the worker thread.
+        DownloadListRemovals m_ListRemovals{ {}, [this] { SaveDueListRemovals(); } };
 #ifndef KESTAVORN_EARLIER_FRAMEWORK
         std::shared_ptr<CASC::CASCApplication> m_CASCEngine;
         QMutex m_CASCEngineMutex;

@@ -1,6 +1,14 @@
 #include "SingleInstanceGuard.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Kestavorn::Launcher
 {
@@ -8,33 +16,74 @@ namespace Kestavorn::Launcher
     {
         constexpr int s_SegmentSize = 8;
 
-        /// Holds the cross-process permit for one scope.
+        /// Holds the cross-process permit for one scope, when it could be acquired.
         class PermitLocker
         {
         public:
-            explicit PermitLocker(QSystemSemaphore& p_Semaphore) : m_Semaphore(p_Semaphore) { m_Semaphore.acquire(); }
-            ~PermitLocker() { m_Semaphore.release(); }
+            explicit PermitLocker(QSystemSemaphore& p_Semaphore)
+                : m_Semaphore(p_Semaphore), m_Held(p_Semaphore.acquire())
+            {
+            }
+            ~PermitLocker()
+            {
+                if (m_Held)
+                    m_Semaphore.release();
+            }
+
+            PermitLocker(PermitLocker const&) = delete;
+            PermitLocker& operator=(PermitLocker const&) = delete;
+
+            bool Held() const { return m_Held; }
 
         private:
             QSystemSemaphore& m_Semaphore;
+            bool const m_Held;
         };
+
+        /// Why the guard's key files cannot be kept in the temporary folder; empty when they
+        /// can. Qt answers an empty temporary path for a TMPDIR that names nothing, and would
+        /// then put them at the file system's root.
+        QString KeyFolderFault()
+        {
+            QString const l_Folder = QDir::tempPath();
+            if (l_Folder.isEmpty())
+            {
+                QString const l_Named = qEnvironmentVariable("TMPDIR", QStringLiteral("/tmp"));
+                return QStringLiteral("the temporary folder \"%1\" does not exist").arg(l_Named);
+            }
+            QByteArray const l_Path = QFile::encodeName(l_Folder);
+            struct stat l_Status{};
+            if (::stat(l_Path.constData(), &l_Status) != 0 || !S_ISDIR(l_Status.st_mode))
+                return QStringLiteral("the temporary folder \"%1\" is not a folder").arg(l_Folder);
+            if (::access(l_Path.constData(), W_OK | X_OK) != 0)
+                return QStringLiteral("the temporary folder \"%1\" cannot be written to (%2)")
+                    .arg(l_Folder, QString::fromLocal8Bit(std::strerror(errno)));
+            return QString();
+        }
     }
 
     SingleInstanceGuard::SingleInstanceGuard(QString const& p_Key)
         : m_Key(p_Key),
           m_MemLockKey(GenerateKeyHash(p_Key, QStringLiteral("_memLockKey"))),
           m_SharedMemKey(GenerateKeyHash(p_Key, QStringLiteral("_sharedmemKey"))),
-          m_SharedMemory(m_SharedMemKey),
-          m_MemLock(m_MemLockKey, 1, QSystemSemaphore::Open)
+          m_Failure(KeyFolderFault())
     {
+        if (!m_Failure.isEmpty())
+            return;
+        m_SharedMemory.emplace(m_SharedMemKey);
+        m_MemLock.emplace(m_MemLockKey, 1, QSystemSemaphore::Open);
+        if (m_MemLock->error() != QSystemSemaphore::NoError)
+        {
+            Fail(QStringLiteral("its system semaphore cannot be made: ") + m_MemLock->errorString());
+            m_MemLock.reset();
+            return;
+        }
         DropStaleSegment();
     }
 
     SingleInstanceGuard::~SingleInstanceGuard()
     {
-        PermitLocker l_Permit(m_MemLock);
-        if (m_SharedMemory.isAttached())
-            m_SharedMemory.detach();
+        Release();
     }
 
     QString SingleInstanceGuard::GenerateKeyHash(QString const& p_Key, QString const& p_Salt)
@@ -45,11 +94,26 @@ namespace Kestavorn::Launcher
         return QString::fromLatin1(l_Hash.result().toHex());
     }
 
+    void SingleInstanceGuard::Fail(QString const& p_Cause)
+    {
+        if (m_Failure.isEmpty())
+            m_Failure = p_Cause;
+    }
+
+    bool SingleInstanceGuard::HasPermit(bool p_Held)
+    {
+        if (!p_Held)
+            Fail(QStringLiteral("its system semaphore cannot be acquired: ") + m_MemLock->errorString());
+        return p_Held;
+    }
+
     /// A segment left by a killed launcher has no process attached; attaching and detaching
     /// once makes the system remove it, so it cannot block the next start.
     void SingleInstanceGuard::DropStaleSegment()
     {
-        PermitLocker l_Permit(m_MemLock);
+        PermitLocker l_Permit(*m_MemLock);
+        if (!HasPermit(l_Permit.Held()))
+            return;
         QSharedMemory l_Probe(m_SharedMemKey);
         if (l_Probe.attach())
             l_Probe.detach();
@@ -57,39 +121,46 @@ namespace Kestavorn::Launcher
 
     bool SingleInstanceGuard::IsAnotherRunning()
     {
-        if (m_SharedMemory.isAttached())
+        if (!m_MemLock || m_SharedMemory->isAttached())
             return false;
 
-        PermitLocker l_Permit(m_MemLock);
-        bool l_Attached = m_SharedMemory.attach();
+        PermitLocker l_Permit(*m_MemLock);
+        if (!HasPermit(l_Permit.Held()))
+            return false;
+        bool l_Attached = m_SharedMemory->attach();
         if (l_Attached)
-            m_SharedMemory.detach();
+            m_SharedMemory->detach();
         return l_Attached;
     }
 
     bool SingleInstanceGuard::TryToRun()
     {
-        if (IsAnotherRunning())
+        if (!m_MemLock || !m_Failure.isEmpty())
+            return false;
+        if (IsAnotherRunning() || !m_Failure.isEmpty())
             return false;
 
-        bool l_Created = false;
         {
-            PermitLocker l_Permit(m_MemLock);
-            l_Created = m_SharedMemory.create(s_SegmentSize);
+            PermitLocker l_Permit(*m_MemLock);
+            if (!HasPermit(l_Permit.Held()))
+                return false;
+            if (m_SharedMemory->create(s_SegmentSize))
+                return true;
+            // Only a segment that exists is another launcher; any other refusal is a failure.
+            if (m_SharedMemory->error() != QSharedMemory::AlreadyExists)
+                Fail(QStringLiteral("its shared memory cannot be made: ") + m_SharedMemory->errorString());
         }
-        if (l_Created)
-            return true;
-
-        PermitLocker l_Permit(m_MemLock);
-        if (m_SharedMemory.isAttached())
-            m_SharedMemory.detach();
+        Release();
         return false;
     }
 
     void SingleInstanceGuard::Release()
     {
-        PermitLocker l_Permit(m_MemLock);
-        if (m_SharedMemory.isAttached())
-            m_SharedMemory.detach();
+        if (!m_MemLock)
+            return;
+        // Detached even without the permit: the system would detach it at the process's end.
+        PermitLocker l_Permit(*m_MemLock);
+        if (m_SharedMemory->isAttached())
+            m_SharedMemory->detach();
     }
 }

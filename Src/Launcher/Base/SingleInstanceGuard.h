@@ -4,10 +4,18 @@
 #include <QString>
 #include <QSystemSemaphore>
 
+#include <optional>
+
 namespace Kestavorn::Launcher
 {
     /// Only one launcher runs at a time: the running one holds a small shared-memory segment;
     /// a named semaphore serialises every look at it across processes.
+    ///
+    /// Qt keeps the key files of both in the temporary folder (QDir::tempPath()). Where that
+    /// is not a folder this process can write (an empty path, which would put them at the file
+    /// system's root, among them), or where the semaphore or the segment cannot be set up,
+    /// the guard makes nothing, holds nothing and tells why (Failure): that is no other
+    /// launcher running.
     class SingleInstanceGuard
     {
     public:
@@ -20,18 +28,29 @@ namespace Kestavorn::Launcher
         static QString GenerateKeyHash(QString const& p_Key, QString const& p_Salt);
 
         bool IsAnotherRunning();
+        /// True when this process now holds the guard; false when another launcher does, or
+        /// when the guard failed (Failure).
         bool TryToRun();
         /// Lets another launcher take the guard while this one is still ending (a restart).
         /// TryToRun() takes it back.
         void Release();
 
+        /// Why the guard could not be set up or taken, for a line on standard error; empty as
+        /// long as nothing failed.
+        QString const& Failure() const { return m_Failure; }
+
     private:
+        /// Passes p_Held on, noting the failure when the semaphore's permit was not acquired.
+        bool HasPermit(bool p_Held);
         void DropStaleSegment();
+        void Fail(QString const& p_Cause);
 
         QString const m_Key;
         QString const m_MemLockKey;
         QString const m_SharedMemKey;
-        QSharedMemory m_SharedMemory;
-        QSystemSemaphore m_MemLock;
+        QString m_Failure;
+        /// Both made only where their key files can be made.
+        std::optional<QSharedMemory> m_SharedMemory;
+        std::optional<QSystemSemaphore> m_MemLock;
     };
 }

@@ -2,10 +2,12 @@
 #include "DownloadListRemovals.h"
 #include "TestFiles.h"
 
+#include <QMutex>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <thread>
 
 using namespace Kestavorn::Launcher;
 using namespace Kestavorn::TestKit;
@@ -25,7 +27,8 @@ namespace
     }
 }
 
-/// The removals from the download lists, written on a clock of the test's own.
+/// The removals from the download lists, written on a clock of the test's own, and on the
+/// object's own clock.
 class DownloadListRemovalsTest : public QObject
 {
     Q_OBJECT
@@ -108,6 +111,44 @@ private slots:
 
         QCOMPARE(LinesOf(l_Base), QStringList{ "Data/a" });
         QCOMPARE(LinesOf(l_Streamed), QStringList{ "Data/same" });
+    }
+
+    void TheClockWritesWhatNoLaterRemovalFollows_data()
+    {
+        QTest::addColumn<bool>("onAnotherThread");
+        QTest::newRow("removal on the clock's thread") << false;
+        QTest::newRow("removal on another thread") << true;
+    }
+
+    /// A removal that no other follows is written once it has waited the interval: the clock
+    /// runs on the thread that made the object, whichever thread the owner records on, and
+    /// asks the owner there.
+    void TheClockWritesWhatNoLaterRemovalFollows()
+    {
+        QFETCH(bool, onAnotherThread);
+        QString const l_List = List(QStringLiteral("ToDownload.db"));
+        QVERIFY(DownloadListFile(l_List).Write({ "Data/a", "kept" }));
+
+        QMutex l_Owner;
+        QThread* l_AskedOn = nullptr;
+        DownloadListRemovals l_Removals({}, [&] {
+            l_AskedOn = QThread::currentThread();
+            QMutexLocker l_Lock(&l_Owner);
+            l_Removals.SaveDue();
+        });
+        l_Removals.SetSaveInterval(50);
+        auto const l_Remove = [&] {
+            QMutexLocker l_Lock(&l_Owner);
+            l_Removals.Remove(l_List, QStringLiteral("Data/a"));
+        };
+        if (onAnotherThread)
+            std::thread(l_Remove).join();
+        else
+            l_Remove();
+
+        QCOMPARE(LinesOf(l_List), (QStringList{ "Data/a", "kept" }));
+        QTRY_COMPARE(LinesOf(l_List), QStringList{ "kept" });
+        QCOMPARE(l_AskedOn, QThread::currentThread());
     }
 };
 

@@ -48,7 +48,8 @@ namespace
         FailedFile,
         LauncherQuits,
         CommitAfterQuit, ///< the launcher quits while a file's commit waits for the worker
-        EditionDestroyed
+        EditionDestroyed,
+        DownloadsQuiet ///< no file lands after the last one, and the pass goes on
     };
 
     /// Counts the times each file of one folder gets new content: renamed over (a whole-file
@@ -1017,7 +1018,8 @@ private slots:
     }
 
     /// Lines of files put in place wait in memory, and are written as soon as a list or a pass
-    /// ends, however it ends; whatever the moment, a list names every file not yet in place.
+    /// ends, however it ends, or once the oldest has waited the save interval, though no other
+    /// file lands; whatever the moment, a list names every file not yet in place.
     void ListsWrittenWhenThePassEnds_data()
     {
         QTest::addColumn<ListsEnd>("end");
@@ -1033,6 +1035,8 @@ private slots:
         QTest::newRow("the launcher quits") << ListsEnd::LauncherQuits << s_NoSaveInPass << true;
         QTest::newRow("a commit lands after the launcher quit") << ListsEnd::CommitAfterQuit << s_NoSaveInPass << true;
         QTest::newRow("the edition is destroyed") << ListsEnd::EditionDestroyed << s_NoSaveInPass << true;
+        // Longer than the small files take to land, so that no removal falls due among them.
+        QTest::newRow("downloads go quiet") << ListsEnd::DownloadsQuiet << qint64(2000) << true;
     }
 
     void ListsWrittenWhenThePassEnds()
@@ -1081,6 +1085,10 @@ private slots:
             case ListsEnd::EditionDestroyed:
                 l_Runner.reset();
                 l_Edition.reset();
+                break;
+            case ListsEnd::DownloadsQuiet:
+                QVERIFY(l_Runner->RunUntil(
+                    [&] { return LinesOf(DownloadListFile::StreamedListName) == NotInPlace(true); }, 30000));
                 break;
             default:
                 break;

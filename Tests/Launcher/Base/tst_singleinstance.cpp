@@ -66,6 +66,7 @@ private slots:
         SingleInstanceGuard l_Second(l_Key);
         QVERIFY(l_Second.IsAnotherRunning());
         QVERIFY(!l_Second.TryToRun());
+        QVERIFY2(l_Second.Failure().isEmpty(), "another holder is no failure");
 
         l_First.reset();
         SingleInstanceGuard l_Third(l_Key);
@@ -126,6 +127,7 @@ private slots:
         QVERIFY(l_Second.waitForFinished(10000));
         QCOMPARE(l_Second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(l_Second.exitCode(), 0);
+        QCOMPARE(l_Second.readAll() + l_Second.readAllStandardError(), QByteArray()); // in silence
         // The first launcher goes on logging; the second neither started nor rewrote the log.
         QByteArray const l_LogAfter = ReadAll(l_Log);
         QVERIFY(l_LogAfter.startsWith(l_LogBefore));

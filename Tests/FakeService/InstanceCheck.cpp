@@ -1,0 +1,21 @@
+// What scripts/run.sh asks before it starts the demo service: whether a launcher of this user's
+// instance key (KESTAVORN_INSTANCE_KEY, or the launcher's default) holds the single-instance
+// guard, asked of the guard itself, with the launcher's own key and temporary folder.
+// Exit code 0: none does; 3: one does; 1: the guard cannot be set up (the cause on stderr).
+#include "Platform.h"
+#include "SingleInstanceGuard.h"
+
+#include <cstdio>
+
+int main()
+{
+    Kestavorn::Launcher::SingleInstanceGuard l_Guard(Kestavorn::Platform::InstanceKey());
+    if (l_Guard.IsAnotherRunning())
+        return 3;
+    if (!l_Guard.Failure().isEmpty())
+    {
+        std::fprintf(stderr, "the single-instance guard cannot be set up: %s\n", qUtf8Printable(l_Guard.Failure()));
+        return 1;
+    }
+    return 0;
+}
