@@ -34,3 +34,14 @@ note_side() {
     esac
     echo "$1 $line" >> "$TIMES"
 }
+
+# generate_storage WHAT [ARG...]: LOAD_START, the 1-minute load average now; then the storage of
+# RECORDS records (default 60000), LOOSE (default 20000) of them loose entries, written into the
+# work folder by BENCH with ARG... added, and a line that says what it holds (WHAT added to it).
+generate_storage() {
+    what=$1
+    shift
+    LOAD_START=$(cut -d' ' -f1 /proc/loadavg)
+    "$BENCH" --generate "$WORK_DIR/storage" --records "${RECORDS:-60000}" --loose "${LOOSE:-20000}" "$@"
+    echo "storage: ${RECORDS:-60000} records, ${LOOSE:-20000} of loose entries$what, $(du -sh "$WORK_DIR/storage" | cut -f1)"
+}

@@ -30,9 +30,7 @@ RUNS=${RUNS:-7}
 . "$ROOT/bench/casc_compare.sh"
 casc_sides kestavorn_bench_casc_index "${REFERENCE_COMMIT:-4ab70be}"
 
-load_start=$(cut -d' ' -f1 /proc/loadavg)
-"$BENCH" --generate "$WORK_DIR/storage" --records "${RECORDS:-60000}" --loose "${LOOSE:-20000}"
-echo "storage: ${RECORDS:-60000} records, ${LOOSE:-20000} of loose entries, $(du -sh "$WORK_DIR/storage" | cut -f1)"
+generate_storage ""
 
 # side NAME PROGRAM: one read out of the page cache and one in it, noted in the times file. A
 # read that does not find the one entry listed did not do the work: the run fails.
@@ -41,7 +39,7 @@ side() {
 }
 alternate_sides "$RUNS" side "$BENCH" "$REFERENCE"
 
-load="$load_start-$(cut -d' ' -f1 /proc/loadavg)"
+load="$LOAD_START-$(cut -d' ' -f1 /proc/loadavg)"
 echo "resident before the cold reads (median): project $(median_of "$TIMES" project resident)%, reference $(median_of "$TIMES" reference resident)%"
 # The reading thread's processor time, which the machine's other load does not stretch.
 for kind in warm cold; do

@@ -32,9 +32,7 @@ DAMAGED=${DAMAGED:-1000}
 . "$ROOT/bench/casc_compare.sh"
 casc_sides kestavorn_bench_casc_repair "${REFERENCE_COMMIT:-5dcbcb3}"
 
-load_start=$(cut -d' ' -f1 /proc/loadavg)
-"$BENCH" --generate "$WORK_DIR/storage" --records "${RECORDS:-60000}" --loose "${LOOSE:-20000}" --damaged "$DAMAGED"
-echo "storage: ${RECORDS:-60000} records, ${LOOSE:-20000} of loose entries, $DAMAGED damaged, $(du -sh "$WORK_DIR/storage" | cut -f1)"
+generate_storage ", $DAMAGED damaged" --damaged "$DAMAGED"
 
 # side NAME PROGRAM: one timed repair, noted in the times file. A repair that does not end whole
 # with every listed entry repaired did not do the work: the run fails.
@@ -43,7 +41,7 @@ side() {
 }
 alternate_sides "$RUNS" side "$BENCH" "$REFERENCE"
 
-load="$load_start-$(cut -d' ' -f1 /proc/loadavg)"
+load="$LOAD_START-$(cut -d' ' -f1 /proc/loadavg)"
 # The repairing thread's processor time, which the machine's other load does not stretch.
 echo "processor time of the repair (median): project $(median_of "$TIMES" project cpu) ms, reference $(median_of "$TIMES" reference cpu) ms"
 project=$(median_of "$TIMES" project time)
