@@ -83,7 +83,23 @@ namespace Kestavorn::Launcher
             return 0;
         }
 
-        /// Rewrites the regular file p_Name in place, when it has no other name.
+        /// Reserves the blocks p_NewSize bytes need in the open file before a byte of it changes,
+        /// its size kept: posix_fallocate would grow the file, and where the file system
+        /// reserves nothing ahead it does so by writing zero bytes past the old end. Answers 0
+        /// or the errno value; the file's content and size are as they were either way.
+        int ReserveRoom(int p_Fd, qint64 p_NewSize, qint64 p_OldSize)
+        {
+            if (p_NewSize == 0 || ::fallocate(p_Fd, FALLOC_FL_KEEP_SIZE, 0, p_NewSize) == 0)
+                return 0;
+            // Such a file system still holds a content no longer than the old one in the old
+            // one's blocks; nothing tells whether a longer one would fit.
+            if (errno == EOPNOTSUPP && p_NewSize <= p_OldSize)
+                return 0;
+            return errno;
+        }
+
+        /// Rewrites the regular file p_Name in place, when it has no other name: the room first,
+        /// then the bytes from the start, and only then the cut of an old tail.
         bool WriteInPlace(int p_Folder, QByteArray const& p_Name, QByteArray const& p_Content, WriteFailure* p_Failure)
         {
             int const l_Fd = ::openat(p_Folder, p_Name.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
@@ -99,7 +115,11 @@ namespace Kestavorn::Launcher
             else if (l_Status.st_nlink > 1)
                 // Refused for what it is: no errno, whose text would name another cause.
                 FailWith(p_Failure, 0, QStringLiteral("no temporary file can be made, and the file has another name"));
-            else if (::ftruncate(l_Fd, 0) != 0 || !OwnFile::WriteAll(l_Fd, p_Content.constData(), p_Content.size())
+            else if (int const l_NoRoom = ReserveRoom(l_Fd, p_Content.size(), l_Status.st_size))
+                FailWith(p_Failure, l_NoRoom,
+                         QStringLiteral("no temporary file can be made, and no room can be reserved for the new content"));
+            else if (!OwnFile::WriteAll(l_Fd, p_Content.constData(), p_Content.size())
+                     || (p_Content.size() < l_Status.st_size && ::ftruncate(l_Fd, p_Content.size()) != 0)
                      || ::fdatasync(l_Fd) != 0)
                 FailWith(p_Failure, errno, QStringLiteral("the file cannot be rewritten in place"));
             else
