@@ -95,7 +95,8 @@ namespace Kestavorn::TestKit
             UpdateHost.SetFile(QStringLiteral("/cdns.info"), "127.0.0.1:" + QByteArray::number(p_Port));
         }
 
-        void Serve(QString const& p_Key, std::vector<EditionFile> const& p_Files)
+        /// Serves the edition; answers its build manifest.
+        QByteArray Serve(QString const& p_Key, std::vector<EditionFile> const& p_Files)
         {
             QJsonArray l_Base;
             QJsonArray l_Streamed;
@@ -120,9 +121,10 @@ namespace Kestavorn::TestKit
                                           { QStringLiteral("content"),
                                             QJsonObject{ { QStringLiteral("base_mac"), l_Base } } },
                                           { QStringLiteral("streamed_content"), l_Streamed } };
+            QByteArray const l_Json = QJsonDocument(l_Manifest).toJson();
             UpdateHost.SetFile(QLatin1Char('/') + p_Key + QStringLiteral("/version.json"), R"({"build":"b1"})");
-            UpdateHost.SetFile(QLatin1Char('/') + p_Key + QStringLiteral("/builds/b1/info.json"),
-                               QJsonDocument(l_Manifest).toJson());
+            UpdateHost.SetFile(QLatin1Char('/') + p_Key + QStringLiteral("/builds/b1/info.json"), l_Json);
+            return l_Json;
         }
 
         static QString FilePath(QString const& p_Key, EditionFile const& p_File)
