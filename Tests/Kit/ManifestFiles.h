@@ -53,7 +53,8 @@ namespace Kestavorn::TestKit
             if (l_Json.size() + l_End.size() > p_MaxBytes)
             {
                 l_Json.truncate(l_Before);
-                return l_Json + l_End;
+                l_Json += l_End;
+                return l_Json;
             }
         }
     }
