@@ -46,10 +46,11 @@ namespace Kestavorn::TestKit
         {
             int const l_Before = l_Json.size();
             QByteArray const l_Path = ManyFilesPath(l_Index).toUtf8();
-            l_Json += QByteArray(l_Index > 0 ? ",\n" : "") + "            {\n                \"flags\": 0,\n"
-                + "                \"location\": \"files/" + l_Path + "\",\n"
-                + "                \"md5\": \"" + ManifestMd5(l_Path).toLatin1() + "\",\n"
-                + "                \"path\": \"" + l_Path + "\"\n            }";
+            l_Json += l_Index > 0 ? ",\n            {\n" : "            {\n";
+            l_Json += "                \"flags\": 0,\n";
+            l_Json += "                \"location\": \"files/" + l_Path + "\",\n";
+            l_Json += "                \"md5\": \"" + ManifestMd5(l_Path).toLatin1() + "\",\n";
+            l_Json += "                \"path\": \"" + l_Path + "\"\n            }";
             if (l_Json.size() + l_End.size() > p_MaxBytes)
             {
                 l_Json.truncate(l_Before);

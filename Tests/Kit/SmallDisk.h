@@ -54,7 +54,8 @@ namespace Kestavorn::TestKit
     }
 
     /// RunOnOwnFileSystem on a tmpfs of p_Bytes (rounded up to whole pages).
-    inline int RunOnSmallDisk(QString const& p_Folder, qint64 p_Bytes, bool p_Unprivileged, std::function<int()> const& p_Work)
+    inline int RunOnSmallDisk(QString const& p_Folder, qint64 p_Bytes, bool p_Unprivileged,
+                              std::function<int()> const& p_Work)
     {
         return RunOnOwnFileSystem(p_Folder, "tmpfs", "size=" + QByteArray::number(p_Bytes) + ",mode=0755",
                                   p_Unprivileged, p_Work);
@@ -62,7 +63,8 @@ namespace Kestavorn::TestKit
 
     /// RunOnOwnFileSystem on a file system that reserves no room ahead of a write (ramfs:
     /// fallocate(2) is not supported there) and has no bound on its size.
-    inline int RunWhereNoRoomIsReserved(QString const& p_Folder, bool p_Unprivileged, std::function<int()> const& p_Work)
+    inline int RunWhereNoRoomIsReserved(QString const& p_Folder, bool p_Unprivileged,
+                                        std::function<int()> const& p_Work)
     {
         return RunOnOwnFileSystem(p_Folder, "ramfs", "mode=0755", p_Unprivileged, p_Work);
     }

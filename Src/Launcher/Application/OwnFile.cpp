@@ -116,8 +116,9 @@ namespace Kestavorn::Launcher
                 // Refused for what it is: no errno, whose text would name another cause.
                 FailWith(p_Failure, 0, QStringLiteral("no temporary file can be made, and the file has another name"));
             else if (int const l_NoRoom = ReserveRoom(l_Fd, p_Content.size(), l_Status.st_size))
-                FailWith(p_Failure, l_NoRoom,
-                         QStringLiteral("no temporary file can be made, and no room can be reserved for the new content"));
+                FailWith(
+                    p_Failure, l_NoRoom,
+                    QStringLiteral("no temporary file can be made, and no room can be reserved for the new content"));
             else if (!OwnFile::WriteAll(l_Fd, p_Content.constData(), p_Content.size())
                      || (p_Content.size() < l_Status.st_size && ::ftruncate(l_Fd, p_Content.size()) != 0)
                      || ::fdatasync(l_Fd) != 0)

@@ -335,12 +335,12 @@ private slots:
                 return 2;
             }
             QStringList const l_Lines = l_Log.Lines().filter(QStringLiteral("PatchWoWTextFile"));
-            bool const l_Logged = logged.isEmpty() ? l_Lines.isEmpty()
-                                                   : l_Lines.size() == 1 && l_Lines.first().contains(logged);
+            bool const l_Logged =
+                logged.isEmpty() ? l_Lines.isEmpty() : l_Lines.size() == 1 && l_Lines.first().contains(logged);
             return l_Logged ? 0 : 3;
         };
-        int const l_Outcome =
-            fullDisk ? RunOnSmallDisk(l_Disk, 64 * 1024, true, l_Patch) : RunWhereNoRoomIsReserved(l_Disk, true, l_Patch);
+        int const l_Outcome = fullDisk ? RunOnSmallDisk(l_Disk, 64 * 1024, true, l_Patch)
+                                       : RunWhereNoRoomIsReserved(l_Disk, true, l_Patch);
         if (l_Outcome == s_NoSmallDisk)
             QSKIP("no file system of the test's own can be mounted here");
         QCOMPARE(l_Outcome, 0);
