@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeHttpServer.h"
+#include "ManifestFiles.h"
 #include "TaskRunner.h"
 #include "TestEdition.h"
 #include "TestFiles.h"
@@ -70,6 +71,22 @@ namespace Kestavorn::TestKit
             l_File(QStringLiteral("Stream/a.dat"), 0, 800, QString(), true),
             l_File(QStringLiteral("Stream/frFR.dat"), 0, 800, QStringLiteral("frFR"), true),
         };
+    }
+
+    /// p_Base base files flagged 32 (so that a full verification lists them), named as the test
+    /// kit's manifests of many files name them, and p_Streamed streamed files, of a few hundred
+    /// bytes each.
+    inline std::vector<EditionFile> SmallFiles(int p_Base, int p_Streamed)
+    {
+        std::vector<EditionFile> l_Files;
+        for (int l_Index = 0; l_Index < p_Base + p_Streamed; ++l_Index)
+        {
+            bool const l_Streamed = l_Index >= p_Base;
+            QString const l_Path = l_Streamed ? QStringLiteral("Stream/%1.dat").arg(l_Index) : ManyFilesPath(l_Index);
+            l_Files.push_back(
+                EditionFile{ l_Path, l_Streamed ? 0u : 32u, QString(), l_Streamed, GeneratedContent(l_Path, 300) });
+        }
+        return l_Files;
     }
 
     /// The update host (version files, build manifests, the host list, files flagged 64) and

@@ -2,7 +2,6 @@
 #include "DownloadListFile.h"
 #include "FileMode.h"
 #include "FrameworkTestSupport.h"
-#include "ManifestFiles.h"
 #include "SpeedSampling.h"
 #include "UpdateService.h"
 
@@ -102,22 +101,6 @@ namespace
         bool m_Overflowed = false;
         QMap<QString, int> m_Writes;
     };
-
-    /// p_Base base files flagged 32 (so that a full verification lists them), named as in the
-    /// test kit's manifests of many files, and p_Streamed streamed files, of a few hundred bytes
-    /// each.
-    std::vector<EditionFile> SmallFiles(int p_Base, int p_Streamed)
-    {
-        std::vector<EditionFile> l_Files;
-        for (int l_Index = 0; l_Index < p_Base + p_Streamed; ++l_Index)
-        {
-            bool const l_Streamed = l_Index >= p_Base;
-            QString const l_Path = l_Streamed ? QStringLiteral("Stream/%1.dat").arg(l_Index) : ManyFilesPath(l_Index);
-            l_Files.push_back(
-                EditionFile{ l_Path, l_Streamed ? 0u : 32u, QString(), l_Streamed, GeneratedContent(l_Path, 300) });
-        }
-        return l_Files;
-    }
 }
 
 Q_DECLARE_METATYPE(DamageMap)
@@ -1007,32 +990,6 @@ private slots:
         QCOMPARE(LinesOf(DownloadListFile::StreamedListName), QStringList());
         QCOMPARE(l_Writes.Of(DownloadListFile::BaseListName), 2);
         QCOMPARE(l_Writes.Of(DownloadListFile::StreamedListName), 2);
-    }
-
-    /// An edition of 40,000 files installs, its build manifest (some 8.4 MiB in the test kit's
-    /// layout) over the bound of the other bodies read whole. All but a few of its files are in
-    /// place beforehand, so that the pass checks every one and downloads only those.
-    void EditionOfManyFilesInstalls()
-    {
-        m_Files = SmallFiles(40000, 0);
-        QVERIFY(m_Service->Serve(s_Key, m_Files).size() > Application::s_DefaultMaxContentBytes);
-        QVERIFY(WriteGame(m_Install, m_Files));
-        QStringList l_Missing;
-        for (std::size_t l_Index = 0; l_Index < m_Files.size(); l_Index += 4000)
-        {
-            l_Missing << m_Files[l_Index].Path;
-            DamageFile(m_Files[l_Index].Path, Damage::Remove);
-        }
-
-        TestEdition l_Edition;
-        TaskRunner l_Runner(l_Edition);
-        QVERIFY(StartEdition(l_Edition, l_Runner));
-        QVERIFY(l_Edition.Install(m_Install, false));
-        QVERIFY(l_Runner.RunUntil([&] { return PassEnded(l_Edition, 1); }, 240000));
-
-        VerifyEndedCleanly(l_Edition);
-        QCOMPARE(NotInPlace(false), QStringList());
-        QCOMPARE(m_Service->RequestedFiles(s_Key, m_Files), l_Missing);
     }
 
     /// Lines of files put in place wait in memory, and are written as soon as a list or a pass
