@@ -67,6 +67,8 @@ namespace Kestavorn::TestKit
         /// Body sent as chunks, without Content-Length; cut by CloseAfterBytes, the terminating
         /// chunk never comes.
         bool Chunked = false;
+        /// The body never ends: after its bytes, blanks follow for as long as the client reads.
+        bool Endless = false;
         /// Body paced to at most this many bytes a second, so that a person sees a download
         /// progress; the body itself is unchanged (-1: off). It goes in slices of
         /// PaceSliceBytes: one as the answer starts, one more at each pace tick, an allowance
@@ -157,6 +159,16 @@ namespace Kestavorn::TestKit
             Fault l_Fault;
             l_Fault.Chunked = true;
             l_Fault.CloseAfterBytes = p_Bytes;
+            return l_Fault;
+        }
+
+        /// A chunked body without end: the file's bytes, then blanks (white space to a JSON
+        /// reader), so that only a bound on the body's size ends it.
+        static Fault EndlessBody()
+        {
+            Fault l_Fault;
+            l_Fault.Chunked = true;
+            l_Fault.Endless = true;
             return l_Fault;
         }
 

@@ -306,6 +306,8 @@ namespace Kestavorn::TestKit::Detail
         m_Socket->write(ResponseHead(p_Response));
         m_Body = std::move(p_Response.Body);
         m_BodyLeft = m_Request.Method == "HEAD" ? 0 : p_Response.Length;
+        if (m_Fault.Endless && m_Request.Method != "HEAD")
+            m_BodyLeft = std::numeric_limits<qint64>::max();
         m_BodyEnd = BodyEnd::Whole;
         if (m_Fault.CloseAfterBytes >= 0 && m_Fault.CloseAfterBytes < m_BodyLeft)
         {
@@ -358,7 +360,10 @@ namespace Kestavorn::TestKit::Detail
     {
         while (m_BodyLeft > 0 && m_Allowance > 0 && m_Socket->bytesToWrite() < s_HighWaterBytes)
         {
-            QByteArray l_Chunk = m_Body->read(std::min({ m_BodyLeft, s_ChunkBytes, m_Allowance }));
+            qint64 const l_Wanted = std::min({ m_BodyLeft, s_ChunkBytes, m_Allowance });
+            QByteArray l_Chunk = m_Body->read(l_Wanted);
+            if (l_Chunk.isEmpty() && m_Fault.Endless)
+                l_Chunk = QByteArray(static_cast<int>(l_Wanted), ' ');
             if (l_Chunk.isEmpty())
             {
                 m_BodyLeft = 0; // the file shrank under us: the body ends where it ends

@@ -12,33 +12,34 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-// A file system of a few pages, for what a full disk does to a write. It exists only in a child
-// process with a mount namespace of its own, so nothing of it reaches the test's own view of
-// the machine, and a test that dies leaves no mount behind.
+// A file system of a few pages, for what a full disk does to a write, or of a kind that reserves
+// no room ahead of one. It exists only in a child process with a mount namespace of its own, so
+// nothing of it reaches the test's own view of the machine, and a test that dies leaves no mount
+// behind.
 namespace Kestavorn::TestKit
 {
-    /// What RunOnSmallDisk answers where this machine gives a test no mount namespace (a test
+    /// What the runners below answer where this machine gives a test no mount namespace (a test
     /// not run as root): the test skips, it has nothing to prove there.
     constexpr int s_NoSmallDisk = 254;
 
-    /// Runs p_Work in a child process that sees a tmpfs of p_Bytes (rounded up to whole pages)
-    /// mounted on p_Folder, which must exist. With p_Unprivileged the folder belongs to an
-    /// unprivileged user (uid and gid 65534), as whom p_Work runs, so that file modes bind it.
-    /// Answers p_Work's result (0 to 253), s_NoSmallDisk, or -1 when the work did not run to
-    /// its end.
-    inline int RunOnSmallDisk(QString const& p_Folder, qint64 p_Bytes, bool p_Unprivileged, std::function<int()> const& p_Work)
+    /// Runs p_Work in a child process that sees a new file system of the type p_Type, mounted
+    /// with p_Options on p_Folder, which must exist. With p_Unprivileged the folder belongs to
+    /// an unprivileged user (uid and gid 65534), as whom p_Work runs, so that file modes bind
+    /// it. Answers p_Work's result (0 to 253), s_NoSmallDisk, or -1 when the work did not run
+    /// to its end.
+    inline int RunOnOwnFileSystem(QString const& p_Folder, QByteArray const& p_Type, QByteArray const& p_Options,
+                                  bool p_Unprivileged, std::function<int()> const& p_Work)
     {
         if (geteuid() != 0)
             return s_NoSmallDisk;
         QByteArray const l_Folder = QFile::encodeName(p_Folder);
-        QByteArray const l_Options = "size=" + QByteArray::number(p_Bytes) + ",mode=0755";
         pid_t const l_Child = fork();
         if (l_Child == 0)
         {
             // Private propagation first: the mount must never show in the parent's namespace.
             if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
                 _exit(s_NoSmallDisk);
-            if (mount("kestavorn-small-disk", l_Folder.constData(), "tmpfs", 0, l_Options.constData()) != 0)
+            if (mount("kestavorn-small-disk", l_Folder.constData(), p_Type.constData(), 0, p_Options.constData()) != 0)
                 _exit(s_NoSmallDisk);
             if (p_Unprivileged
                 && (chown(l_Folder.constData(), 65534, 65534) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
@@ -50,6 +51,22 @@ namespace Kestavorn::TestKit
         if (l_Child <= 0 || waitpid(l_Child, &l_Status, 0) != l_Child || !WIFEXITED(l_Status))
             return -1;
         return WEXITSTATUS(l_Status) == 255 ? -1 : WEXITSTATUS(l_Status);
+    }
+
+    /// RunOnOwnFileSystem on a tmpfs of p_Bytes (rounded up to whole pages).
+    inline int RunOnSmallDisk(QString const& p_Folder, qint64 p_Bytes, bool p_Unprivileged,
+                              std::function<int()> const& p_Work)
+    {
+        return RunOnOwnFileSystem(p_Folder, "tmpfs", "size=" + QByteArray::number(p_Bytes) + ",mode=0755",
+                                  p_Unprivileged, p_Work);
+    }
+
+    /// RunOnOwnFileSystem on a file system that reserves no room ahead of a write (ramfs:
+    /// fallocate(2) is not supported there) and has no bound on its size.
+    inline int RunWhereNoRoomIsReserved(QString const& p_Folder, bool p_Unprivileged,
+                                        std::function<int()> const& p_Work)
+    {
+        return RunOnOwnFileSystem(p_Folder, "ramfs", "mode=0755", p_Unprivileged, p_Work);
     }
 
     /// Fills the file system that holds p_Filler with that one file until not a byte more fits.

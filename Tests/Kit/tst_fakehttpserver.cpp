@@ -114,6 +114,7 @@ private slots:
     void queuedFaultsMeetSuccessiveRequests();
     void chunkedFraming_data();
     void chunkedFraming();
+    void endlessBody();
     void stallAndSilenceKeepTheConnectionOpen_data();
     void stallAndSilenceKeepTheConnectionOpen();
     void pathsLeavingTheFolderAreRefused_data();
@@ -495,6 +496,30 @@ void TestFakeHttpServer::chunkedFraming()
     QCOMPARE(l_Answer.Head.contains("\r\nContent-Range: " + contentRange + "\r\n"), !contentRange.isEmpty());
     QVERIFY(l_Answer.Body == body);
     QCOMPARE(l_Answer.Complete, complete);
+}
+
+void TestFakeHttpServer::endlessBody()
+{
+    m_Server.SetFault(QStringLiteral("mem.txt"), Fault::EndlessBody());
+
+    QTcpSocket l_Socket;
+    l_Socket.connectToHost(QHostAddress::LocalHost, m_Server.Port());
+    QVERIFY(l_Socket.waitForConnected(5000));
+    l_Socket.write(RawGet("/mem.txt"));
+    // Well past any chunk and buffer of the server: the blanks go on.
+    qint64 const l_Enough = 4 * 1024 * 1024;
+    QByteArray l_Received;
+    while (l_Received.size() < l_Enough && l_Socket.waitForReadyRead(5000))
+        l_Received += l_Socket.readAll();
+
+    Dechunked const l_Answer = Dechunk(l_Received);
+    QVERIFY(l_Answer.Head.contains("\r\nTransfer-Encoding: chunked\r\n"));
+    QVERIFY(!l_Answer.Head.contains("Content-Length"));
+    QVERIFY(!l_Answer.Complete);
+    QVERIFY(l_Answer.Body.size() > l_Enough / 2);
+    QCOMPARE(l_Answer.Body.left(s_Small.size()), s_Small);
+    QCOMPARE(l_Answer.Body.mid(s_Small.size()), QByteArray(l_Answer.Body.size() - s_Small.size(), ' '));
+    QCOMPARE(l_Socket.state(), QAbstractSocket::ConnectedState);
 }
 
 void TestFakeHttpServer::stallAndSilenceKeepTheConnectionOpen_data()

@@ -117,8 +117,9 @@ namespace Kestavorn::Launcher
 
     void StandartApplication::RequestBuildManifest(QString p_Build)
     {
-        GetRemoteFileContent(UpdateRoot() + m_Key + QStringLiteral("/builds/") + p_Build + QStringLiteral("/info.json"),
-                             [this](QString, QByteArray* p_Body) { OnBuildManifest(p_Body); });
+        GetRemoteFileContent(
+            UpdateRoot() + m_Key + QStringLiteral("/builds/") + p_Build + QStringLiteral("/info.json"),
+            [this](QString, QByteArray* p_Body) { OnBuildManifest(p_Body); }, [](int) {}, MaxBuildManifestBytes);
     }
 
     void StandartApplication::OnBuildManifest(QByteArray* p_Body)

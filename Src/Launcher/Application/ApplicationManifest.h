@@ -52,6 +52,10 @@ namespace Kestavorn::Launcher
         std::vector<ApplicationManifestFileEntry> streamed_content;
     };
 
+    /// The largest build manifest an edition reads into memory: some 300,000 files at the
+    /// usual 210 bytes or so a file. Any other body fetched whole keeps its own, smaller bound.
+    constexpr qint64 MaxBuildManifestBytes = 64 * 1024 * 1024;
+
     namespace ManifestParsing
     {
         inline void ReadLocales(QJsonObject const& p_Root, ApplicationManifest& p_Manifest)

@@ -83,7 +83,32 @@ namespace Kestavorn::Launcher
             return 0;
         }
 
-        /// Rewrites the regular file p_Name in place, when it has no other name.
+        /// Reserves the blocks p_Content needs in the open file before a byte of its old content
+        /// changes, its size kept: posix_fallocate would grow the file, and where the file system
+        /// reserves nothing ahead it does so by writing zero bytes past the old end. There, a
+        /// content no longer than the old one fits in the old one's blocks, and the part of a
+        /// longer one past the old end is written first, where it belongs, and cut off again if
+        /// it does not fit. Answers 0, the file then positioned at its start, or the errno value,
+        /// the file's content and size as they were.
+        int ReserveRoom(int p_Fd, QByteArray const& p_Content, qint64 p_OldSize)
+        {
+            qint64 const l_NewSize = p_Content.size();
+            if (l_NewSize == 0 || ::fallocate(p_Fd, FALLOC_FL_KEEP_SIZE, 0, l_NewSize) == 0)
+                return 0;
+            if (errno != EOPNOTSUPP)
+                return errno;
+            if (l_NewSize <= p_OldSize)
+                return 0;
+            if (::lseek(p_Fd, p_OldSize, SEEK_SET) == p_OldSize
+                && OwnFile::WriteAll(p_Fd, p_Content.constData() + p_OldSize, l_NewSize - p_OldSize)
+                && ::lseek(p_Fd, 0, SEEK_SET) == 0)
+                return 0;
+            int const l_Error = errno;
+            return ::ftruncate(p_Fd, p_OldSize) == 0 ? l_Error : errno;
+        }
+
+        /// Rewrites the regular file p_Name in place, when it has no other name: the room first,
+        /// then the bytes from the start, and only then the cut of an old tail.
         bool WriteInPlace(int p_Folder, QByteArray const& p_Name, QByteArray const& p_Content, WriteFailure* p_Failure)
         {
             int const l_Fd = ::openat(p_Folder, p_Name.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
@@ -99,7 +124,12 @@ namespace Kestavorn::Launcher
             else if (l_Status.st_nlink > 1)
                 // Refused for what it is: no errno, whose text would name another cause.
                 FailWith(p_Failure, 0, QStringLiteral("no temporary file can be made, and the file has another name"));
-            else if (::ftruncate(l_Fd, 0) != 0 || !OwnFile::WriteAll(l_Fd, p_Content.constData(), p_Content.size())
+            else if (int const l_NoRoom = ReserveRoom(l_Fd, p_Content, l_Status.st_size))
+                FailWith(
+                    p_Failure, l_NoRoom,
+                    QStringLiteral("no temporary file can be made, and no room can be reserved for the new content"));
+            else if (!OwnFile::WriteAll(l_Fd, p_Content.constData(), p_Content.size())
+                     || (p_Content.size() < l_Status.st_size && ::ftruncate(l_Fd, p_Content.size()) != 0)
                      || ::fdatasync(l_Fd) != 0)
                 FailWith(p_Failure, errno, QStringLiteral("the file cannot be rewritten in place"));
             else

@@ -26,7 +26,12 @@ namespace Kestavorn::Launcher
         std::optional<unsigned> Mode;
         /// Where no temporary file can be made beside the file (a folder that takes no new
         /// file), a regular file with one name is rewritten in place instead. A file with a
-        /// second name never is: the other name's file would change too.
+        /// second name never is: the other name's file would change too. The room for the new
+        /// content is reserved before the first old byte changes, and an old tail is cut only
+        /// once the new content is written, so a rewrite that the disk or a quota cannot take
+        /// leaves the old content whole. Where the file system reserves nothing ahead, only a
+        /// content no longer than the old one is written there. A crash or a failing device in
+        /// the middle of the write can still leave a mix of both.
         bool InPlaceFallback = false;
     };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeHttpServer.h"
+#include "ManifestFiles.h"
 #include "TaskRunner.h"
 #include "TestEdition.h"
 #include "TestFiles.h"
@@ -72,6 +73,22 @@ namespace Kestavorn::TestKit
         };
     }
 
+    /// p_Base base files flagged 32 (so that a full verification lists them), named as the test
+    /// kit's manifests of many files name them, and p_Streamed streamed files, of a few hundred
+    /// bytes each.
+    inline std::vector<EditionFile> SmallFiles(int p_Base, int p_Streamed)
+    {
+        std::vector<EditionFile> l_Files;
+        for (int l_Index = 0; l_Index < p_Base + p_Streamed; ++l_Index)
+        {
+            bool const l_Streamed = l_Index >= p_Base;
+            QString const l_Path = l_Streamed ? QStringLiteral("Stream/%1.dat").arg(l_Index) : ManyFilesPath(l_Index);
+            l_Files.push_back(
+                EditionFile{ l_Path, l_Streamed ? 0u : 32u, QString(), l_Streamed, GeneratedContent(l_Path, 300) });
+        }
+        return l_Files;
+    }
+
     /// The update host (version files, build manifests, the host list, files flagged 64) and
     /// one content host (every other file), both on 127.0.0.1.
     class UpdateService
@@ -95,7 +112,8 @@ namespace Kestavorn::TestKit
             UpdateHost.SetFile(QStringLiteral("/cdns.info"), "127.0.0.1:" + QByteArray::number(p_Port));
         }
 
-        void Serve(QString const& p_Key, std::vector<EditionFile> const& p_Files)
+        /// Serves the edition; answers its build manifest.
+        QByteArray Serve(QString const& p_Key, std::vector<EditionFile> const& p_Files)
         {
             QJsonArray l_Base;
             QJsonArray l_Streamed;
@@ -120,9 +138,10 @@ namespace Kestavorn::TestKit
                                           { QStringLiteral("content"),
                                             QJsonObject{ { QStringLiteral("base_mac"), l_Base } } },
                                           { QStringLiteral("streamed_content"), l_Streamed } };
+            QByteArray const l_Json = QJsonDocument(l_Manifest).toJson();
             UpdateHost.SetFile(QLatin1Char('/') + p_Key + QStringLiteral("/version.json"), R"({"build":"b1"})");
-            UpdateHost.SetFile(QLatin1Char('/') + p_Key + QStringLiteral("/builds/b1/info.json"),
-                               QJsonDocument(l_Manifest).toJson());
+            UpdateHost.SetFile(QLatin1Char('/') + p_Key + QStringLiteral("/builds/b1/info.json"), l_Json);
+            return l_Json;
         }
 
         static QString FilePath(QString const& p_Key, EditionFile const& p_File)

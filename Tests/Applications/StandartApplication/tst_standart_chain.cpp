@@ -1,5 +1,6 @@
 #include "FakeHttpServer.h"
 #include "FileMode.h"
+#include "MessageRecorder.h"
 #include "TaskRunner.h"
 #include "TestEdition.h"
 
@@ -50,12 +51,12 @@ class StandartChainTest : public QObject
 
     /// Runs Init until the chain has reached the manifest pass or shown a message, then until
     /// the edition is at rest, so that a second ending would have come.
-    void RunChain(TestEdition& p_Edition)
+    void RunChain(TestEdition& p_Edition, int p_TimeoutMs = 10000)
     {
         TaskRunner l_Runner(p_Edition);
         p_Edition.Init();
         QVERIFY(l_Runner.RunUntil(
-            [&] { return p_Edition.ManifestPasses > 0 || !FakeHost().MessagesSnapshot().isEmpty(); }));
+            [&] { return p_Edition.ManifestPasses > 0 || !FakeHost().MessagesSnapshot().isEmpty(); }, p_TimeoutMs));
         QVERIFY(l_Runner.RunUntilSettled());
     }
 
@@ -201,6 +202,40 @@ private slots:
         QCOMPARE(FakeHost().Settings.value(QStringLiteral("wow_test.ManifestBuilt")), QVariant(false));
         QVERIFY(l_Edition.m_FullVerify);
         QCOMPARE(l_Edition.UISettingSnapshot().View, quint32(InstallOrLocate));
+    }
+
+    /// A body that never ends is refused as soon as it passes its bound, not by a time-out: the
+    /// build manifest's bound is its own, every other body keeps the default one. The player
+    /// reads the chain's own words; the log tells the cause.
+    void EndlessBodyRefusedAtItsBound_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<qint64>("bound");
+        QTest::addColumn<QString>("message");
+
+        qint64 const l_Default = Application::s_DefaultMaxContentBytes;
+        QTest::newRow("version file") << "/wow_test/version.json" << l_Default << s_ConfigurationFailure;
+        QTest::newRow("build manifest") << "/wow_test/builds/b1/info.json" << MaxBuildManifestBytes << s_BuildFailure;
+        QTest::newRow("content hosts") << "/cdns.info" << l_Default << s_ConfigurationFailure;
+    }
+
+    void EndlessBodyRefusedAtItsBound()
+    {
+        QFETCH(QString, path);
+        QFETCH(qint64, bound);
+        QFETCH(QString, message);
+        ServeUpdateHost(R"({"build":"b1"})", s_Manifest, "a.test");
+        m_Server->SetFault(path, Fault::EndlessBody());
+
+        Kestavorn::HostTests::MessageRecorder l_Log;
+        TestEdition l_Edition;
+        RunChain(l_Edition, 120000);
+
+        QCOMPARE(FakeHost().MessagesSnapshot(), QStringList{ message });
+        QCOMPARE(l_Log.Lines().filter(QStringLiteral("Application::")),
+                 QStringList{ QStringLiteral("Application::GetRemoteFileContent body larger than %1 bytes from %2")
+                                  .arg(bound)
+                                  .arg(m_Server->Url(path).toString()) });
     }
 
     void ChainOnInstalledEdition()

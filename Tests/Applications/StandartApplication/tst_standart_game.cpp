@@ -1,6 +1,7 @@
 #include "FileMode.h"
 #include "MessageRecorder.h"
 #include "Process.h"
+#include "SmallDisk.h"
 #include "TestEdition.h"
 #include "TestFiles.h"
 
@@ -11,8 +12,11 @@
 #include <QtTest>
 
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <future>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -278,6 +282,79 @@ private slots:
             QCOMPARE(l_Lines, QStringList());
         else
             QVERIFY2(l_Lines.size() == 1 && l_Lines.first().contains(logged), qPrintable(l_Lines.join('\n')));
+    }
+
+    /// Config.wtf in a WTF folder that takes no new file, rewritten in place as an ordinary
+    /// user: on a full disk, or on a file system that reserves no room ahead (with or without a
+    /// bound on the file's size, as a quota would set), the file holds either its whole old text
+    /// or the whole new one. The old text fills two pages exactly, so that any longer text needs
+    /// a page more.
+    void InPlaceRewriteLeavesAWholeText_data()
+    {
+        QTest::addColumn<bool>("fullDisk"); // else: a file system that reserves no room ahead
+        QTest::addColumn<bool>("sizeBound"); // the file may not grow past its old size
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("rewritten");
+        QTest::addColumn<QString>("logged"); // a line holding this; empty: none
+
+        QString const l_Longer = QStringLiteral("SET k \"a longer value\"");
+        QString const l_Shorter = QStringLiteral("SET k \"w\"");
+        QString const l_NoRoom = QStringLiteral("no room can be reserved for the new content");
+        QTest::newRow("longer text, full disk") << true << false << l_Longer << false << l_NoRoom;
+        QTest::newRow("shorter text, full disk") << true << false << l_Shorter << true << QString();
+        QTest::newRow("longer text, no room reserved ahead") << false << false << l_Longer << true << QString();
+        QTest::newRow("shorter text, no room reserved ahead") << false << false << l_Shorter << true << QString();
+        QTest::newRow("longer text, no room reserved ahead, size bound")
+            << false << true << l_Longer << false << l_NoRoom;
+    }
+
+    void InPlaceRewriteLeavesAWholeText()
+    {
+        QFETCH(bool, fullDisk);
+        QFETCH(bool, sizeBound);
+        QFETCH(QString, line);
+        QFETCH(bool, rewritten);
+        QFETCH(QString, logged);
+
+        QByteArray const l_OldLine = "SET k \"old value\"\n";
+        QByteArray const l_Head = "SET a \"1\"\nSET b \"";
+        QByteArray const l_Others = l_Head + QByteArray(8192 - l_OldLine.size() - l_Head.size() - 2, 'p') + "\"\n";
+        QByteArray const l_Old = l_OldLine + l_Others;
+        QByteArray const l_New = l_Others + line.toUtf8() + '\n';
+
+        QString const l_Disk = m_Root.path() + QStringLiteral("/disk");
+        QString const l_File = l_Disk + QStringLiteral("/WTF/Config.wtf");
+        QVERIFY(QDir().mkpath(l_Disk));
+        QCOMPARE(Kestavorn::Platform::SetFileMode(m_Root.path(), 0755), 0);
+        // 0: the whole text expected, the log as expected; 1: setting up failed; 2: another
+        // content; 3: another log.
+        auto const l_Patch = [&] {
+            if (!WriteFile(l_File, l_Old) || (fullDisk && !FillDisk(l_Disk + QStringLiteral("/filler")))
+                || Kestavorn::Platform::SetFileMode(l_Disk + QStringLiteral("/WTF"), 0555) != 0)
+                return 1;
+            // A write past the bound fails (EFBIG) rather than ending the process.
+            struct rlimit const l_Bound = { rlim_t(l_Old.size()), rlim_t(l_Old.size()) };
+            if (sizeBound && (std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || ::setrlimit(RLIMIT_FSIZE, &l_Bound) != 0))
+                return 1;
+            Kestavorn::HostTests::MessageRecorder l_Log;
+            TestEdition().PatchWoWTextFile(l_File, QStringLiteral("k"), line, true);
+            QByteArray const l_After = ReadFile(l_File);
+            if (l_After != (rewritten ? l_New : l_Old))
+            {
+                std::fprintf(stderr, "the file holds %d bytes ending in: %s\n", l_After.size(),
+                             l_After.right(40).constData());
+                return 2;
+            }
+            QStringList const l_Lines = l_Log.Lines().filter(QStringLiteral("PatchWoWTextFile"));
+            bool const l_Logged =
+                logged.isEmpty() ? l_Lines.isEmpty() : l_Lines.size() == 1 && l_Lines.first().contains(logged);
+            return l_Logged ? 0 : 3;
+        };
+        int const l_Outcome = fullDisk ? RunOnSmallDisk(l_Disk, 64 * 1024, true, l_Patch)
+                                       : RunWhereNoRoomIsReserved(l_Disk, true, l_Patch);
+        if (l_Outcome == s_NoSmallDisk)
+            QSKIP("no file system of the test's own can be mounted here");
+        QCOMPARE(l_Outcome, 0);
     }
 
     void GameLanguage()

@@ -102,22 +102,6 @@ namespace
         bool m_Overflowed = false;
         QMap<QString, int> m_Writes;
     };
-
-    /// p_Base base files flagged 32 (so that a full verification lists them) and p_Streamed
-    /// streamed files, of a few hundred bytes each.
-    std::vector<EditionFile> SmallFiles(int p_Base, int p_Streamed)
-    {
-        std::vector<EditionFile> l_Files;
-        for (int l_Index = 0; l_Index < p_Base + p_Streamed; ++l_Index)
-        {
-            bool const l_Streamed = l_Index >= p_Base;
-            QString const l_Path =
-                (l_Streamed ? QStringLiteral("Stream/%1.dat") : QStringLiteral("Data/%1.dat")).arg(l_Index);
-            l_Files.push_back(
-                EditionFile{ l_Path, l_Streamed ? 0u : 32u, QString(), l_Streamed, GeneratedContent(l_Path, 300) });
-        }
-        return l_Files;
-    }
 }
 
 Q_DECLARE_METATYPE(DamageMap)

@@ -1,4 +1,5 @@
 #include "ApplicationManifest.h"
+#include "ManifestFiles.h"
 
 #include <QtTest>
 
@@ -94,6 +95,26 @@ private slots:
         QCOMPARE(Paths(ParseApplicationManifest(l_Body, l_Ok, false).base_content), QStringList{ "mac" });
         QCOMPARE(Paths(ParseApplicationManifest(l_Body, l_Ok, true).base_content), QStringList{ "sierra" });
         QVERIFY(ParseApplicationManifest(l_OnlyMac, l_Ok, true).base_content.empty());
+    }
+
+    /// A manifest just under the bound an edition reads, of some 300,000 files: Qt's JSON
+    /// reader has no smaller bound of its own.
+    void ManifestJustUnderItsBoundParses()
+    {
+        QByteArray l_Json = Kestavorn::TestKit::ManifestOfManyFiles(MaxBuildManifestBytes);
+        QVERIFY(l_Json.size() > MaxBuildManifestBytes - 1024);
+        int const l_Files = l_Json.count("\"path\": ");
+
+        bool l_Ok = false;
+        ApplicationManifest const l_Manifest = ParseApplicationManifest(l_Json, l_Ok, false);
+
+        QVERIFY(l_Ok);
+        QVERIFY2(l_Files > 300000, qPrintable(QString::number(l_Files)));
+        QCOMPARE(l_Manifest.base_content.size(), std::size_t(l_Files));
+        ApplicationManifestFileEntry const& l_Last = l_Manifest.base_content.back();
+        QCOMPARE(l_Last.path, Kestavorn::TestKit::ManyFilesPath(l_Files - 1));
+        QCOMPARE(l_Last.location, QStringLiteral("files/") + l_Last.path);
+        QCOMPARE(l_Last.md5, Kestavorn::TestKit::ManifestMd5(l_Last.path.toUtf8()));
     }
 
 private:
