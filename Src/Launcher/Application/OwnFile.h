@@ -29,9 +29,10 @@ namespace Kestavorn::Launcher
         /// second name never is: the other name's file would change too. The room for the new
         /// content is reserved before the first old byte changes, and an old tail is cut only
         /// once the new content is written, so a rewrite that the disk or a quota cannot take
-        /// leaves the old content whole. Where the file system reserves nothing ahead, only a
-        /// content no longer than the old one is written there. A crash or a failing device in
-        /// the middle of the write can still leave a mix of both.
+        /// leaves the old content whole. Where the file system reserves nothing ahead, the part
+        /// of a longer content past the old end is written first, and cut off again when it does
+        /// not fit. A crash or a failing device in the middle of the write can still leave a mix
+        /// of both.
         bool InPlaceFallback = false;
     };
 
