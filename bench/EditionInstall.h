@@ -9,13 +9,32 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QRandomGenerator>
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace Kestavorn::TestKit
 {
+    /// p_Count files of p_Size random bytes (from the seed p_Seed), at the paths p_PathOf gives
+    /// their index, streamed or base files.
+    inline std::vector<EditionFile> RandomFiles(int p_Count, int p_Size, quint32 p_Seed,
+                                                std::function<QString(int)> const& p_PathOf, bool p_Streamed)
+    {
+        std::vector<EditionFile> l_Files;
+        l_Files.reserve(static_cast<std::size_t>(p_Count));
+        QRandomGenerator l_Random(p_Seed);
+        for (int l_Index = 0; l_Index < p_Count; ++l_Index)
+        {
+            QByteArray l_Content(p_Size, Qt::Uninitialized);
+            l_Random.fillRange(reinterpret_cast<quint32*>(l_Content.data()), l_Content.size() / 4);
+            l_Files.push_back(EditionFile{ p_PathOf(l_Index), 0, QString(), p_Streamed, l_Content });
+        }
+        return l_Files;
+    }
+
     /// The generated files (".dat" and ".lua") found in place under p_Folder.
     inline std::size_t InstalledFiles(QString const& p_Folder)
     {

@@ -15,7 +15,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -34,16 +33,7 @@ namespace
 
     std::vector<EditionFile> ManyFiles(int p_Count, int p_Size)
     {
-        std::vector<EditionFile> l_Files;
-        l_Files.reserve(static_cast<std::size_t>(p_Count));
-        QRandomGenerator l_Random(23);
-        for (int l_Index = 0; l_Index < p_Count; ++l_Index)
-        {
-            QByteArray l_Content(p_Size, Qt::Uninitialized);
-            l_Random.fillRange(reinterpret_cast<quint32*>(l_Content.data()), l_Content.size() / 4);
-            l_Files.push_back(EditionFile{ ManyFilesPath(l_Index), 0, QString(), false, l_Content });
-        }
-        return l_Files;
+        return RandomFiles(p_Count, p_Size, 23, ManyFilesPath, false);
     }
 
     /// The hosts' process: serves the edition, writes its update host's port to p_Out, and

@@ -12,7 +12,6 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -23,19 +22,11 @@ namespace
 {
     std::vector<EditionFile> StreamedFiles(int p_Count, int p_Size)
     {
-        std::vector<EditionFile> l_Files;
-        l_Files.reserve(static_cast<std::size_t>(p_Count));
-        QRandomGenerator l_Random(17);
-        for (int l_Index = 0; l_Index < p_Count; ++l_Index)
-        {
-            QByteArray l_Content(p_Size, Qt::Uninitialized);
-            l_Random.fillRange(reinterpret_cast<quint32*>(l_Content.data()), l_Content.size() / 4);
-            // A hundred files a folder, as a game's interface files are spread.
-            QString const l_Path =
-                QStringLiteral("Interface/d%1/%2.lua").arg(l_Index / 100).arg(l_Index, 5, 10, QLatin1Char('0'));
-            l_Files.push_back(EditionFile{ l_Path, 0, QString(), true, l_Content });
-        }
-        return l_Files;
+        // A hundred files a folder, as a game's interface files are spread.
+        auto const l_PathOf = [](int p_Index) {
+            return QStringLiteral("Interface/d%1/%2.lua").arg(p_Index / 100).arg(p_Index, 5, 10, QLatin1Char('0'));
+        };
+        return RandomFiles(p_Count, p_Size, 17, l_PathOf, true);
     }
 
     struct Pass
