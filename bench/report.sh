@@ -12,7 +12,8 @@
 #   taskset -c 0,1 bench/report.sh         (the same, pinned to two cores)
 #
 # Environment: BUILD_DIR (default: build-rel/ at the repository's root), JOBS (build jobs,
-# default: one per usable core), RUNS (timed pairs per benchmark, default 5), KEEP_LOGS=1 keeps
+# default: one per usable core), RUNS (timed pairs per benchmark, default 5; the storage repair
+# always runs 21, its pairs spread too widely below that), KEEP_LOGS=1 keeps
 # each benchmark's full output in $BUILD_DIR/bench-logs/ (kept anyway when one fails).
 # Needs what scripts/build.sh needs, plus curl, md5sum, taskset, GNU time and OpenSSL's headers
 # (libssl-dev) for the C references, and git for the reference engines of the storage index
@@ -66,7 +67,7 @@ echo "load average before: $(cat /proc/loadavg)"
 bench verify sh "$ROOT/bench/verify_install.sh" "$BUILD_DIR"
 bench casc_scan env SIZES=1024 sh "$ROOT/bench/casc_scan.sh" "$BUILD_DIR"
 bench casc_index env JOBS="$JOBS" sh "$ROOT/bench/casc_index.sh" "$BUILD_DIR"
-bench casc_repair env JOBS="$JOBS" sh "$ROOT/bench/casc_repair.sh" "$BUILD_DIR"
+bench casc_repair env JOBS="$JOBS" RUNS=21 sh "$ROOT/bench/casc_repair.sh" "$BUILD_DIR"
 bench download sh "$ROOT/bench/download_1gib.sh" "$BUILD_DIR"
 bench first_window sh "$ROOT/bench/first_window.sh" "$BUILD_DIR"
 bench idle_memory sh "$ROOT/bench/idle_memory.sh" "$BUILD_DIR"
