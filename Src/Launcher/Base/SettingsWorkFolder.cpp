@@ -98,9 +98,14 @@ namespace Kestavorn::Launcher
             return l_OnlyOwn;
         }
 
-        bool SameFile(struct stat const& p_One, struct stat const& p_Other)
+        /// Whether the open folder p_Folder is still the one at p_Path (not removed, nor replaced
+        /// by something else since it was opened).
+        bool IsAtItsName(int p_Folder, QByteArray const& p_Path)
         {
-            return p_One.st_dev == p_Other.st_dev && p_One.st_ino == p_Other.st_ino;
+            struct stat l_Held = {};
+            struct stat l_AtName = {};
+            return ::fstat(p_Folder, &l_Held) == 0 && ::lstat(p_Path.constData(), &l_AtName) == 0
+                && l_Held.st_dev == l_AtName.st_dev && l_Held.st_ino == l_AtName.st_ino;
         }
 
         /// QSettings reads its file again only when the size or the modification time (to the
@@ -234,10 +239,7 @@ namespace Kestavorn::Launcher
 
     bool SettingsWorkFolder::StillAtItsName() const
     {
-        struct stat l_Held = {};
-        struct stat l_AtName = {};
-        return ::fstat(m_Folder, &l_Held) == 0 && ::lstat(QFile::encodeName(m_Path).constData(), &l_AtName) == 0
-            && SameFile(l_Held, l_AtName);
+        return IsAtItsName(m_Folder, QFile::encodeName(m_Path));
     }
 
     bool SettingsWorkFolder::MakeNew()
@@ -261,10 +263,7 @@ namespace Kestavorn::Launcher
             do
                 l_Locked = ::flock(l_Folder, LOCK_EX);
             while (l_Locked != 0 && errno == EINTR);
-            struct stat l_Held = {};
-            struct stat l_AtName = {};
-            if (l_Locked != 0 || ::fstat(l_Folder, &l_Held) != 0 || ::lstat(l_Encoded.constData(), &l_AtName) != 0
-                || !SameFile(l_Held, l_AtName))
+            if (l_Locked != 0 || !IsAtItsName(l_Folder, l_Encoded))
             {
                 OwnFile::CloseKeepingErrno(l_Folder);
                 continue;
