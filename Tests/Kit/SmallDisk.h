@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestFiles.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -42,15 +44,12 @@ namespace Kestavorn::TestKit
             if (mount("kestavorn-small-disk", l_Folder.constData(), p_Type.constData(), 0, p_Options.constData()) != 0)
                 _exit(s_NoSmallDisk);
             if (p_Unprivileged
-                && (chown(l_Folder.constData(), 65534, 65534) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+                && (chown(l_Folder.constData(), s_UnprivilegedId, s_UnprivilegedId) != 0 || !BecomeUnprivileged()))
                 _exit(255);
             int const l_Result = p_Work();
             _exit(l_Result < 0 || l_Result > 253 ? 255 : l_Result);
         }
-        int l_Status = 0;
-        if (l_Child <= 0 || waitpid(l_Child, &l_Status, 0) != l_Child || !WIFEXITED(l_Status))
-            return -1;
-        return WEXITSTATUS(l_Status) == 255 ? -1 : WEXITSTATUS(l_Status);
+        return ResultOfChild(l_Child);
     }
 
     /// RunOnOwnFileSystem on a tmpfs of p_Bytes (rounded up to whole pages).

@@ -31,7 +31,26 @@ namespace Kestavorn::TestKit
         return l_File.open(QIODevice::ReadOnly) ? l_File.readAll() : QByteArray("<missing>");
     }
 
-    /// Runs p_Work in a child process (as the unprivileged user 65534 with p_Unprivileged, which
+    /// The user (and group) 65534, whom file modes bind, for work that must not run as root.
+    constexpr uid_t s_UnprivilegedId = 65534;
+
+    /// Makes the calling process (a child of the test's) the unprivileged user, for good.
+    inline bool BecomeUnprivileged()
+    {
+        return setgid(s_UnprivilegedId) == 0 && setuid(s_UnprivilegedId) == 0;
+    }
+
+    /// Waits for the child p_Child (none where it is not above 0): its exit code (0 to 254), or
+    /// -1 when it was not started, did not end by itself or ended with 255.
+    inline int ResultOfChild(pid_t p_Child)
+    {
+        int l_Status = 0;
+        if (p_Child <= 0 || waitpid(p_Child, &l_Status, 0) != p_Child || !WIFEXITED(l_Status))
+            return -1;
+        return WEXITSTATUS(l_Status) == 255 ? -1 : WEXITSTATUS(l_Status);
+    }
+
+    /// Runs p_Work in a child process (as the unprivileged user with p_Unprivileged, which
     /// needs root), for what must not reach the test's own process: its environment, its user.
     /// Answers p_Work's result (0 to 254), or -1 when the work did not run to its end.
     inline int RunInChild(std::function<int()> const& p_Work, bool p_Unprivileged = false)
@@ -39,14 +58,11 @@ namespace Kestavorn::TestKit
         pid_t l_Child = fork();
         if (l_Child == 0)
         {
-            if (p_Unprivileged && (setgid(65534) != 0 || setuid(65534) != 0))
+            if (p_Unprivileged && !BecomeUnprivileged())
                 _exit(255);
             _exit(p_Work());
         }
-        int l_Status = 0;
-        if (l_Child <= 0 || waitpid(l_Child, &l_Status, 0) != l_Child || !WIFEXITED(l_Status))
-            return -1;
-        return WEXITSTATUS(l_Status) == 255 ? -1 : WEXITSTATUS(l_Status);
+        return ResultOfChild(l_Child);
     }
 
     /// File modes do not bind root: run p_Work as an unprivileged user in a child process

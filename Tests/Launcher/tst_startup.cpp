@@ -91,10 +91,7 @@ namespace
                 ::execve(l_Program.constData(), l_Arguments, l_Environment.data());
                 ::_exit(254);
             }
-            int l_Status = 0;
-            if (l_Child < 0 || ::waitpid(l_Child, &l_Status, 0) != l_Child || !WIFEXITED(l_Status))
-                return -1;
-            return WEXITSTATUS(l_Status);
+            return Kestavorn::TestKit::ResultOfChild(l_Child);
         };
         ProgramRun l_Result;
         l_Result.ExitCode = p_Unprivileged ? Kestavorn::TestKit::RunUnprivileged(l_Run) : l_Run();

@@ -29,11 +29,13 @@
 using namespace Kestavorn::Launcher;
 using Kestavorn::HostTests::MessageRecorder;
 using Kestavorn::Platform::FileMode;
+using Kestavorn::TestKit::BecomeUnprivileged;
 using Kestavorn::TestKit::FillDisk;
 using Kestavorn::TestKit::FreeOnDisk;
 using Kestavorn::TestKit::ReadFile;
 using Kestavorn::TestKit::RunInChild;
 using Kestavorn::TestKit::RunOnSmallDisk;
+using Kestavorn::TestKit::s_UnprivilegedId;
 using Kestavorn::TestKit::WriteFile;
 
 namespace
@@ -178,7 +180,6 @@ namespace
 
     /// A player's settings: a language and a sign-in token.
     QByteArray const s_SignedIn = "[General]\nLastToken=old-token\nLocale=1\n";
-    uid_t const s_Unprivileged = 65534;
 
     QStringList EverythingIn(QString const& p_Folder)
     {
@@ -188,11 +189,11 @@ namespace
     /// p_Folder and what it holds become the unprivileged user's, for a run as that user.
     bool GiveToUnprivileged(QString const& p_Folder)
     {
-        bool l_Given = ::chown(QFile::encodeName(p_Folder).constData(), s_Unprivileged, s_Unprivileged) == 0;
+        bool l_Given = ::chown(QFile::encodeName(p_Folder).constData(), s_UnprivilegedId, s_UnprivilegedId) == 0;
         for (QString const& l_Name : EverythingIn(p_Folder))
             l_Given = l_Given
-                && ::lchown(QFile::encodeName(p_Folder + QLatin1Char('/') + l_Name).constData(), s_Unprivileged,
-                            s_Unprivileged)
+                && ::lchown(QFile::encodeName(p_Folder + QLatin1Char('/') + l_Name).constData(), s_UnprivilegedId,
+                            s_UnprivilegedId)
                     == 0;
         return l_Given;
     }
@@ -856,7 +857,7 @@ private slots:
             if (l_Child == 0)
             {
                 ::close(l_Pipe[0]);
-                if (unprivileged && (::setgid(s_Unprivileged) != 0 || ::setuid(s_Unprivileged) != 0))
+                if (unprivileged && !BecomeUnprivileged())
                     _exit(2);
                 qputenv("TMPDIR", QFile::encodeName(l_Temporary.path()));
                 SaveUntilKilled(m_Path, l_Pipe[1]);
