@@ -112,10 +112,9 @@ if [ ${#missing[@]} -ne 0 ]; then
     service_pid=$!
     # Registered before the launchers' step below, so it runs after every launcher has ended.
     cleanup+=('kill "$service_pid" 2>/dev/null || true; wait "$service_pid" 2>/dev/null || true' 'rm -f "$service_out"')
-    for _ in $(seq 1 100); do
-        grep -q '^PORT ' "$service_out" && break
-        sleep 0.1
-    done
+    # Under heavy load the service took half a minute to start.
+    service_started() { grep -q '^PORT ' "$service_out" || ! kill -0 "$service_pid" 2>/dev/null; }
+    kestavorn_poll 120 service_started || true
     port=$(sed -n 's/^PORT //p' "$service_out" | head -n 1)
     [ -n "$port" ] || { echo "the demo service did not start" >&2; exit 1; }
     for name in "${missing[@]}"; do

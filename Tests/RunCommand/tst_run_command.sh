@@ -37,15 +37,18 @@ fail() {
     exit 1
 }
 
-# Polls a condition (a command) for up to $1 seconds.
+# Microseconds by the clock.
+now() { echo "${EPOCHREALTIME//[!0-9]/}"; }
+
+# Polls a condition (a command) for up to $1 seconds, counted by the clock: on a loaded machine
+# a poll takes far longer than its pause.
 wait_for() {
-    local seconds=$1
+    local deadline=$(($(now) + $1 * 1000000))
     shift
-    for _ in $(seq 1 $((seconds * 10))); do
-        "$@" && return 0
+    until "$@"; do
+        [ "$(now)" -lt "$deadline" ] || return 1
         sleep 0.1
     done
-    return 1
 }
 
 launchers() { kestavorn_launchers_of "$stage" "KESTAVORN_HOME=$home"; }
