@@ -47,26 +47,41 @@ kestavorn_has_web_browser() {
     return 1
 }
 
+# Runs the condition $2... every tenth of a second until it holds or $1 seconds have passed,
+# and fails in the second case. The seconds are counted by the clock: on a loaded machine a
+# poll takes far longer than its pause.
+kestavorn_poll() {
+    local deadline=$((${EPOCHREALTIME//[!0-9]/} + $1 * 1000000))
+    shift
+    until "$@"; do
+        [ "${EPOCHREALTIME//[!0-9]/}" -lt "$deadline" ] || return 1
+        sleep 0.1
+    done
+}
+
+# Whether no launcher of the stage folder $1 with the environment entry $2 runs.
+kestavorn_no_launcher_of() {
+    [ -z "$(kestavorn_launchers_of "$1" "$2")" ]
+}
+
 # Returns once no launcher of the stage folder $1 with the environment entry $2 runs.
 kestavorn_wait_for_launchers() {
-    while [ -n "$(kestavorn_launchers_of "$1" "$2")" ]; do
+    until kestavorn_no_launcher_of "$1" "$2"; do
         sleep 1
     done
 }
 
 # Ends every launcher of the stage folder $1 with the environment entry $2: asked first (SIGTERM,
-# which the launcher takes as its Quit), killed if one is still there after five seconds.
+# which the launcher takes as its Quit), killed if one is still there after five seconds, even
+# one that is stopped.
 kestavorn_stop_launchers() {
     local pids
     pids=$(kestavorn_launchers_of "$1" "$2")
     [ -n "$pids" ] || return 0
     # shellcheck disable=SC2086 # one id per word
     kill $pids 2>/dev/null || true
-    for _ in $(seq 1 50); do
-        pids=$(kestavorn_launchers_of "$1" "$2")
-        [ -n "$pids" ] || return 0
-        sleep 0.1
-    done
+    kestavorn_poll 5 kestavorn_no_launcher_of "$1" "$2" && return 0
+    pids=$(kestavorn_launchers_of "$1" "$2")
     # shellcheck disable=SC2086
-    kill -KILL $pids 2>/dev/null || true
+    [ -z "$pids" ] || kill -KILL $pids 2>/dev/null || true
 }

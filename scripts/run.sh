@@ -53,9 +53,10 @@ run_mark=KESTAVORN_RUN_ID=$KESTAVORN_RUN_ID
 cleanup=()
 # Run last-registered first, so that the launchers end before the service they use.
 trap 'for ((step = ${#cleanup[@]} - 1; step >= 0; step--)); do eval "${cleanup[step]}"; done' EXIT
-# Ctrl+C reaches the launcher this script started, not one that restarted itself in a session
-# of its own: the cleanup ends that one too, by the same signal as kill's, which the launcher
-# takes as its Quit. Told first, since the cleanup takes a moment.
+# The launchers and the virtual display run in sessions of their own, so Ctrl+C reaches this
+# script alone, at once, whatever they do: the cleanup asks each launcher once to end (SIGTERM,
+# which it takes as its Quit; a second signal would end it at once), and ends the virtual display
+# only after them. Told first, since the cleanup takes a moment.
 stopping() { echo "Stopping: the launchers of this run end, then the demo service." || true; }
 trap 'stopping; exit 130' INT
 trap 'stopping; exit 143' TERM
@@ -112,10 +113,9 @@ if [ ${#missing[@]} -ne 0 ]; then
     service_pid=$!
     # Registered before the launchers' step below, so it runs after every launcher has ended.
     cleanup+=('kill "$service_pid" 2>/dev/null || true; wait "$service_pid" 2>/dev/null || true' 'rm -f "$service_out"')
-    for _ in $(seq 1 100); do
-        grep -q '^PORT ' "$service_out" && break
-        sleep 0.1
-    done
+    # Under heavy load the service took half a minute to start.
+    service_started() { grep -q '^PORT ' "$service_out" || ! kill -0 "$service_pid" 2>/dev/null; }
+    kestavorn_poll 120 service_started || true
     port=$(sed -n 's/^PORT //p' "$service_out" | head -n 1)
     [ -n "$port" ] || { echo "the demo service did not start" >&2; exit 1; }
     for name in "${missing[@]}"; do
@@ -177,26 +177,39 @@ INFO
 
 stage=$build_dir/stage
 launcher=$stage/KestavornLauncher
-cleanup+=('kestavorn_stop_launchers "$stage" "$run_mark"')
 if [ "${QT_QPA_PLATFORM:-}" = offscreen ] || [ -n "${DISPLAY:-}" ]; then
     if [ -n "${DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != offscreen ]; then
         echo "  window:         on display $DISPLAY"
     else
         echo "  window:         none (QT_QPA_PLATFORM=offscreen)"
     fi
-    "$launcher" ${launcher_arguments[@]+"${launcher_arguments[@]}"} || true
-    kestavorn_wait_for_launchers "$stage" "$run_mark"
 else
-    # No display: a virtual one, which no screen shows; its number is known once it runs. It
-    # stays up while a launcher that restarted itself uses it.
-    xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash -c '
-        echo "  window:         on the virtual display $DISPLAY (Xvfb, not on any screen); to look at it"
-        echo "                  with ImageMagick (Debian package imagemagick, which this script does not install):"
-        echo "                  DISPLAY=$DISPLAY XAUTHORITY=$XAUTHORITY import -window root shot.png"
-        root=$1 stage=$2 launcher=$3
-        shift 3
-        . "$root/scripts/common.sh"
-        "$launcher" "$@" || true
-        kestavorn_wait_for_launchers "$stage" "KESTAVORN_RUN_ID=$KESTAVORN_RUN_ID"' \
-        run "$root" "$stage" "$launcher" ${launcher_arguments[@]+"${launcher_arguments[@]}"}
+    # No display: a virtual one, which no screen shows. It tells its display and authority file,
+    # then stays up until its input ends: when the cleanup closes it, after the launchers, or
+    # when this script ends in any other way.
+    coproc virtual_display {
+        exec setsid xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" \
+            bash -c 'printf "%s\n" "$DISPLAY" "$XAUTHORITY"; read -r _ || true'
+    }
+    # Bash drops the coproc's variables once it has ended.
+    display_pid=$virtual_display_PID display_output=${virtual_display[0]} display_input=${virtual_display[1]}
+    end_virtual_display() {
+        [ -z "${virtual_display_PID:-}" ] || exec {display_input}>&-
+        wait "$display_pid" 2>/dev/null || true
+    }
+    # Registered before the launchers' step below, so it runs after every launcher has ended.
+    cleanup+=(end_virtual_display)
+    { read -r -t 60 -u "$display_output" DISPLAY && read -r -t 5 -u "$display_output" XAUTHORITY; } ||
+        { echo "the virtual display did not start" >&2; exit 1; }
+    export DISPLAY XAUTHORITY
+    echo "  window:         on the virtual display $DISPLAY (Xvfb, not on any screen); to look at it"
+    echo "                  with ImageMagick (Debian package imagemagick, which this script does not install):"
+    echo "                  DISPLAY=$DISPLAY XAUTHORITY=$XAUTHORITY import -window root shot.png"
 fi
+cleanup+=('kestavorn_stop_launchers "$stage" "$run_mark"')
+# As when started by hand, the launcher keeps the terminal as its input and the default actions of
+# SIGINT and SIGQUIT, which a job in the background would lose.
+setsid env --default-signal=INT,QUIT "$launcher" ${launcher_arguments[@]+"${launcher_arguments[@]}"} <&0 &
+wait "$!" || true
+# A launcher that restarted itself runs on, and so do the service and the virtual display.
+kestavorn_wait_for_launchers "$stage" "$run_mark"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The run command's processes: it starts the demo service and the launcher; a launcher that
 # restarts itself (sign-out) keeps the service up; the service stops with the last launcher;
-# Ctrl+C leaves nothing of the run behind; a second run beside a launcher of its instance key
-# starts nothing, and one with another key in the same working folder ends only its own on
-# Ctrl+C. The restart is played as the launcher plays it: a second launcher of the same working
+# Ctrl+C leaves nothing of the run behind, ends the launcher as its Quit does before the virtual
+# display where there is no display, and is taken at once even while the launcher is stopped; a
+# second run beside a launcher of its instance key starts nothing, and one with another key in
+# the same working folder ends only its own on Ctrl+C. The restart is played as the launcher plays it: a second launcher of the same working
 # folder and environment, detached in a session of its own, then the first one ends.
 # Arguments: the source folder and the build folder (whose programs are built).
 set -euo pipefail
@@ -25,6 +26,9 @@ finish() {
     done
     for home in "$work"/home-*; do
         kestavorn_stop_launchers "$stage" "KESTAVORN_HOME=$home" 2>/dev/null || true
+        # A virtual display runs in a session of its own.
+        # shellcheck disable=SC2046 # one id per word
+        kill $(processes_of_home "$home") 2>/dev/null || true
     done
     rm -rf "$work"
 }
@@ -37,16 +41,22 @@ fail() {
     exit 1
 }
 
-# Polls a condition (a command) for up to $1 seconds.
+# Microseconds by the clock.
+now() { echo "${EPOCHREALTIME//[!0-9]/}"; }
+
+# Polls a condition (a command) for up to $1 seconds, counted by the clock: on a loaded machine
+# a poll takes far longer than its pause.
 wait_for() {
-    local seconds=$1
+    local deadline=$(($(now) + $1 * 1000000))
     shift
-    for _ in $(seq 1 $((seconds * 10))); do
-        "$@" && return 0
+    until "$@"; do
+        [ "$(now)" -lt "$deadline" ] || return 1
         sleep 0.1
     done
-    return 1
 }
+
+# The seconds since the moment $1 (from now), for the times printed.
+seconds_since() { echo "$1 $(now)" | awk '{ printf "%.1f s", ($2 - $1) / 1000000 }'; }
 
 launchers() { kestavorn_launchers_of "$stage" "KESTAVORN_HOME=$home"; }
 launcher_count() { [ "$(launchers | wc -l)" -eq "$1" ]; }
@@ -54,6 +64,12 @@ one_launcher() { launcher_count 1; }
 two_launchers() { launcher_count 2; }
 no_launcher() { [ -z "$(launchers)" ]; }
 run_ended() { ! kill -0 "$run_pid" 2>/dev/null; }
+# The processes with the working folder $1 in their environment, whatever their session.
+processes_of_home() { grep -lsxzF "KESTAVORN_HOME=$1" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3; }
+# The state letter of process $1 (R, S, T for stopped, Z for ended...); nothing once it is gone.
+process_state() { local stat; stat=$(cat "/proc/$1/stat" 2>/dev/null) && stat=${stat##*) } && echo "${stat%% *}"; }
+process_runs() { local state; state=$(process_state "$1") && [ -n "$state" ] && [ "$state" != Z ]; }
+is_stopped() { [ "$(process_state "$1")" = T ]; }
 api_url() { sed -n 's/^  web API: *//p' "$run_out"; }
 service_answers() { curl -fsS -o /dev/null --max-time 5 "${1%/api}/web/rules"; }
 # Nothing of the run is left: no process of its session and none that has its working folder.
@@ -71,14 +87,27 @@ use_run() {
 
 # Starts the run command of use_run's working folder with the instance key named $1 in the
 # background, in a session of its own as a terminal would: run_pid is then its id and its
-# session's.
+# session's. With "virtual" as $2, it runs with no display (it makes a virtual one) and with the
+# temporary folder $work/tmp-$1, and its launchers tell each window they show on its output.
 run_command() {
+    local input=/dev/null
+    if [ "${2:-}" = virtual ]; then
+        mkdir -p "$work/tmp-$1"
+        # The launchers tell their windows until their input ends, which a pipe open for
+        # writing by its reader never does.
+        input=$work/input-$1
+        mkfifo "$input"
+    fi
     (
         unset KESTAVORN_API_URL KESTAVORN_UPDATE_URL KESTAVORN_WEB_URL KESTAVORN_FORUMS_URL KESTAVORN_PICTURE_URL \
               KESTAVORN_DOWNLOAD_URL KESTAVORN_MODULE_CACHE
         export KESTAVORN_HOME=$home KESTAVORN_BUILD_DIR=$build_dir QT_QPA_PLATFORM=offscreen \
                KESTAVORN_INSTANCE_KEY=$key-$1 KESTAVORN_JOBS=1
-        exec setsid "$root/scripts/run.sh" --no-throttle >"$run_out" 2>&1 </dev/null
+        if [ "${2:-}" = virtual ]; then
+            unset QT_QPA_PLATFORM DISPLAY
+            export TMPDIR=$work/tmp-$1 KESTAVORN_BENCH_WINDOWS=1
+        fi
+        exec setsid "$root/scripts/run.sh" --no-throttle >"$run_out" 2>&1 <>"$input"
     ) &
     run_pid=$!
     runs+=("$run_pid")
@@ -86,10 +115,10 @@ run_command() {
 
 # Starts the run command with the working folder home-$1 and the instance key named $2
 # (default: $1), and waits for its launcher: the working folder's launchers are then $3
-# (default 1).
+# (default 1). $4 goes to run_command.
 start_run() {
     use_run "$1" "${2:-$1}"
-    run_command "${2:-$1}"
+    run_command "${2:-$1}" "${4:-}"
     wait_for 240 launcher_count "${3:-1}" || fail "no launcher started"
     [ -L "$home/Apps" ] && [ -L "$home/Locales" ] || fail "the working folder's Apps/ and Locales/ were not linked"
     service=$(api_url)
@@ -170,6 +199,63 @@ no_launcher || fail "a launcher still runs after Ctrl+C"
 wait_for 10 nothing_left || fail "something of the first run is left after Ctrl+C"
 wait "$run_pid" || true
 run_pid=
+echo "== Ctrl+C without a display ends the launcher as its Quit does, then the virtual display"
+start_run virtual virtual 1 virtual
+wait_for 60 grep -q '^window shown: .*LogonWindow$' "$run_out" || fail "the sign-in window was not shown"
+tmp=$work/tmp-virtual
+xvfb=$(for pid in $(processes_of_home "$home"); do [ "$(cat "/proc/$pid/comm" 2>/dev/null)" != Xvfb ] || echo "$pid"; done)
+[[ $xvfb =~ ^[0-9]+$ ]] || fail "not one virtual display runs: $xvfb"
+in_group=$(ps -e -o pgid=,pid=,comm= | awk -v run="$run_pid" '$1 == run && ($3 == "Xvfb" || $3 == "xvfb-run")')
+[ -z "$in_group" ] || fail "the virtual display would get the terminal's Ctrl+C: $in_group"
+interrupted=$(now)
+kill -INT -- "-$run_pid"
+# The display is looked at before the launchers: a launcher seen after it went was there then.
+display_went_first=
+launchers_ended=
+display_ended=
+watch_ending() {
+    local display=yes
+    process_runs "$xvfb" || display=
+    if [ -n "$(launchers)" ]; then
+        [ -n "$display" ] || display_went_first=yes
+        return 1
+    fi
+    launchers_ended=${launchers_ended:-$(seconds_since "$interrupted")}
+    [ -z "$display" ] && display_ended=$(seconds_since "$interrupted")
+}
+wait_for 60 watch_ending || fail "the launcher or the virtual display did not end on Ctrl+C"
+[ -z "$display_went_first" ] || fail "the virtual display ended before the launcher"
+wait_for 60 run_ended || fail "the run command did not end on Ctrl+C"
+echo "after Ctrl+C: the launcher ended within $launchers_ended, the virtual display within $display_ended," \
+     "the run within $(seconds_since "$interrupted")"
+wait "$run_pid" || true
+grep -q "Ending on the system's signal" "$home/Launcher.log" || fail "the launcher did not end as its Quit does"
+left=$(cd "$home" && compgen -G '.Launcher.ini.work-*') && fail "the settings work folder is left: $left"
+left=$(ls -A "$tmp")
+[ -z "$left" ] || fail "left in the run's temporary folder: $left"
+wait_for 10 nothing_left || fail "something of the run is left after Ctrl+C"
+run_pid=
+
+echo "== Ctrl+C is taken at once while the launcher is stopped, which is killed after its grace"
+start_run stopped
+stopped=$(launchers)
+kill -STOP "$stopped"
+wait_for 60 is_stopped "$stopped" || fail "the launcher did not stop"
+interrupted=$(now)
+kill -INT -- "-$run_pid"
+wait_for 60 grep -q '^Stopping: ' "$run_out" || fail "the run command did not say that it stops"
+said=$(seconds_since "$interrupted")
+is_stopped "$stopped" || fail "the launcher was not stopped any more when the run said that it stops"
+wait_for 60 run_ended || fail "the run command did not end on Ctrl+C"
+echo "after Ctrl+C: said that it stops within $said, ended within $(seconds_since "$interrupted")"
+status=0
+wait "$run_pid" || status=$?
+[ "$status" -eq 130 ] || fail "the run ended with $status, not 130"
+no_launcher || fail "the stopped launcher still runs"
+! grep -q "Ending on the system's signal" "$home/Launcher.log" || fail "the stopped launcher was not killed"
+wait_for 10 nothing_left || fail "something of the run is left after Ctrl+C"
+run_pid=
+
 echo "== a web browser is found by its program, by \$BROWSER, and missing otherwise"
 programs=$work/programs
 mkdir -p "$programs"
