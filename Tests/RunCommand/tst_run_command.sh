@@ -4,8 +4,9 @@
 # Ctrl+C leaves nothing of the run behind, ends the launcher as its Quit does before the virtual
 # display where there is no display, and is taken at once even while the launcher is stopped; a
 # second run beside a launcher of its instance key starts nothing, and one with another key in
-# the same working folder ends only its own on Ctrl+C. The restart is played as the launcher plays it: a second launcher of the same working
-# folder and environment, detached in a session of its own, then the first one ends.
+# the same working folder ends only its own on Ctrl+C. The restart is played as the launcher
+# plays it: a second launcher of the same working folder and environment, detached in a session
+# of its own, then the first one ends.
 # Arguments: the source folder and the build folder (whose programs are built).
 set -euo pipefail
 root=$1
