@@ -6,9 +6,14 @@
 #include "LauncherHome.h"
 #include "LeftoverWindows.h"
 #include "Pages/AppInstallOrLocateView.h"
+#include "Pages/AppMainView.h"
+#include "Pages/ApplicationListWidget.h"
 #include "Pages/ApplicationWidget.h"
+#include "Pages/FrameApplicationWidget.h"
 #include "Pages/MiniNews.h"
 #include "Pages/MiniSlider.h"
+#include "PluginHost.h"
+#include "RunningLauncher.h"
 #include "Settings/FolderActions.h"
 #include "TaskPump.h"
 #include "TestPictures.h"
@@ -34,7 +39,9 @@
 using namespace Kestavorn::Launcher;
 using Kestavorn::Api;
 using Kestavorn::HostTests::LauncherHome;
+using Kestavorn::HostTests::RunningLauncher;
 using Kestavorn::TestKit::FakeHttpServer;
+using Kestavorn::TestKit::Fault;
 using Kestavorn::TestKit::PngOf;
 
 namespace
@@ -84,6 +91,24 @@ namespace
     private:
         bool m_Casc;
     };
+
+    /// The views of the page that lack something they asked the service for: an install view
+    /// its player count or its first slide, a main view its slideshow or its news.
+    int ViewsStillWaiting(FrameApplicationWidget const& p_Page)
+    {
+        int l_Waiting = 0;
+        for (ApplicationWidget* l_Entry : p_Page.GetApplicationList()->GetApplicationWidgets())
+        {
+            auto const* l_Install = qobject_cast<AppInstallOrLocateView*>(p_Page.GetView(l_Entry, InstallOrLocate));
+            bool const l_InstallDone =
+                l_Install->findChild<QLabel*>(QStringLiteral("InfoText"))->text().contains(QStringLiteral("812"))
+                && PixmapSize(l_Install->findChild<QLabel*>(QStringLiteral("Image"))) == QSize(30, 17);
+            AppMainView const* l_Main = p_Page.GetMainView(l_Entry);
+            bool const l_MainDone = l_Main->GetSlider() && l_Main->findChildren<MiniNews*>().size() == 1;
+            l_Waiting += (l_InstallDone ? 0 : 1) + (l_MainDone ? 0 : 1);
+        }
+        return l_Waiting;
+    }
 
     template <typename Window>
     QList<Window*> OpenWindows()
@@ -309,6 +334,43 @@ private slots:
             return std::count_if(l_Windows.begin(), l_Windows.end(), [](QWidget* p_Widget) { return qobject_cast<BrokenNetwork*>(p_Widget) != nullptr; });
         };
         QTRY_COMPARE(l_Notices(), 1); // the refused ones are gone
+    }
+
+    // As the main window is built, the views of five editions ask for their slides, news and
+    // player counts at once: more calls than the connections Qt opens to one host, so some wait
+    // for one. Only a call that the service itself keeps past the launcher's 5 s fails.
+    void SlowServiceIsNoNetworkFailure_data()
+    {
+        QTest::addColumn<int>("firstCallMs"); // how long the service holds the first call it gets
+        QTest::addColumn<int>("waiting"); // views left without what they asked for
+        QTest::newRow("every call answered after 2.5 s") << 2500 << 0;
+        QTest::newRow("one call held for 8 s") << 8000 << 1;
+    }
+
+    void SlowServiceIsNoNetworkFailure()
+    {
+        QFETCH(int, firstCallMs);
+        QFETCH(int, waiting);
+        QVERIFY(Api::GetSingleton()->Init(5000, m_Server.Url(QStringLiteral("/api")).toString()));
+        m_Server.SetRpcResult(QStringLiteral("GetSlides"),
+                              Json("{\"Slides\": [{\"PictureURL\": \"slow.png\", \"AssociatedUrl\": \"\"}]}"));
+        m_Server.SetRpcResult(QStringLiteral("GetLauncherLastNews"), Json("{\"News\": [{\"ID\": 7}]}"));
+        m_Server.SetFile(QStringLiteral("/pictures/assets/img/slides/slow.png"), PngOf(QSize(30, 17)));
+        m_Server.SetFault(QStringLiteral("/api"), Fault::Delay(firstCallMs), 1);
+        m_Server.QueueFault(QStringLiteral("/api"), Fault::Delay(2500), -1);
+
+        RunningLauncher l_Launcher(EditionPluginNames());
+        FrameApplicationWidget const& l_Page = *l_Launcher.Window->GetFrameApplication();
+        QCOMPARE(ViewsStillWaiting(l_Page), 10);
+        // Every answer fills its view, every failure shows the notice: waits until the views
+        // have what they will get, or until a notice shows that one of them never will.
+        QTRY_VERIFY_WITH_TIMEOUT(ViewsStillWaiting(l_Page) == waiting || (waiting == 0 && BrokenNetwork::OpenNotice()),
+                                 40000);
+        if (waiting > 0)
+            QTRY_VERIFY_WITH_TIMEOUT(BrokenNetwork::OpenNotice(), 40000);
+        QCOMPARE(BrokenNetwork::OpenNotice() != nullptr, waiting > 0);
+        QCOMPARE(ViewsStillWaiting(l_Page), waiting);
+        QTRY_COMPARE(Helper::RemotePixmap::GetSingleton()->PendingCount(), 0);
     }
 
     void OneNetworkNoticeAtATime()

@@ -58,8 +58,7 @@ namespace Kestavorn
         }
 
         JsonRpcReply* l_Reply = l_Client.Invoke(*m_Network, p_Method, p_Params.ValidParams());
-        QTimer* l_Timer = new QTimer(this);
-        l_Timer->setSingleShot(true);
+        QTimer* l_Timer = StartCallTimer(l_Reply);
         // Owned by the two connections below; the handler, run by whichever of them comes
         // first, releases the reply, the timer and with them both connections.
         auto l_Call = std::make_shared<PendingCall>(
@@ -73,7 +72,6 @@ namespace Kestavorn
             });
         connect(l_Reply, &JsonRpcReply::Finished, this, [l_Call, l_Reply] { OnReplyArrived(*l_Call, *l_Reply); });
         connect(l_Timer, &QTimer::timeout, this, [l_Call] { OnCallTimedOut(*l_Call); });
-        l_Timer->start(m_Timeout);
     }
 
     QString Api::ExtractLocale(QJsonObject p_Texts, Locales::Type p_Language)
@@ -92,6 +90,16 @@ namespace Kestavorn
     {
         QMutexLocker l_Lock(&m_Mutex);
         return m_Client;
+    }
+
+    QTimer* Api::StartCallTimer(JsonRpcReply* p_Reply)
+    {
+        auto* l_Timer = new QTimer(this);
+        l_Timer->setSingleShot(true);
+        // The limit given to Init is the service's: it starts again when the request leaves.
+        connect(p_Reply, &JsonRpcReply::Sent, l_Timer, [l_Timer, l_Limit = m_Timeout] { l_Timer->start(l_Limit); });
+        l_Timer->start(s_UnsentLimitMs);
+        return l_Timer;
     }
 
     void Api::OnReplyArrived(PendingCall& p_Call, JsonRpcReply const& p_Reply)

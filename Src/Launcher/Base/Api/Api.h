@@ -13,6 +13,7 @@
 #include <functional>
 
 class QNetworkAccessManager;
+class QTimer;
 
 namespace Kestavorn
 {
@@ -41,7 +42,10 @@ namespace Kestavorn
                   ApiErrorHandler p_OnError, ApiFailureHandler p_OnFailure);
 
         /// Returns at once; exactly one handler (or none, when that one is empty) runs later on the
-        /// GUI thread, by the answer or by the time-out given to Init. GUI thread only.
+        /// GUI thread, by the answer or by the time-out given to Init. The time-out counts from
+        /// the moment the request has been sent whole (JsonRpcReply::Sent), so a call that waits
+        /// in the launcher for a connection or for this thread is not failed for it; a request
+        /// never sent fails s_UnsentLimitMs after the call. GUI thread only.
         void CallAsync(QString const& p_Method, CallSettings p_Params, ApiResultHandler p_OnResult,
                        ApiErrorHandler p_OnError, ApiFailureHandler p_OnFailure);
 
@@ -54,9 +58,18 @@ namespace Kestavorn
         /// first, ends it and runs its handler; the other then does nothing. GUI thread only.
         using PendingCall = Launcher::Completion<JsonRpcResponse>;
 
+        /// How long an asynchronous call may wait to be sent (a free connection to the host, a
+        /// connection attempt, the body fed by the GUI thread). Generous: at start-up the views
+        /// ask for some twenty calls at once, over six connections, and each of those may keep
+        /// its connection for the whole time-out; only a request that never leaves should meet it.
+        static constexpr int s_UnsentLimitMs = JsonRpcClient::BlockingLimitMs;
+
         Api() = default;
 
         JsonRpcClient CurrentClient() const;
+        /// The single-shot timer that ends an asynchronous call: s_UnsentLimitMs from now, and
+        /// m_Timeout from each time the request is sent.
+        QTimer* StartCallTimer(JsonRpcReply* p_Reply);
         static void OnReplyArrived(PendingCall& p_Call, JsonRpcReply const& p_Reply);
         static void OnCallTimedOut(PendingCall& p_Call);
         static void Dispatch(JsonRpcResponse const& p_Response, CallHandlers const& p_Handlers);

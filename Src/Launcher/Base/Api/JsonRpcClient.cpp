@@ -66,6 +66,7 @@ namespace Kestavorn
           m_End([this](JsonRpcResponse p_Response) { m_Response = std::move(p_Response); })
     {
         p_Reply->setReadBufferSize(s_NetworkBufferBytes);
+        connect(p_Reply, &QNetworkReply::uploadProgress, this, &JsonRpcReply::OnUploadProgress);
         connect(p_Reply, &QNetworkReply::metaDataChanged, this, &JsonRpcReply::OnMetaDataChanged);
         connect(p_Reply, &QNetworkReply::readyRead, this, &JsonRpcReply::ReadArrivedBytes);
         connect(p_Reply, &QNetworkReply::finished, this, &JsonRpcReply::OnNetworkFinished);
@@ -80,6 +81,13 @@ namespace Kestavorn
     {
         if (End(JsonRpcResponse::Of(JsonRpcResponse::Outcome::TimedOut)))
             StopNetwork();
+    }
+
+    void JsonRpcReply::OnUploadProgress(qint64 p_Sent, qint64 p_Total)
+    {
+        // A request body is never empty; the network layer reports 0 of 0 as the reply ends.
+        if (p_Total > 0 && p_Sent == p_Total && !IsFinished())
+            emit Sent();
     }
 
     void JsonRpcReply::OnMetaDataChanged()

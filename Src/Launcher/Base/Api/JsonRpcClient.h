@@ -46,7 +46,8 @@ namespace Kestavorn
     /// One request in flight, on the thread of its network access manager. It ends once: by its
     /// answer, by a reply larger than JsonRpcClient::MaxReplyBytes (found at the announced
     /// length or at the first byte past the bound, and aborted there) or by Expire. The first
-    /// two emit Finished, once; after its end the reply touches the network no more.
+    /// two emit Finished, once; after its end the reply touches the network no more. Before
+    /// its end, Sent tells when the request has left the launcher.
     class JsonRpcReply : public QObject
     {
         Q_OBJECT
@@ -66,8 +67,14 @@ namespace Kestavorn
 
     signals:
         void Finished();
+        /// The whole request has been written to a connection: from here on only the service
+        /// keeps the answer waiting. Until then the request may wait for a free connection to
+        /// the host or for its body, which the manager's thread feeds. Emitted again when the
+        /// network layer writes the request anew on another connection.
+        void Sent();
 
     private:
+        void OnUploadProgress(qint64 p_Sent, qint64 p_Total);
         void OnMetaDataChanged();
         void OnNetworkFinished();
         /// Takes what has arrived, up to one byte past the bound; false (and the reply failed)

@@ -382,6 +382,22 @@ private slots:
         QCOMPARE(l_Outcome->Total(), 1);
     }
 
+    // The limit counts only the time the service has the request. Here the thread that starts
+    // the request and feeds its body stays away from its event loop for longer than the limit,
+    // as a window being built or a starved machine keeps it; the service answers at once.
+    void TimeBeforeTheRequestIsSentDoesNotCount()
+    {
+        m_Server.SetRpcResult(QStringLiteral("Call"), QJsonObject{ { "Name", "n" } });
+        auto l_Outcome = std::make_shared<Outcome>();
+        CallAsync(QStringLiteral("Call"), CallSettings(), Recording(l_Outcome));
+        // Only the fault needs the pause to outlast the limit; the outcome must be the same
+        // whatever its length.
+        QThread::msleep(2 * TimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(l_Outcome->Total(), 1, 10000);
+        QCOMPARE(l_Outcome->Runs[Result], 1);
+        QCOMPARE(m_Server.Requests().size(), 1);
+    }
+
     void LateReplyAfterTheTimeOutRunsNothingMore()
     {
         m_Server.SetRpcResult(QStringLiteral("Slow"), QJsonObject{ { "ErrorID", 0 } });
