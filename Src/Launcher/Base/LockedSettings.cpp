@@ -4,18 +4,24 @@
 #include "OwnFile.h"
 #include "SettingsWorkFolder.h"
 
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QMutexLocker>
+#include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <iterator>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,6 +86,14 @@ namespace Kestavorn::Launcher
             }
         }
 
+        /// Whether Qt's INI writer writes the two values alike.
+        bool SameAsWritten(QVariant const& p_One, QVariant const& p_Other)
+        {
+            if (WrittenAsItsText(p_One) && WrittenAsItsText(p_Other))
+                return p_One.toString() == p_Other.toString();
+            return p_One.userType() == p_Other.userType() && p_One == p_Other;
+        }
+
         /// Clears the group and other bits of the file just read, through its descriptor, so
         /// never through a link; and only where it has one name, whose mode alone changes.
         bool RestrictToOwner(ReadOnlyFile const& p_File, WholeFile const& p_Read)
@@ -110,6 +124,58 @@ namespace Kestavorn::Launcher
                     return ErrorText(p_Error);
             }
         }
+
+        /// The advisory lock (flock) of the folder that holds the file, which every launcher's
+        /// save holds from its read of the file to the rename of its new content, so that no
+        /// other launcher's save falls in between and is lost. It is taken on the folder, which
+        /// stays when the file is replaced, so that nothing needs to be made beside the file.
+        /// Taken within s_WaitMs or not at all: a save never blocks for longer.
+        class SaveLock
+        {
+        public:
+            static constexpr int s_WaitMs = 2000;
+
+            explicit SaveLock(QString const& p_Folder)
+                : m_Folder(::open(QFile::encodeName(p_Folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+            {
+                if (m_Folder < 0)
+                {
+                    m_Error = errno;
+                    return;
+                }
+                QDeadlineTimer const l_Deadline(s_WaitMs);
+                unsigned long l_PauseMs = 1;
+                while (::flock(m_Folder, LOCK_EX | LOCK_NB) != 0)
+                {
+                    bool const l_Held = errno == EWOULDBLOCK || errno == EINTR;
+                    if (!l_Held || l_Deadline.hasExpired())
+                    {
+                        m_Error = l_Held ? EWOULDBLOCK : errno;
+                        ::close(m_Folder);
+                        m_Folder = -1;
+                        return;
+                    }
+                    QThread::msleep(l_PauseMs);
+                    l_PauseMs = std::min<unsigned long>(2 * l_PauseMs, 20);
+                }
+            }
+            ~SaveLock()
+            {
+                if (m_Folder >= 0)
+                    ::close(m_Folder); // lets the lock go
+            }
+            SaveLock(SaveLock const&) = delete;
+            SaveLock& operator=(SaveLock const&) = delete;
+
+            /// Another launcher held the lock all the while.
+            bool Busy() const { return m_Folder < 0 && m_Error == EWOULDBLOCK; }
+            /// Why the folder could not be locked; empty when it is held or busy.
+            QString Failure() const { return m_Folder >= 0 || Busy() ? QString() : ErrorText(m_Error); }
+
+        private:
+            int m_Folder = -1;
+            int m_Error = 0;
+        };
     }
 
     /// What a save found at the file's name.
@@ -209,8 +275,27 @@ namespace Kestavorn::Launcher
     {
         if (m_Sealed)
             return SettleValues();
-        FileAtName const l_Found = ReadFileAtName();
         bool const l_Opening = !m_Loaded;
+        // Opening may make the missing file; a change is merged into the file as it is now.
+        std::optional<SaveLock> l_Lock;
+        if (l_Opening || !m_Changes.isEmpty())
+            l_Lock.emplace(QFileInfo(m_FilePath).path());
+        bool const l_MayWrite = !l_Lock || !l_Lock->Busy();
+        if (!l_MayWrite)
+        {
+            LogOnce(m_FilePath
+                    + QStringLiteral(" is not saved: another launcher kept its folder locked for %1 ms;")
+                          .arg(SaveLock::s_WaitMs)
+                    + QStringLiteral(" the settings keep their values, and a later save writes them"));
+            // The values of the file are still read at the start, but nothing is written.
+            if (!l_Opening)
+                return SettleValues();
+        }
+        else if (l_Lock && !l_Lock->Failure().isEmpty())
+            LogOnce(m_FilePath + QStringLiteral(" is saved without the lock of its folder, which cannot be opened (")
+                    + l_Lock->Failure() + QStringLiteral("): another launcher's save at the same moment may be lost"));
+
+        FileAtName const l_Found = ReadFileAtName();
         bool const l_FileChanged = l_Opening || l_Found.Content != m_LastSeen;
         // Nothing new in the file, and nothing set but what it holds already: nothing is
         // written, not even the working copy, so that opening the file and the editions' save
@@ -222,13 +307,13 @@ namespace Kestavorn::Launcher
         }
         if (l_Opening && l_Found.Error != 0 && l_Found.Error != ENOENT && l_Found.Error != ELOOP)
             return Seal(UnreadableCause(l_Found.Error));
-        // Nothing of this process's to write over the file: its values are taken in from
-        // memory, which needs neither room on a disk nor a folder that may be written.
-        if (!m_Unsaved && l_Found.Content
-            && SettingsWorkFolder::ReadInMemory(*l_Found.Content, [this](QSettings const& p_Read) { TakeIn(p_Read); }))
+        // A file that holds every change of this process already (none, at the start) is only
+        // read, in memory, which needs neither room on a disk nor a folder that may be written.
+        if (l_FileChanged && l_Found.Content && TakeInUnlessChanged(*l_Found.Content))
         {
             m_Loaded = true;
             m_Changes.clear();
+            m_Unsaved = false;
             m_Held = *l_Found.Content;
             m_LastSeen = l_Found.Content;
             return SettleValues();
@@ -252,7 +337,7 @@ namespace Kestavorn::Launcher
         m_Unsaved = false;
         m_Held = l_Saved.Content;
         m_LastSeen = l_Found.Content;
-        if (l_Found.Replaceable && (!l_Found.Content || m_Held != *l_Found.Content))
+        if (l_MayWrite && l_Found.Replaceable && (!l_Found.Content || m_Held != *l_Found.Content))
             PutCopyInPlace(l_Saved.WrittenByQt);
         m_Folder->Empty();
         SettleValues();
@@ -354,6 +439,46 @@ namespace Kestavorn::Launcher
                     + QStringLiteral("; the settings keep their values for this run"));
     }
 
+    bool LockedSettings::TakeInUnlessChanged(QByteArray const& p_Content)
+    {
+        bool l_TakenIn = false;
+        bool const l_Read = SettingsWorkFolder::ReadInMemory(p_Content, [&](QSettings const& p_File) {
+            l_TakenIn = !ChangesAnyValueOf(p_File);
+            if (l_TakenIn)
+                TakeIn(p_File);
+        });
+        return l_Read && l_TakenIn;
+    }
+
+    bool LockedSettings::ChangesAnyValueOf(QSettings const& p_File) const
+    {
+        if (m_Changes.isEmpty())
+            return false;
+        QMap<QString, QVariant> l_Before;
+        for (QString const& l_Key : p_File.allKeys())
+            l_Before.insert(l_Key, p_File.value(l_Key));
+        QMap<QString, QVariant> l_After = l_Before;
+        for (Change const& l_Change : m_Changes)
+        {
+            if (l_Change.Value)
+            {
+                l_After.insert(l_Change.Key, *l_Change.Value);
+                continue;
+            }
+            // As QSettings::remove: the key and every key below it.
+            for (auto l_Key = l_After.begin(); l_Key != l_After.end();)
+                l_Key = l_Key.key() == l_Change.Key || l_Key.key().startsWith(l_Change.Key + QLatin1Char('/'))
+                    ? l_After.erase(l_Key)
+                    : std::next(l_Key);
+        }
+        if (l_After.keys() != l_Before.keys())
+            return true;
+        for (auto l_Key = l_After.cbegin(); l_Key != l_After.cend(); ++l_Key)
+            if (!SameAsWritten(l_Before.value(l_Key.key()), l_Key.value()))
+                return true;
+        return false;
+    }
+
     void LockedSettings::TakeIn(QSettings const& p_Read)
     {
         m_Values->clear();
@@ -363,12 +488,7 @@ namespace Kestavorn::Launcher
 
     bool LockedSettings::ChangesWhatIsHeld(QString const& p_Key, QVariant const& p_Value) const
     {
-        if (!m_Values->contains(p_Key))
-            return true;
-        QVariant const l_Held = m_Values->value(p_Key);
-        if (WrittenAsItsText(l_Held) && WrittenAsItsText(p_Value))
-            return l_Held.toString() != p_Value.toString();
-        return l_Held.userType() != p_Value.userType() || l_Held != p_Value;
+        return !m_Values->contains(p_Key) || !SameAsWritten(m_Values->value(p_Key), p_Value);
     }
 
     void LockedSettings::SettleValues()

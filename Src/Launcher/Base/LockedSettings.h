@@ -22,7 +22,9 @@ namespace Kestavorn::Launcher
     /// file and never blocks, and replaced only whole, in one rename: a link or a second name at
     /// its name is replaced, never written through. The values live in memory, in a QSettings
     /// that reads and writes no file; the file's values are taken in through an anonymous file
-    /// in memory, so reading needs neither room on a disk nor a folder that may be written. A
+    /// in memory, so reading needs neither room on a disk nor a folder that may be written
+    /// (where that file cannot be named, without /proc, they are taken in through the working
+    /// copy below, as a save takes them). A
     /// save that has something to write hands the values to Qt's INI writer through a working
     /// copy in a folder of this object's own beside the file (".<name>.work-XXXXXX", owner-only,
     /// locked for as long as the object lives, made again when gone, removed with the object);
@@ -35,14 +37,19 @@ namespace Kestavorn::Launcher
     /// an object of the same file is made; a live one (as during a restart) is never touched.
     ///
     /// A save (sync(), the later save of a value set without one, the destructor) runs under
-    /// the lock. When the file changed since it was last read, its content goes into the copy,
-    /// so that only this process's own changes are written over what another launcher saved
-    /// meanwhile. A save with nothing changed writes nothing, and so does opening an existing
-    /// file: a value set to what the object holds changes nothing. A link at the name, or
+    /// the mutex, and one that has changes to merge (or opens the file) under an advisory lock
+    /// (flock) of the file's folder, from its read of the file to the rename of the copy, so
+    /// that no other launcher's save falls in between: the lock needs no file beside this one.
+    /// A save that cannot take that lock within 2 s reaches nothing: the values stay in memory,
+    /// the log says so once, and the next save tries again. When the file changed since it was
+    /// last read, its content goes into the copy, so that only this process's own changes are
+    /// written over what another launcher saved meanwhile; every value set counts as such a
+    /// change, even one equal to what the object held. A save whose changes all equal what the
+    /// file holds writes nothing, and so does opening an existing file. A link at the name, or
     /// nothing, is replaced at the next save that has something to write. Anything else that is
     /// no regular file (a folder, a FIFO, a device) is never written. A file whose values could
     /// not be taken in when the object was made (a read error; no room for the working copy
-    /// where the system makes no file in memory) is never written by it: its values stay as
+    /// where no file in memory can be read) is never written by it: its values stay as
     /// this process holds them, its defaults and what it sets, as they do when a write fails.
     /// Each cause is logged once per object.
     class LockedSettings
@@ -81,6 +88,11 @@ namespace Kestavorn::Launcher
         CopySaved SaveThroughCopy(QByteArray const& p_Base, bool p_TakeInValues);
         /// The copy takes the file's name; p_Flushed: its writer flushed it.
         void PutCopyInPlace(bool p_Flushed);
+        /// The values held become those of the file's content p_Content, read in memory, where
+        /// no change since the last save alters them; answers whether they did.
+        bool TakeInUnlessChanged(QByteArray const& p_Content);
+        /// Whether the changes since the last save, made over p_File's values, alter any of them.
+        bool ChangesAnyValueOf(QSettings const& p_File) const;
         /// The values held become those of p_Read.
         void TakeIn(QSettings const& p_Read);
         bool ChangesWhatIsHeld(QString const& p_Key, QVariant const& p_Value) const;

@@ -98,14 +98,17 @@ namespace Kestavorn::Launcher
             return l_OnlyOwn;
         }
 
-        /// Whether the open folder p_Folder is still the one at p_Path (not removed, nor replaced
-        /// by something else since it was opened).
-        bool IsAtItsName(int p_Folder, QByteArray const& p_Path)
+        /// Whether the open file or folder p_Open is still the one at p_Path (not removed, nor
+        /// replaced by something else since it was opened); p_FollowLink: a link at p_Path counts
+        /// as what it leads to.
+        bool IsAtItsName(int p_Open, QByteArray const& p_Path, bool p_FollowLink = false)
         {
             struct stat l_Held = {};
             struct stat l_AtName = {};
-            return ::fstat(p_Folder, &l_Held) == 0 && ::lstat(p_Path.constData(), &l_AtName) == 0
-                && l_Held.st_dev == l_AtName.st_dev && l_Held.st_ino == l_AtName.st_ino;
+            int const l_Named =
+                p_FollowLink ? ::stat(p_Path.constData(), &l_AtName) : ::lstat(p_Path.constData(), &l_AtName);
+            return ::fstat(p_Open, &l_Held) == 0 && l_Named == 0 && l_Held.st_dev == l_AtName.st_dev
+                && l_Held.st_ino == l_AtName.st_ino;
         }
 
         /// QSettings reads its file again only when the size or the modification time (to the
@@ -193,11 +196,14 @@ namespace Kestavorn::Launcher
         int const l_File = ::memfd_create("settings", MFD_CLOEXEC);
         if (l_File < 0)
             return false;
-        bool l_Read = OwnFile::WriteAll(l_File, p_Content.constData(), p_Content.size()) && StampAsNew(l_File);
+        // QSettings reads only files by their names: the anonymous file's name in /proc, which
+        // must be checked, since QSettings takes a name that leads nowhere for an empty file.
+        QString const l_Name = QStringLiteral("/proc/self/fd/%1").arg(l_File);
+        bool l_Read = OwnFile::WriteAll(l_File, p_Content.constData(), p_Content.size()) && StampAsNew(l_File)
+            && IsAtItsName(l_File, QFile::encodeName(l_Name), /*p_FollowLink*/ true);
         if (l_Read)
         {
-            // QSettings reads only files by their names: the anonymous file's name in /proc.
-            QSettings const l_Settings(QStringLiteral("/proc/self/fd/%1").arg(l_File), QSettings::IniFormat);
+            QSettings const l_Settings(l_Name, QSettings::IniFormat);
             l_Read = l_Settings.status() != QSettings::AccessError;
             if (l_Read)
                 p_Read(l_Settings);

@@ -33,8 +33,11 @@ using Kestavorn::TestKit::BecomeUnprivileged;
 using Kestavorn::TestKit::FillDisk;
 using Kestavorn::TestKit::FreeOnDisk;
 using Kestavorn::TestKit::ReadFile;
+using Kestavorn::TestKit::ResultOfChild;
 using Kestavorn::TestKit::RunInChild;
+using Kestavorn::TestKit::RunOnOwnFileSystem;
 using Kestavorn::TestKit::RunOnSmallDisk;
+using Kestavorn::TestKit::s_NoSmallDisk;
 using Kestavorn::TestKit::s_UnprivilegedId;
 using Kestavorn::TestKit::WriteFile;
 
@@ -77,6 +80,14 @@ extern "C" int msync(void* p_Address, size_t p_Length, int p_Flags)
     ++t_Flushes;
     static auto* const s_Next = Next<int(void*, size_t, int)>("msync");
     return s_Next(p_Address, p_Length, p_Flags);
+}
+
+// A child started where /proc is hidden cannot read its environment, ASAN_OPTIONS included:
+// the sanitizer build's leak check, which needs /proc and which the test command turns off,
+// stays off there too. No effect on a build without the sanitizer.
+extern "C" char const* __asan_default_options()
+{
+    return "detect_leaks=0";
 }
 
 namespace
@@ -223,6 +234,40 @@ namespace
         }
     }
 
+    char const* const s_ProcChild = "KESTAVORN_SETTINGS_CHILD_WITHOUT_PROC";
+
+    /// Child mode: a launcher's start where /proc is hidden, in p_Child's working folder (the
+    /// folder, a colon, then "writable" or "read-only"), which holds s_SignedIn. Answers 0 when
+    /// the values are where they belong: the file's taken in and a value set saved where the
+    /// folder may be written; else the defaults, what is set kept in memory, the file untouched
+    /// and one line logged. Nothing but the file stays in the folder.
+    int StartWithoutProc(QString const& p_Child, int p_Argc, char** p_Argv)
+    {
+        QCoreApplication l_App(p_Argc, p_Argv);
+        QString const l_Home = p_Child.section(QLatin1Char(':'), 0, -2);
+        bool const l_Writable = p_Child.endsWith(QLatin1String(":writable"));
+        QString const l_Path = l_Home + QStringLiteral("/Launcher.ini");
+        MessageRecorder l_Log;
+        auto l_Settings = std::make_unique<LockedSettings>(l_Path, true);
+        if (l_Settings->value(LauncherSetting::Locale).toInt() != (l_Writable ? 1 : 0)
+            || l_Settings->value(LauncherSetting::LastToken).toString() != (l_Writable ? "old-token" : ""))
+            return 1;
+        l_Settings->setValue(LauncherSetting::WhenCloseTriggered, 1);
+        l_Settings->sync();
+        if (l_Settings->value(LauncherSetting::WhenCloseTriggered).toInt() != 1)
+            return 2;
+        QStringList const l_Lines = MessageRecorder::Lines().filter(QStringLiteral("Launcher.ini"));
+        if (l_Lines.size() != (l_Writable ? 0 : 1)
+            || (!l_Writable && !l_Lines.front().contains(QStringLiteral("is not read"))))
+            return 3;
+        QByteArray const l_Expected =
+            l_Writable ? QByteArray("[General]\nLastToken=old-token\nLocale=1\nWhenCloseTriggered=1\n") : s_SignedIn;
+        if (ReadFile(l_Path) != l_Expected)
+            return 4;
+        l_Settings.reset();
+        return EverythingIn(l_Home) == QStringList{ QStringLiteral("Launcher.ini") } ? 0 : 5;
+    }
+
     /// Values of every kind the launcher and the editions keep.
     QList<QPair<QString, QVariant>> StoredValues()
     {
@@ -247,6 +292,79 @@ namespace
             { QStringLiteral("Padded"), QStringLiteral("  blanks around  ") },
             { QStringLiteral("Empty"), QString() },
         };
+    }
+
+    /// Child mode of the test of two launchers saving at once: once the start signal comes
+    /// (p_Start's writer closed), sets s_KeysEach keys of its own (p_Prefix and a number), a save
+    /// after each.
+    constexpr int s_KeysEach = 300;
+    [[noreturn]] void SaveOwnKeys(QString const& p_Path, QString const& p_Prefix, int p_Start)
+    {
+        char l_Byte = 0;
+        if (::read(p_Start, &l_Byte, 1) != 0)
+            _exit(2);
+        {
+            LockedSettings l_Settings(p_Path, true);
+            for (int l_Key = 0; l_Key < s_KeysEach; ++l_Key)
+            {
+                l_Settings.setValue(p_Prefix + QString::number(l_Key), l_Key);
+                l_Settings.sync();
+            }
+        }
+        _exit(0);
+    }
+
+    /// Another launcher's hold on the folder that holds the settings file, as during its save:
+    /// a child process that takes the folder's advisory lock and keeps it until Release().
+    class LockHolder
+    {
+    public:
+        explicit LockHolder(QString const& p_Folder)
+        {
+            int l_Held[2] = { -1, -1 };
+            if (::pipe2(l_Held, O_CLOEXEC) != 0 || ::pipe2(m_Release, O_CLOEXEC) != 0)
+                return;
+            m_Child = ::fork();
+            if (m_Child == 0)
+            {
+                ::close(m_Release[1]);
+                int const l_Folder = ::open(QFile::encodeName(p_Folder).constData(), O_RDONLY | O_DIRECTORY);
+                char l_Byte = 0;
+                if (l_Folder < 0 || ::flock(l_Folder, LOCK_EX) != 0 || ::write(l_Held[1], "h", 1) != 1)
+                    _exit(2);
+                _exit(::read(m_Release[0], &l_Byte, 1) == 0 ? 0 : 3);
+            }
+            ::close(l_Held[1]);
+            ::close(m_Release[0]);
+            char l_Byte = 0;
+            m_Holding = m_Child > 0 && ::read(l_Held[0], &l_Byte, 1) == 1;
+            ::close(l_Held[0]);
+        }
+        ~LockHolder() { Release(); }
+
+        bool Holding() const { return m_Holding; }
+        /// Answers whether the holder ended as it should.
+        bool Release()
+        {
+            if (m_Release[1] < 0)
+                return false;
+            ::close(m_Release[1]);
+            m_Release[1] = -1;
+            return ResultOfChild(m_Child) == 0;
+        }
+
+    private:
+        int m_Release[2] = { -1, -1 };
+        pid_t m_Child = -1;
+        bool m_Holding = false;
+    };
+
+    /// Makes p_Folder read-only for everyone, root included, in this process's mount namespace.
+    bool MakeReadOnly(QString const& p_Folder)
+    {
+        QByteArray const l_Folder = QFile::encodeName(p_Folder);
+        return ::mount(l_Folder.constData(), l_Folder.constData(), nullptr, MS_BIND, nullptr) == 0
+            && ::mount(nullptr, l_Folder.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
     }
 }
 
@@ -707,7 +825,7 @@ private slots:
                 : 3;
         });
 
-        if (l_Result == Kestavorn::TestKit::s_NoSmallDisk)
+        if (l_Result == s_NoSmallDisk)
             QSKIP("no mount namespace for a small disk here");
         QCOMPARE(l_Result, 0);
         QCOMPARE(ReadFile(m_Path), QByteArray("[General]\nLastToken=old-token\nLocale=1\nWhenCloseTriggered=1\n"));
@@ -818,7 +936,7 @@ private slots:
 
         if (!fullDisk)
             QCOMPARE(::chmod(QFile::encodeName(l_Home).constData(), 0700), 0);
-        if (l_Result == Kestavorn::TestKit::s_NoSmallDisk)
+        if (l_Result == s_NoSmallDisk)
             QSKIP("no mount namespace for a small disk here");
         QCOMPARE(l_Result, 0);
         if (!fullDisk)
@@ -1008,6 +1126,139 @@ private slots:
             QCOMPARE(l_Lines.filter(QStringLiteral(".Launcher.ini.work-") + QLatin1String(l_Logged)).size(), 1);
     }
 
+    /// Two launchers on one file, both saving at the same moment, each a key of its own at a
+    /// time: no save of one falls between the read and the rename of the other's, so the file
+    /// ends with every key of both, round after round.
+    void LaunchersSavingAtOnceKeepEachOthersValues()
+    {
+        QTemporaryDir l_Disk;
+        int const l_Result = RunOnSmallDisk(l_Disk.path(), 16 * 1024 * 1024, false, [&] {
+            QString const l_Path = l_Disk.path() + QStringLiteral("/Launcher.ini");
+            for (int l_Round = 0; l_Round < 5; ++l_Round)
+            {
+                QFile::remove(l_Path);
+                int l_Start[2];
+                if (::pipe2(l_Start, O_CLOEXEC) != 0)
+                    return 10;
+                pid_t l_Launchers[2];
+                for (int l_Launcher = 0; l_Launcher < 2; ++l_Launcher)
+                {
+                    l_Launchers[l_Launcher] = ::fork();
+                    if (l_Launchers[l_Launcher] == 0)
+                    {
+                        ::close(l_Start[1]);
+                        SaveOwnKeys(l_Path, QStringLiteral("Launcher%1Key").arg(l_Launcher), l_Start[0]);
+                    }
+                }
+                // One signal starts both.
+                ::close(l_Start[0]);
+                ::close(l_Start[1]);
+                for (pid_t const l_Launcher : l_Launchers)
+                    if (ResultOfChild(l_Launcher) != 0)
+                        return 11;
+                int const l_Keys = QSettings(l_Path, QSettings::IniFormat).allKeys().size();
+                if (l_Keys != 2 * s_KeysEach)
+                {
+                    std::fprintf(stderr, "round %d: %d keys of %d\n", l_Round, l_Keys, 2 * s_KeysEach);
+                    return 1;
+                }
+            }
+            return 0;
+        });
+
+        if (l_Result == s_NoSmallDisk)
+            QSKIP("no mount namespace for a file system of the test's own here");
+        QCOMPARE(l_Result, 0);
+    }
+
+    /// A change that another launcher's save overtook still counts, even where it equals what
+    /// this launcher held: a value set back to what it held, a key removed that it never held.
+    void ChangeAsHeldAfterAnotherLaunchersSave_data()
+    {
+        QTest::addColumn<bool>("removal");
+        QTest::newRow("value set as held") << false;
+        QTest::newRow("key removed that was not held") << true;
+    }
+
+    void ChangeAsHeldAfterAnotherLaunchersSave()
+    {
+        QFETCH(bool, removal);
+        QVERIFY(WriteFile(m_Path, s_SignedIn, 0600));
+        LockedSettings l_First(m_Path, true);
+        {
+            LockedSettings l_Other(m_Path, true);
+            l_Other.setValue(removal ? QString(LauncherSetting::WhenCloseTriggered) : QString(LauncherSetting::Locale),
+                             2);
+            l_Other.sync();
+        }
+
+        if (removal)
+            l_First.remove(LauncherSetting::WhenCloseTriggered);
+        else
+            l_First.setValue(LauncherSetting::Locale, 1);
+        l_First.sync();
+
+        QCOMPARE(ReadFile(m_Path), s_SignedIn);
+    }
+
+    /// While another launcher holds the lock of the file's folder (as during its save), a save
+    /// gives up after a while: nothing is written, the value stays in memory, one line says so;
+    /// once the lock is free, the next save writes every value set meanwhile.
+    void SaveWhileAnotherLauncherSaves()
+    {
+        QVERIFY(WriteFile(m_Path, s_SignedIn, 0600));
+        LockedSettings l_Settings(m_Path, true);
+        LockHolder l_Other(m_Home->path());
+        QVERIFY(l_Other.Holding());
+        MessageRecorder l_Log;
+
+        l_Settings.setValue(LauncherSetting::LastToken, QStringLiteral("new-token"));
+        l_Settings.sync();
+        l_Settings.setValue(LauncherSetting::WhenCloseTriggered, 1);
+        l_Settings.sync();
+
+        QCOMPARE(ReadFile(m_Path), s_SignedIn);
+        QCOMPARE(l_Settings.value(LauncherSetting::LastToken).toString(), QStringLiteral("new-token"));
+        QCOMPARE(MessageRecorder::Lines().filter(QStringLiteral("Launcher.ini")).size(), 1);
+        QVERIFY(l_Other.Release());
+        l_Settings.sync();
+        QCOMPARE(ReadFile(m_Path), QByteArray("[General]\nLastToken=new-token\nLocale=1\nWhenCloseTriggered=1\n"));
+    }
+
+    /// Without /proc (an empty file system over it), a start still takes in every value of the
+    /// file, through the working copy where the file in memory cannot be named, and a value set
+    /// then reaches the file. Where the working folder cannot be written either, no road takes
+    /// the values in: the run keeps its defaults and what it sets in memory, says so once and
+    /// never writes the file.
+    void StartWithoutProcReadsEveryValue_data()
+    {
+        QTest::addColumn<bool>("writable");
+        QTest::newRow("working folder writable") << true;
+        QTest::newRow("working folder read-only") << false;
+    }
+
+    void StartWithoutProcReadsEveryValue()
+    {
+        QFETCH(bool, writable);
+        QVERIFY(WriteFile(m_Path, s_SignedIn, 0600));
+        QByteArray const l_Program = QFile::encodeName(QCoreApplication::applicationFilePath());
+        QByteArray const l_Child = QFile::encodeName(m_Home->path()) + (writable ? ":writable" : ":read-only");
+
+        // A start of its own: Qt asks once per process whether /proc is there.
+        int const l_Result = RunOnOwnFileSystem(QStringLiteral("/proc"), "tmpfs", "size=4k", false, [&] {
+            if (QFileInfo::exists(QStringLiteral("/proc/self")) || (!writable && !MakeReadOnly(m_Home->path())))
+                return 20;
+            ::setenv(s_ProcChild, l_Child.constData(), 1);
+            char* const l_Arguments[] = { const_cast<char*>(l_Program.constData()), nullptr };
+            ::execv(l_Program.constData(), l_Arguments);
+            return 21;
+        });
+
+        if (l_Result == s_NoSmallDisk)
+            QSKIP("no mount namespace here to hide /proc");
+        QCOMPARE(l_Result, 0);
+    }
+
 private:
     std::optional<QTemporaryDir> m_Home;
     QString m_Path;
@@ -1018,6 +1269,9 @@ int main(int p_Argc, char** p_Argv)
     QString const l_ChildHome = qEnvironmentVariable(s_ChildHome);
     if (!l_ChildHome.isEmpty())
         return RunLauncherChild(l_ChildHome, p_Argc, p_Argv);
+    QString const l_WithoutProc = qEnvironmentVariable(s_ProcChild);
+    if (!l_WithoutProc.isEmpty())
+        return StartWithoutProc(l_WithoutProc, p_Argc, p_Argv);
 
     QCoreApplication l_App(p_Argc, p_Argv);
     SettingsFileTest l_Test;
