@@ -27,8 +27,9 @@ namespace Kestavorn::TestKit
     /// Runs p_Work in a child process that sees a new file system of the type p_Type, mounted
     /// with p_Options on p_Folder, which must exist. With p_Unprivileged the folder belongs to
     /// an unprivileged user (uid and gid 65534), as whom p_Work runs, so that file modes bind
-    /// it. Answers p_Work's result (0 to 253), s_NoSmallDisk, or -1 when the work did not run
-    /// to its end.
+    /// it; the way to p_Folder (and to the folders of ReachableFolders.h) is open to that user.
+    /// Answers p_Work's result (0 to 253), s_NoSmallDisk, or -1 when the work did not run to
+    /// its end.
     inline int RunOnOwnFileSystem(QString const& p_Folder, QByteArray const& p_Type, QByteArray const& p_Options,
                                   bool p_Unprivileged, std::function<int()> const& p_Work)
     {
@@ -41,6 +42,8 @@ namespace Kestavorn::TestKit
             // Private propagation first: the mount must never show in the parent's namespace.
             if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
                 _exit(s_NoSmallDisk);
+            if (p_Unprivileged && !OpenWaysForUnprivileged({ p_Folder }))
+                _exit(255);
             if (mount("kestavorn-small-disk", l_Folder.constData(), p_Type.constData(), 0, p_Options.constData()) != 0)
                 _exit(s_NoSmallDisk);
             if (p_Unprivileged

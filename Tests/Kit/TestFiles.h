@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileMode.h"
+#include "ReachableFolders.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -8,6 +9,9 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,13 +35,18 @@ namespace Kestavorn::TestKit
         return l_File.open(QIODevice::ReadOnly) ? l_File.readAll() : QByteArray("<missing>");
     }
 
-    /// The user (and group) 65534, whom file modes bind, for work that must not run as root.
-    constexpr uid_t s_UnprivilegedId = 65534;
-
-    /// Makes the calling process (a child of the test's) the unprivileged user, for good.
+    /// Makes the calling process (a child of the test's) the unprivileged user, for good, once
+    /// the way to the folders it needs is open (ReachableFolders.h). Answers false, the cause on
+    /// standard error, where that fails.
     inline bool BecomeUnprivileged()
     {
-        return setgid(s_UnprivilegedId) == 0 && setuid(s_UnprivilegedId) == 0;
+        if (!OpenWaysForUnprivileged())
+            return false;
+        if (setgid(s_UnprivilegedId) == 0 && setuid(s_UnprivilegedId) == 0)
+            return true;
+        std::fprintf(stderr, "cannot become the unprivileged user %u: %s\n", unsigned(s_UnprivilegedId),
+                     std::strerror(errno));
+        return false;
     }
 
     /// Waits for the child p_Child (none where it is not above 0): its exit code (0 to 254), or

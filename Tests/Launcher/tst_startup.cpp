@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -77,19 +79,27 @@ namespace
             l_Environment.push_back(l_Entry.data());
         l_Environment.push_back(nullptr);
         char* const l_Arguments[] = { const_cast<char*>(l_Program.constData()), nullptr };
+        // Standard error (the run's own once redirected) says why the launcher did not run.
+        auto const l_Fail = [](char const* p_Step) {
+            char const* const l_Error = ::strerrordesc_np(errno);
+            for (char const* l_Part : { "the launcher does not run: ", p_Step, ": ", l_Error, "\n" })
+                static_cast<void>(::write(2, l_Part, std::strlen(l_Part)));
+            ::_exit(254);
+        };
         auto const l_Run = [&]() -> int {
             pid_t const l_Child = ::fork();
             if (l_Child == 0)
             {
                 int const l_OutFile = ::open(l_Out.constData(), O_WRONLY | O_TRUNC);
                 int const l_ErrFile = ::open(l_Err.constData(), O_WRONLY | O_TRUNC);
-                if (l_OutFile < 0 || l_ErrFile < 0 || ::dup2(l_OutFile, 1) < 0 || ::dup2(l_ErrFile, 2) < 0
-                    || ::chdir(l_Folder.constData()) != 0)
-                    ::_exit(254);
+                if (l_OutFile < 0 || l_ErrFile < 0 || ::dup2(l_OutFile, 1) < 0 || ::dup2(l_ErrFile, 2) < 0)
+                    l_Fail("its output files cannot be opened");
+                if (::chdir(l_Folder.constData()) != 0)
+                    l_Fail("its working folder cannot be entered");
                 // A launcher that does not end by itself is ended, and counts as a failed run.
                 ::alarm(120);
                 ::execve(l_Program.constData(), l_Arguments, l_Environment.data());
-                ::_exit(254);
+                l_Fail(l_Program.constData());
             }
             return Kestavorn::TestKit::ResultOfChild(l_Child);
         };
@@ -184,8 +194,8 @@ private slots:
         if (asRoot && ::geteuid() != 0)
             QSKIP("runs as root only");
 
-        QTemporaryDir l_World;
-        QTemporaryDir l_Output;
+        Kestavorn::TestKit::ReachableTemporaryDir l_World;
+        Kestavorn::TestKit::ReachableTemporaryDir l_Output;
         // An ordinary user reaches both, and may write the working folder.
         for (QTemporaryDir const* l_Folder : { &l_World, &l_Output })
             QVERIFY(QFile::setPermissions(l_Folder->path(),
@@ -227,9 +237,10 @@ private slots:
             RunProgram(qEnvironmentVariable("KESTAVORN_STAGE_DIR") + QStringLiteral("/KestavornLauncher"), l_Env,
                        l_Home, l_Output.path(), !asRoot);
 
-        QCOMPARE(l_Run.ExitCode, 1);
-        QCOMPARE(l_Run.Output, QByteArray());
         QString const l_Errors = QString::fromUtf8(l_Run.Errors);
+        QVERIFY2(l_Run.ExitCode == 1,
+                 qPrintable(QStringLiteral("the launcher ended with %1: %2").arg(l_Run.ExitCode).arg(l_Errors)));
+        QCOMPARE(l_Run.Output, QByteArray());
         QCOMPARE(l_Errors.count(QLatin1Char('\n')), 1);
         QVERIFY2(l_Errors.startsWith(QStringLiteral("KestavornLauncher: the single-instance guard cannot be set up: "))
                      && l_Errors.contains(l_Temporary),

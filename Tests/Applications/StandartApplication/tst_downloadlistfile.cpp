@@ -16,7 +16,7 @@ class DownloadListFileTest : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_Root;
+    ReachableTemporaryDir m_Root;
     QString m_Folder;
     QString m_List;
 

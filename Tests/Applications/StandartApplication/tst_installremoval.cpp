@@ -32,7 +32,7 @@ class InstallRemovalTest : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_Root;
+    ReachableTemporaryDir m_Root;
 
     QString At(QString const& p_Path) const { return m_Root.path() + QLatin1Char('/') + p_Path; }
 

@@ -59,7 +59,7 @@ class StandartGameTest : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_Root;
+    ReachableTemporaryDir m_Root;
     QString m_Install;
 
 private slots:

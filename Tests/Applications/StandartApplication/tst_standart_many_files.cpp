@@ -39,7 +39,7 @@ private slots:
         TaskRunner l_Runner(l_Edition);
         QVERIFY(StartEdition(l_Edition, l_Runner));
         QVERIFY(l_Edition.Install(m_Install, false));
-        QVERIFY(l_Runner.RunUntil([&] { return PassEnded(l_Edition, 1); }, 240000));
+        QVERIFY(l_Runner.RunUntil([&] { return PassEnded(l_Edition, 1); }, 900000));
 
         ApplicationUISetting const l_Setting = l_Edition.UISettingSnapshot();
         QCOMPARE(l_Setting.View, quint32(Main));

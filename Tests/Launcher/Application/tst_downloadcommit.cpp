@@ -61,7 +61,7 @@ class DownloadCommitTest : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_Root;
+    ReachableTemporaryDir m_Root;
     QString m_Install;
 
 private slots:

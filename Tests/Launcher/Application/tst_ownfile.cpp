@@ -52,7 +52,7 @@ class OwnFileTest : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_Root;
+    ReachableTemporaryDir m_Root;
     QString m_Folder;
     QString m_Name;
     QString m_Outside;

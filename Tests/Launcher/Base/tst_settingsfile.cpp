@@ -959,7 +959,7 @@ private slots:
         QFETCH(bool, unprivileged);
         if (unprivileged && geteuid() != 0)
             QSKIP("needs root, to run as an ordinary user");
-        QTemporaryDir l_Temporary;
+        Kestavorn::TestKit::ReachableTemporaryDir l_Temporary;
         QVERIFY(WriteFile(m_Path, s_SignedIn, 0600));
         if (unprivileged)
             QVERIFY(GiveToUnprivileged(m_Home->path()) && GiveToUnprivileged(l_Temporary.path()));
@@ -1260,7 +1260,7 @@ private slots:
     }
 
 private:
-    std::optional<QTemporaryDir> m_Home;
+    std::optional<Kestavorn::TestKit::ReachableTemporaryDir> m_Home;
     QString m_Path;
 };
 

@@ -1,5 +1,6 @@
 #include "Platform.h"
 #include "SingleInstanceGuard.h"
+#include "TestFiles.h"
 
 #include <QProcess>
 #include <QScopeGuard>
@@ -8,6 +9,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Kestavorn::Launcher;
@@ -24,12 +27,10 @@ namespace
         return QStringLiteral("KestavornTest-%1-%2").arg(QCoreApplication::applicationPid()).arg(QRandomGenerator::global()->generate());
     }
 
-    constexpr uid_t s_OtherUser = 65534;
-
     /// Child mode: as another user, hold the launcher's guard until the parent closes our input.
     int RunOtherUsersLauncher()
     {
-        if (setgid(s_OtherUser) != 0 || setuid(s_OtherUser) != 0)
+        if (!Kestavorn::TestKit::BecomeUnprivileged())
             return 2;
         SingleInstanceGuard l_Guard(Kestavorn::Platform::InstanceKey());
         if (!l_Guard.TryToRun())
@@ -79,8 +80,20 @@ private slots:
     {
         if (geteuid() != 0)
             QSKIP("acting as a second user needs root");
+        // Both users' guards keep their key files in one temporary folder, open to both.
+        Kestavorn::TestKit::ReachableTemporaryDir const l_Temporary;
+        QCOMPARE(::chmod(QFile::encodeName(l_Temporary.path()).constData(), 01777), 0);
+        std::optional<QByteArray> const l_OldTemporary =
+            qEnvironmentVariableIsSet("TMPDIR") ? std::optional(qgetenv("TMPDIR")) : std::nullopt;
+        qputenv("TMPDIR", QFile::encodeName(l_Temporary.path()));
         qputenv("KESTAVORN_INSTANCE_KEY", UniqueKey().toUtf8());
-        auto const l_Restore = qScopeGuard([] { qunsetenv("KESTAVORN_INSTANCE_KEY"); });
+        auto const l_Restore = qScopeGuard([&l_OldTemporary] {
+            qunsetenv("KESTAVORN_INSTANCE_KEY");
+            if (l_OldTemporary)
+                qputenv("TMPDIR", *l_OldTemporary);
+            else
+                qunsetenv("TMPDIR");
+        });
         QProcess l_Other;
         QProcessEnvironment l_Env = QProcessEnvironment::systemEnvironment();
         l_Env.insert(QStringLiteral("KESTAVORN_OTHER_USER_CHILD"), QStringLiteral("1"));
