@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,7 +43,8 @@ namespace Kestavorn::TestKit
     {
         if (!OpenWaysForUnprivileged())
             return false;
-        if (setgid(s_UnprivilegedId) == 0 && setuid(s_UnprivilegedId) == 0)
+        // Root's supplementary groups go too: an ordinary user is in none of root's groups.
+        if (setgroups(0, nullptr) == 0 && setgid(s_UnprivilegedId) == 0 && setuid(s_UnprivilegedId) == 0)
             return true;
         std::fprintf(stderr, "cannot become the unprivileged user %u: %s\n", unsigned(s_UnprivilegedId),
                      std::strerror(errno));
