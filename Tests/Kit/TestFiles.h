@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QString>
 
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <grp.h>
+#include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +36,21 @@ namespace Kestavorn::TestKit
     {
         QFile l_File(p_Path);
         return l_File.open(QIODevice::ReadOnly) ? l_File.readAll() : QByteArray("<missing>");
+    }
+
+    /// Sets the environment variable p_Name to p_Value until the answer goes, which puts back
+    /// what was there (or nothing).
+    inline auto SetForAWhile(char const* p_Name, QByteArray const& p_Value)
+    {
+        std::optional<QByteArray> const l_Old =
+            qEnvironmentVariableIsSet(p_Name) ? std::optional(qgetenv(p_Name)) : std::nullopt;
+        qputenv(p_Name, p_Value);
+        return qScopeGuard([p_Name, l_Old] {
+            if (l_Old)
+                qputenv(p_Name, *l_Old);
+            else
+                qunsetenv(p_Name);
+        });
     }
 
     /// Makes the calling process (a child of the test's) the unprivileged user, for good, once

@@ -1,7 +1,6 @@
 #include "SmallDisk.h"
 #include "TestFiles.h"
 
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -15,20 +14,6 @@ using namespace Kestavorn::TestKit;
 
 namespace
 {
-    /// Sets the environment variable p_Name to p_Value until the answer goes.
-    auto SetForAWhile(char const* p_Name, QByteArray const& p_Value)
-    {
-        std::optional<QByteArray> const l_Old =
-            qEnvironmentVariableIsSet(p_Name) ? std::optional(qgetenv(p_Name)) : std::nullopt;
-        qputenv(p_Name, p_Value);
-        return qScopeGuard([p_Name, l_Old] {
-            if (l_Old)
-                qputenv(p_Name, *l_Old);
-            else
-                qunsetenv(p_Name);
-        });
-    }
-
     bool SetMode(QString const& p_Path, mode_t p_Mode)
     {
         return ::chmod(QFile::encodeName(p_Path).constData(), p_Mode) == 0;

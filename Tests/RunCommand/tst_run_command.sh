@@ -45,16 +45,8 @@ fail() {
 # Microseconds by the clock.
 now() { echo "${EPOCHREALTIME//[!0-9]/}"; }
 
-# Polls a condition (a command) for up to $1 seconds, counted by the clock: on a loaded machine
-# a poll takes far longer than its pause.
-wait_for() {
-    local deadline=$(($(now) + $1 * 1000000))
-    shift
-    until "$@"; do
-        [ "$(now)" -lt "$deadline" ] || return 1
-        sleep 0.1
-    done
-}
+# Polls a condition (a command) for up to $1 seconds, counted by the clock.
+wait_for() { kestavorn_poll "$@"; }
 
 # The seconds since the moment $1 (from now), for the times printed.
 seconds_since() { echo "$1 $(now)" | awk '{ printf "%.1f s", ($2 - $1) / 1000000 }'; }

@@ -9,7 +9,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,17 +82,10 @@ private slots:
         // Both users' guards keep their key files in one temporary folder, open to both.
         Kestavorn::TestKit::ReachableTemporaryDir const l_Temporary;
         QCOMPARE(::chmod(QFile::encodeName(l_Temporary.path()).constData(), 01777), 0);
-        std::optional<QByteArray> const l_OldTemporary =
-            qEnvironmentVariableIsSet("TMPDIR") ? std::optional(qgetenv("TMPDIR")) : std::nullopt;
-        qputenv("TMPDIR", QFile::encodeName(l_Temporary.path()));
+        auto const l_RestoreTemporary =
+            Kestavorn::TestKit::SetForAWhile("TMPDIR", QFile::encodeName(l_Temporary.path()));
         qputenv("KESTAVORN_INSTANCE_KEY", UniqueKey().toUtf8());
-        auto const l_Restore = qScopeGuard([&l_OldTemporary] {
-            qunsetenv("KESTAVORN_INSTANCE_KEY");
-            if (l_OldTemporary)
-                qputenv("TMPDIR", *l_OldTemporary);
-            else
-                qunsetenv("TMPDIR");
-        });
+        auto const l_Restore = qScopeGuard([] { qunsetenv("KESTAVORN_INSTANCE_KEY"); });
         QProcess l_Other;
         QProcessEnvironment l_Env = QProcessEnvironment::systemEnvironment();
         l_Env.insert(QStringLiteral("KESTAVORN_OTHER_USER_CHILD"), QStringLiteral("1"));
