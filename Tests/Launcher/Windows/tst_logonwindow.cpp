@@ -1,6 +1,7 @@
 #include "Api.h"
 #include "ComboPopup.h"
 #include "FakeHttpServer.h"
+#include "FullQueuePort.h"
 #include "Global.h"
 #include "LauncherHome.h"
 #include "MainWindow.h"
@@ -35,6 +36,7 @@ using Kestavorn::HostTests::LauncherHome;
 using Kestavorn::HostTests::MessageRecorder;
 using Kestavorn::TestKit::FakeHttpServer;
 using Kestavorn::TestKit::Fault;
+using Kestavorn::TestKit::FullQueuePort;
 
 namespace
 {
@@ -77,11 +79,11 @@ private slots:
         qputenv("KESTAVORN_FORUMS_URL", "https://forums.example.test/");
         QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "OpenUrl");
         QVERIFY(m_Server.Start());
-        QVERIFY(Api::GetSingleton()->Init(30000, m_Server.Url(QStringLiteral("/api")).toString()));
     }
 
     void init()
     {
+        QVERIFY(Api::GetSingleton()->Init(30000, m_Server.Url(QStringLiteral("/api")).toString()));
         m_Home.emplace();
         Global::Locale = Kestavorn::Locales::French;
         Global::Token.clear();
@@ -167,6 +169,24 @@ private slots:
         QCOMPARE(MessageShown(), message);
         QVERIFY(MainWindow::Instance.load() == nullptr);
         QVERIFY(Global::Token.isEmpty());
+    }
+
+    /// A service that drops the launcher's packets (a firewall, a full listening queue) neither
+    /// refuses nor answers: the request is never sent. The player is told by the bound of a
+    /// lone call, and the log names that bound.
+    void ServiceThatDropsPacketsIsToldByTheBoundOfALoneCall()
+    {
+        FullQueuePort l_Service;
+        QVERIFY2(l_Service.Error().isEmpty(), qPrintable(l_Service.Error()));
+        QVERIFY(Api::GetSingleton()->Init(5000, l_Service.Url(QStringLiteral("/api"))));
+        OpenWindow();
+
+        SignIn(s_Email, s_Password);
+        QTRY_VERIFY_WITH_TIMEOUT(Find<QLineEdit>("EmailEdit")->isEnabled(), 60000);
+        VerifyFormReady();
+        QCOMPARE(MessageShown(), s_Unreachable);
+        QStringList const l_CallLines = MessageRecorder::Lines().filter(QStringLiteral("Web API: "));
+        QCOMPARE(l_CallLines, QStringList{ QStringLiteral("Web API: \"Authentificate\" failed: not sent within 5000 ms") });
     }
 
     void AuthenticatorCode_data()

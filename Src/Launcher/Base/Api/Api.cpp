@@ -3,6 +3,7 @@
 #include "Platform.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QJsonValue>
 #include <QMutexLocker>
 #include <QNetworkAccessManager>
@@ -58,12 +59,16 @@ namespace Kestavorn
         }
 
         JsonRpcReply* l_Reply = l_Client.Invoke(*m_Network, p_Method, p_Params.ValidParams());
-        QTimer* l_Timer = StartCallTimer(l_Reply);
+        auto* l_Timer = new QTimer(this);
+        l_Timer->setSingleShot(true);
+        CallPlace const l_Place = EnterCallQueue(l_Client.Endpoint());
         // Owned by the two connections below; the handler, run by whichever of them comes
         // first, releases the reply, the timer and with them both connections.
         auto l_Call = std::make_shared<PendingCall>(
-            [l_Reply, l_Timer, l_Handlers = CallHandlers{ std::move(p_OnResult), std::move(p_OnError),
-                                                          std::move(p_OnFailure) }](JsonRpcResponse p_Response) {
+            [this, l_Place, l_Reply, l_Timer,
+             l_Handlers = CallHandlers{ std::move(p_OnResult), std::move(p_OnError),
+                                        std::move(p_OnFailure) }](JsonRpcResponse p_Response) {
+                LeaveCallQueue(l_Place);
                 l_Timer->stop();
                 l_Timer->deleteLater();
                 l_Reply->Expire(); // no effect once answered; a late answer then reaches nobody
@@ -71,7 +76,10 @@ namespace Kestavorn
                 Dispatch(p_Response, l_Handlers);
             });
         connect(l_Reply, &JsonRpcReply::Finished, this, [l_Call, l_Reply] { OnReplyArrived(*l_Call, *l_Reply); });
-        connect(l_Timer, &QTimer::timeout, this, [l_Call] { OnCallTimedOut(*l_Call); });
+        connect(l_Timer, &QTimer::timeout, this, [l_Call, l_Reply, l_Timer, p_Method] {
+            OnCallTimedOut(*l_Call, p_Method, l_Reply->IsSent(), l_Timer->interval());
+        });
+        StartCallTimer(l_Timer, l_Reply, l_Call, l_Place);
     }
 
     QString Api::ExtractLocale(QJsonObject p_Texts, Locales::Type p_Language)
@@ -92,14 +100,50 @@ namespace Kestavorn
         return m_Client;
     }
 
-    QTimer* Api::StartCallTimer(JsonRpcReply* p_Reply)
+    Api::CallPlace Api::EnterCallQueue(QUrl const& p_Endpoint)
     {
-        auto* l_Timer = new QTimer(this);
-        l_Timer->setSingleShot(true);
-        // The limit given to Init is the service's: it starts again when the request leaves.
-        connect(p_Reply, &JsonRpcReply::Sent, l_Timer, [l_Timer, l_Limit = m_Timeout] { l_Timer->start(l_Limit); });
-        l_Timer->start(s_UnsentLimitMs);
-        return l_Timer;
+        CallPlace l_Place;
+        l_Place.Host = p_Endpoint.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery
+                                           | QUrl::RemoveFragment)
+                           .toString();
+        l_Place.Serial = ++m_LastCallSerial;
+        m_UnfinishedCalls[l_Place.Host].append(l_Place.Serial);
+        return l_Place;
+    }
+
+    void Api::LeaveCallQueue(CallPlace const& p_Place)
+    {
+        auto l_Host = m_UnfinishedCalls.find(p_Place.Host);
+        l_Host->removeOne(p_Place.Serial);
+        if (l_Host->isEmpty())
+            m_UnfinishedCalls.erase(l_Host);
+    }
+
+    int Api::CallsAhead(CallPlace const& p_Place) const
+    {
+        // Serials are appended as they count up: those before this one are the earlier calls.
+        return m_UnfinishedCalls.value(p_Place.Host).indexOf(p_Place.Serial);
+    }
+
+    int Api::UnsentLimitMs(int p_LimitMs, int p_CallsAhead)
+    {
+        qint64 const l_Queued = qint64(p_LimitMs) * (s_ConnectionsPerHost + p_CallsAhead) / s_ConnectionsPerHost;
+        return int(qMin<qint64>(l_Queued, qMax(s_UnsentCapMs, p_LimitMs)));
+    }
+
+    void Api::StartCallTimer(QTimer* p_Timer, JsonRpcReply* p_Reply, std::shared_ptr<PendingCall const> const& p_Call,
+                             CallPlace const& p_Place)
+    {
+        // The limit given to Init is the service's: it starts again each time the request leaves.
+        int const l_Limit = m_Timeout;
+        connect(p_Reply, &JsonRpcReply::Sent, p_Timer, [p_Timer, l_Limit] { p_Timer->start(l_Limit); });
+        // The request leaves only once this thread is back in its event loop, which feeds its
+        // body; a window under construction may hold the thread long before that. The wait to
+        // be sent counts from then. The reply lives as long as its call is unfinished.
+        QTimer::singleShot(0, p_Timer, [this, p_Timer, p_Reply, p_Call, p_Place, l_Limit] {
+            if (!p_Call->IsFinished() && !p_Reply->IsSent())
+                p_Timer->start(UnsentLimitMs(l_Limit, CallsAhead(p_Place)));
+        });
     }
 
     void Api::OnReplyArrived(PendingCall& p_Call, JsonRpcReply const& p_Reply)
@@ -107,8 +151,11 @@ namespace Kestavorn
         p_Call.Finish(p_Reply.Response());
     }
 
-    void Api::OnCallTimedOut(PendingCall& p_Call)
+    void Api::OnCallTimedOut(PendingCall& p_Call, QString const& p_Method, bool p_Sent, int p_BoundMs)
     {
+        QString const l_Bound = p_Sent ? QStringLiteral("no answer within %1 ms after it was sent").arg(p_BoundMs)
+                                       : QStringLiteral("not sent within %1 ms").arg(p_BoundMs);
+        qWarning().noquote() << QStringLiteral("Web API: \"%1\" failed: %2").arg(p_Method, l_Bound);
         p_Call.Finish(JsonRpcResponse::Of(JsonRpcResponse::Outcome::TimedOut));
     }
 

@@ -87,7 +87,10 @@ namespace Kestavorn
     {
         // A request body is never empty; the network layer reports 0 of 0 as the reply ends.
         if (p_Total > 0 && p_Sent == p_Total && !IsFinished())
+        {
+            m_Sent = true;
             emit Sent();
+        }
     }
 
     void JsonRpcReply::OnMetaDataChanged()

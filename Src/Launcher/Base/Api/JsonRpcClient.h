@@ -58,6 +58,8 @@ namespace Kestavorn
 
         qint64 Id() const { return m_Id; }
         bool IsFinished() const { return m_End.IsFinished(); }
+        /// Whether Sent has been emitted.
+        bool IsSent() const { return m_Sent; }
         /// Meaningful once finished.
         JsonRpcResponse Response() const { return m_Response; }
 
@@ -89,6 +91,7 @@ namespace Kestavorn
         QPointer<QNetworkReply> m_Reply; ///< owned by its network access manager
         qint64 m_Id = 0;
         QByteArray m_Body;
+        bool m_Sent = false;
         JsonRpcResponse m_Response;
         Launcher::Completion<JsonRpcResponse> m_End;
     };

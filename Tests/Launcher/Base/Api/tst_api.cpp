@@ -1,18 +1,22 @@
 #include "Api.h"
 #include "FakeHttpServer.h"
+#include "FullQueuePort.h"
 #include "JsonRpcClient.h"
+#include "MessageRecorder.h"
 #include "RefusingPort.h"
 #include "TimerBarrier.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
+#include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
 #include <QtTest>
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 using namespace Kestavorn;
 using Kestavorn::TestKit::FakeHttpServer;
@@ -396,6 +400,57 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(l_Outcome->Total(), 1, 10000);
         QCOMPARE(l_Outcome->Runs[Result], 1);
         QCOMPARE(m_Server.Requests().size(), 1);
+    }
+
+    // A call that meets neither an answer nor a refusal ends by the bound running then, and
+    // its log line names it: before the request is sent, a bound that grows with the calls to
+    // the host ahead of it (one limit for the first); after, the service's limit.
+    void TimedOutCallNamesItsBound_data()
+    {
+        QTest::addColumn<bool>("accepted"); // the service takes the connection and the request
+        QTest::addColumn<int>("calls");     // made at once
+        QTest::addColumn<QString>("bound"); // what each call's line says, its bound in milliseconds captured
+        QTest::newRow("packets dropped, more calls than connections")
+            << false << 7 << QStringLiteral("not sent within (\\d+) ms");
+        QTest::newRow("request taken, never answered")
+            << true << 1 << QStringLiteral("no answer within (\\d+) ms after it was sent");
+    }
+
+    void TimedOutCallNamesItsBound()
+    {
+        QFETCH(bool, accepted);
+        QFETCH(int, calls);
+        QFETCH(QString, bound);
+        std::optional<Kestavorn::TestKit::FullQueuePort> l_Dropping;
+        if (accepted)
+            m_Server.SetFault(QStringLiteral("/api"), Kestavorn::TestKit::Fault::Silence());
+        else
+        {
+            l_Dropping.emplace();
+            QVERIFY2(l_Dropping->Error().isEmpty(), qPrintable(l_Dropping->Error()));
+            QVERIFY(Api::GetSingleton()->Init(TimeoutMs, l_Dropping->Url(QStringLiteral("/api"))));
+        }
+        Kestavorn::HostTests::MessageRecorder l_Log;
+        auto l_Outcome = std::make_shared<Outcome>();
+        for (int l_Call = 0; l_Call < calls; ++l_Call)
+            CallAsync(QStringLiteral("Call%1").arg(l_Call), CallSettings(), Recording(l_Outcome));
+        QTRY_COMPARE_WITH_TIMEOUT(l_Outcome->Total(), calls, 60000);
+        QCOMPARE(l_Outcome->Runs[Failure], calls);
+
+        QRegularExpression const l_Line(QStringLiteral("^Web API: \"Call(\\d+)\" failed: %1$").arg(bound));
+        QVector<int> l_Bounds(calls, -1);
+        for (QString const& l_Text : qAsConst(Kestavorn::HostTests::MessageRecorder::Lines()))
+        {
+            if (!l_Text.startsWith(QStringLiteral("Web API: ")))
+                continue;
+            QRegularExpressionMatch const l_Match = l_Line.match(l_Text);
+            QVERIFY2(l_Match.hasMatch(), qPrintable(l_Text));
+            l_Bounds[l_Match.captured(1).toInt()] = l_Match.captured(2).toInt();
+        }
+        qInfo() << "bounds (ms) in the order of the calls:" << l_Bounds;
+        QCOMPARE(l_Bounds.first(), TimeoutMs);
+        for (int l_Call = 1; l_Call < calls; ++l_Call)
+            QVERIFY2(l_Bounds[l_Call] > l_Bounds[l_Call - 1], qPrintable(QStringLiteral("call %1").arg(l_Call)));
     }
 
     void LateReplyAfterTheTimeOutRunsNothingMore()
