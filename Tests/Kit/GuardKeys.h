@@ -52,6 +52,7 @@ namespace Kestavorn::TestKit
                              QSystemSemaphore::Create);
     }
 
+    /// Keys for the rows of one test object, and what their guards and launchers met.
     class FreshGuardKeys
     {
     public:

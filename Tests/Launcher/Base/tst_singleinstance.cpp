@@ -42,6 +42,7 @@ namespace
     }
 
     /// Child mode: as another user, hold the launcher's guard until the parent closes our input.
+    /// Ends with 3 where the guard is refused, 4 where its key collides with another object.
     int RunOtherUsersLauncher()
     {
         if (!Kestavorn::TestKit::BecomeUnprivileged())
@@ -105,6 +106,19 @@ namespace
                 return 0;
         }
         return 0;
+    }
+
+    /// A start of the launcher of p_Env beside a running one of its key ends at once, with
+    /// code 0, in silence.
+    void SecondStartEndsInSilence(QProcessEnvironment const& p_Env)
+    {
+        QProcess l_Second;
+        l_Second.setProcessEnvironment(p_Env);
+        l_Second.start(LauncherProgram(), QStringList());
+        QVERIFY(l_Second.waitForFinished(60000));
+        QCOMPARE(l_Second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(l_Second.exitCode(), 0);
+        QCOMPARE(l_Second.readAllStandardOutput() + l_Second.readAllStandardError(), QByteArray());
     }
 
     /// A launcher's environment: its own home, key and temporary folder; a service it cannot reach.
@@ -199,13 +213,9 @@ private slots:
 
             // The running launcher is left as it was, and still holds its key.
             QCOMPARE(l_Running.state(), QProcess::Running);
-            QProcess l_Second;
-            l_Second.setProcessEnvironment(l_RunningEnv);
-            l_Second.start(LauncherProgram(), QStringList());
-            QVERIFY(l_Second.waitForFinished(60000));
-            QCOMPARE(l_Second.exitStatus(), QProcess::NormalExit);
-            QCOMPARE(l_Second.exitCode(), 0);
-            QCOMPARE(l_Second.readAllStandardOutput() + l_Second.readAllStandardError(), QByteArray());
+            SecondStartEndsInSilence(l_RunningEnv);
+            if (QTest::currentTestFailed())
+                return;
             QCOMPARE(l_Running.state(), QProcess::Running);
             QCOMPARE(ReadAll(l_Log).count("Start main part"), 1);
         });
@@ -289,7 +299,12 @@ private slots:
                 l_Content = object == AtTheKey::EarlierLauncher ? QByteArray(8, '\0')
                     : object == AtTheKey::OtherSize             ? QByteArray(16, 'x')
                                                                 : QByteArray("elsewhen");
-                QVERIFY2(l_Segment->create(int(l_Content.size())), qPrintable(l_Segment->errorString()));
+                if (!l_Segment->create(int(l_Content.size())))
+                {
+                    QVERIFY2(l_Segment->error() == QSharedMemory::AlreadyExists, qPrintable(l_Segment->errorString()));
+                    m_Keys.NoteCollision(); // another program's segment at the key
+                    return;
+                }
                 std::memcpy(l_Segment->data(), l_Content.constData(), size_t(l_Content.size()));
             }
 
@@ -359,10 +374,13 @@ private slots:
     {
         m_Keys.Run([this](QString const& p_Key) {
             QTemporaryDir l_Home;
-            QProcessEnvironment l_Env = QProcessEnvironment::systemEnvironment();
-            l_Env.insert(QStringLiteral("KESTAVORN_HOME"), l_Home.path());
-            l_Env.insert(QStringLiteral("KESTAVORN_INSTANCE_KEY"), p_Key);
+            QProcessEnvironment const l_Env = LauncherEnvironment(l_Home.path(), p_Key, QDir::tempPath());
             QString l_Log = l_Home.filePath(QStringLiteral("Launcher.log"));
+            bool l_Killed = false;
+            auto const l_DropLeftBehind = qScopeGuard([&] {
+                if (l_Killed)
+                    Kestavorn::TestKit::DropGuardLeftBehind(p_Key, QDir::tempPath());
+            });
 
             QProcess l_First;
             l_First.setProcessEnvironment(l_Env);
@@ -370,31 +388,25 @@ private slots:
                 return;
             QByteArray l_LogBefore = ReadAll(l_Log);
 
-            QProcess l_Second;
-            l_Second.setProcessEnvironment(l_Env);
-            l_Second.start(LauncherProgram(), QStringList());
-            QVERIFY(l_Second.waitForFinished(10000));
-            QCOMPARE(l_Second.exitStatus(), QProcess::NormalExit);
-            QCOMPARE(l_Second.exitCode(), 0);
-            QCOMPARE(l_Second.readAll() + l_Second.readAllStandardError(), QByteArray()); // in silence
+            SecondStartEndsInSilence(l_Env);
+            if (QTest::currentTestFailed())
+                return;
             // The first launcher goes on logging; the second neither started nor rewrote the log.
             QByteArray const l_LogAfter = ReadAll(l_Log);
             QVERIFY(l_LogAfter.startsWith(l_LogBefore));
             QCOMPARE(l_LogAfter.count("Start main part"), 1);
 
             ::kill(pid_t(l_First.processId()), SIGKILL); // leaves the shared segment behind
+            l_Killed = true;
             QVERIFY(l_First.waitForFinished(5000));
             QVERIFY(QFile::remove(l_Log));
 
             QProcess l_Third;
             l_Third.setProcessEnvironment(l_Env);
-            bool const l_ThirdRuns = m_Keys.Runs(l_Third, LauncherProgram(), l_Log, 10000);
-            if (l_ThirdRuns)
-            {
-                ::kill(pid_t(l_Third.processId()), SIGKILL);
-                QVERIFY(l_Third.waitForFinished(5000));
-            }
-            Kestavorn::TestKit::DropGuardLeftBehind(p_Key, QDir::tempPath());
+            if (!m_Keys.Runs(l_Third, LauncherProgram(), l_Log, 10000))
+                return;
+            ::kill(pid_t(l_Third.processId()), SIGKILL);
+            QVERIFY(l_Third.waitForFinished(5000));
         });
     }
 
