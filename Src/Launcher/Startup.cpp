@@ -49,8 +49,8 @@ namespace Kestavorn::Launcher
         }
 
         /// The exit code of a start the guard turned away, before anything is made: 0, in
-        /// silence, where another launcher runs; 1, with the cause on standard error, where the
-        /// guard could not be set up.
+        /// silence, where another launcher of its key runs; 1, with the cause on standard error,
+        /// where the guard could not be set up or its key collides with another object.
         int RefusedStartCode(SingleInstanceGuard const& p_Guard)
         {
             if (p_Guard.Failure().isEmpty())

@@ -1,7 +1,9 @@
 // What scripts/run.sh asks before it starts the demo service: whether a launcher of this user's
 // instance key (KESTAVORN_INSTANCE_KEY, or the launcher's default) holds the single-instance
 // guard, asked of the guard itself, with the launcher's own key and temporary folder.
-// Exit code 0: none does; 3: one does; 1: the guard cannot be set up (the cause on stderr).
+// Exit code 0: none does; 3: one does; 1: the guard cannot be set up, or its key collides with
+// another object, which is no launcher of the key: the launcher could not start here either
+// (the cause on stderr).
 #include "Platform.h"
 #include "SingleInstanceGuard.h"
 

@@ -1,6 +1,5 @@
 #include "FakeHttpServer.h"
-#include "Platform.h"
-#include "SingleInstanceGuard.h"
+#include "GuardKeys.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -10,7 +9,6 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSettings>
-#include <QSystemSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -119,24 +117,6 @@ namespace
         if (!l_File.open(QIODevice::ReadOnly))
             return { QStringLiteral("<unreadable>") };
         return QString::fromUtf8(l_File.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-
-    /// What the single-instance guard of a launcher that ended at once leaves behind: its
-    /// segment and the semaphores, theirs and the segment's own, keyed by files of p_Temporary.
-    void DropGuardLeftBehind(QString const& p_Key, QString const& p_Temporary)
-    {
-        using Kestavorn::Launcher::SingleInstanceGuard;
-        QByteArray const l_Tmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", p_Temporary.toUtf8());
-        qputenv("KESTAVORN_INSTANCE_KEY", p_Key.toUtf8());
-        QString const l_Key = Kestavorn::Platform::InstanceKey();
-        SingleInstanceGuard{ l_Key }; // drops a stale segment
-        // A semaphore opened for creation is removed, with its key file, as it goes.
-        for (char const* l_Salt : { "_memLockKey", "_sharedmemKey" })
-            QSystemSemaphore(SingleInstanceGuard::GenerateKeyHash(l_Key, QString::fromLatin1(l_Salt)), 1,
-                             QSystemSemaphore::Create);
-        qunsetenv("KESTAVORN_INSTANCE_KEY");
-        qputenv("TMPDIR", l_Tmp);
     }
 }
 
@@ -252,7 +232,7 @@ private slots:
                 l_Launcher.kill();
                 l_Launcher.waitForFinished();
             }
-            DropGuardLeftBehind(l_Key, l_Temporary);
+            Kestavorn::TestKit::DropGuardLeftBehind(l_Key, l_Temporary);
         });
 
         // Every small file is in place, and the large one has begun.

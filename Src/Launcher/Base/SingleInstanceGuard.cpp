@@ -16,6 +16,13 @@ namespace Kestavorn::Launcher
     {
         constexpr int s_SegmentSize = 8;
 
+        /// What a launcher writes into the segment it makes: the digest of its key, which tells
+        /// its segment from another object that the system finds at the same key.
+        QByteArray SegmentContent(QString const& p_Key)
+        {
+            return QCryptographicHash::hash(p_Key.toUtf8(), QCryptographicHash::Sha1).left(s_SegmentSize);
+        }
+
         /// Holds the cross-process permit for one scope, when it could be acquired.
         class PermitLocker
         {
@@ -72,9 +79,12 @@ namespace Kestavorn::Launcher
             return;
         m_SharedMemory.emplace(m_SharedMemKey);
         m_MemLock.emplace(m_MemLockKey, 1, QSystemSemaphore::Open);
-        if (m_MemLock->error() != QSystemSemaphore::NoError)
-        {
+        if (m_MemLock->error() == QSystemSemaphore::PermissionDenied)
+            Collide(QStringLiteral("another user's system semaphore (%1)").arg(m_MemLock->errorString()));
+        else if (m_MemLock->error() != QSystemSemaphore::NoError)
             Fail(QStringLiteral("its system semaphore cannot be made: ") + m_MemLock->errorString());
+        if (!m_Failure.isEmpty())
+        {
             m_MemLock.reset();
             return;
         }
@@ -100,6 +110,14 @@ namespace Kestavorn::Launcher
             m_Failure = p_Cause;
     }
 
+    SingleInstanceGuard::Occupant SingleInstanceGuard::Collide(QString const& p_Object)
+    {
+        Fail(QStringLiteral("its key collides with %1, which the system finds by the same key file number; "
+                            "set TMPDIR to another temporary folder to clear it")
+                 .arg(p_Object));
+        return Occupant::Other;
+    }
+
     bool SingleInstanceGuard::HasPermit(bool p_Held)
     {
         if (!p_Held)
@@ -119,6 +137,26 @@ namespace Kestavorn::Launcher
             l_Probe.detach();
     }
 
+    /// The caller holds the permit. A segment of eight zero bytes is a launcher of an earlier
+    /// build, which wrote nothing into it.
+    SingleInstanceGuard::Occupant SingleInstanceGuard::LookAtSegment()
+    {
+        if (!m_SharedMemory->attach())
+        {
+            // The segment, or the semaphore Qt keeps beside it, is another user's.
+            if (m_SharedMemory->error() == QSharedMemory::PermissionDenied)
+                return Collide(QStringLiteral("another user's object (%1)").arg(m_SharedMemory->errorString()));
+            return Occupant::None;
+        }
+        QByteArray const l_Content = m_SharedMemory->size() == s_SegmentSize
+            ? QByteArray(static_cast<char const*>(m_SharedMemory->constData()), s_SegmentSize)
+            : QByteArray();
+        m_SharedMemory->detach();
+        if (l_Content == SegmentContent(m_Key) || l_Content == QByteArray(s_SegmentSize, '\0'))
+            return Occupant::Launcher;
+        return Collide(QStringLiteral("a shared-memory segment that is no launcher's of this key"));
+    }
+
     bool SingleInstanceGuard::IsAnotherRunning()
     {
         if (!m_MemLock || m_SharedMemory->isAttached())
@@ -127,30 +165,32 @@ namespace Kestavorn::Launcher
         PermitLocker l_Permit(*m_MemLock);
         if (!HasPermit(l_Permit.Held()))
             return false;
-        bool l_Attached = m_SharedMemory->attach();
-        if (l_Attached)
-            m_SharedMemory->detach();
-        return l_Attached;
+        return LookAtSegment() == Occupant::Launcher;
     }
 
     bool SingleInstanceGuard::TryToRun()
     {
         if (!m_MemLock || !m_Failure.isEmpty())
             return false;
-        if (IsAnotherRunning() || !m_Failure.isEmpty())
-            return false;
+        if (m_SharedMemory->isAttached())
+            return true;
 
+        // One hold for the look and the making: no other launcher of this key comes between.
+        PermitLocker l_Permit(*m_MemLock);
+        if (!HasPermit(l_Permit.Held()) || LookAtSegment() != Occupant::None)
+            return false;
+        if (m_SharedMemory->create(s_SegmentSize))
         {
-            PermitLocker l_Permit(*m_MemLock);
-            if (!HasPermit(l_Permit.Held()))
-                return false;
-            if (m_SharedMemory->create(s_SegmentSize))
-                return true;
-            // Only a segment that exists is another launcher; any other refusal is a failure.
-            if (m_SharedMemory->error() != QSharedMemory::AlreadyExists)
-                Fail(QStringLiteral("its shared memory cannot be made: ") + m_SharedMemory->errorString());
+            QByteArray const l_Content = SegmentContent(m_Key);
+            std::memcpy(m_SharedMemory->data(), l_Content.constData(), s_SegmentSize);
+            return true;
         }
-        Release();
+        // Every launcher of this key looks and makes under this permit: a segment that the look
+        // did not see was found only through the key file made just now, and is another's.
+        if (m_SharedMemory->error() == QSharedMemory::AlreadyExists)
+            Collide(QStringLiteral("a shared-memory segment of another program"));
+        else
+            Fail(QStringLiteral("its shared memory cannot be made: ") + m_SharedMemory->errorString());
         return false;
     }
 

@@ -8,14 +8,21 @@
 
 namespace Kestavorn::Launcher
 {
-    /// Only one launcher runs at a time: the running one holds a small shared-memory segment;
-    /// a named semaphore serialises every look at it across processes.
+    /// Only one launcher runs at a time: the running one holds a small shared-memory segment
+    /// that holds a digest of its key; a named semaphore serialises every look at it across
+    /// processes.
     ///
     /// Qt keeps the key files of both in the temporary folder (QDir::tempPath()). Where that
     /// is not a folder this process can write (an empty path, which would put them at the file
     /// system's root, among them), or where the semaphore or the segment cannot be set up,
     /// the guard makes nothing, holds nothing and tells why (Failure): that is no other
     /// launcher running.
+    ///
+    /// The system finds both objects by the low 16 bits of their key file's inode number, so
+    /// another key's key file (another temporary folder on the same file system) can name the
+    /// same object. A segment whose size or bytes are not this key's launcher's, or an object of
+    /// another user that this process may not open, is such a collision: no launcher of this key,
+    /// and a failure of the guard, whose cause says so and how to clear it.
     class SingleInstanceGuard
     {
     public:
@@ -40,10 +47,19 @@ namespace Kestavorn::Launcher
         QString const& Failure() const { return m_Failure; }
 
     private:
+        enum class Occupant
+        {
+            None,
+            Launcher,
+            Other
+        };
+
         /// Passes p_Held on, noting the failure when the semaphore's permit was not acquired.
         bool HasPermit(bool p_Held);
         void DropStaleSegment();
+        Occupant LookAtSegment();
         void Fail(QString const& p_Cause);
+        Occupant Collide(QString const& p_Object);
 
         QString const m_Key;
         QString const m_MemLockKey;

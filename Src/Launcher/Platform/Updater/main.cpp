@@ -109,7 +109,8 @@ namespace
         return l_Files;
     }
 
-    /// Waits, bounded, until no launcher of this user holds the single-instance guard.
+    /// Waits, bounded, until no launcher of this user holds the single-instance guard. Another
+    /// object found at the guard's key (a collision) is no launcher.
     bool WaitForLauncherEnd()
     {
         Kestavorn::Launcher::SingleInstanceGuard l_Guard(Kestavorn::Platform::InstanceKey());
