@@ -5,8 +5,9 @@
 # set, must name an existing folder. "--no-throttle" goes to the demo service; the other
 # arguments go to the launcher. A run where a launcher of the same instance key runs already
 # says so and ends before it starts anything. The service stays up while a launcher this run
-# started runs (or one that it restarted into) and stops with the last one, or on Ctrl+C,
-# which ends those launchers and no other.
+# started runs (or one that it restarted into) and stops with the last one, or on Ctrl+C, a
+# hang-up or SIGTERM, which end those launchers and no other, and everything else the run
+# started.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${KESTAVORN_BUILD_DIR:-$root/build}
@@ -51,15 +52,35 @@ export KESTAVORN_RUN_ID
 run_mark=KESTAVORN_RUN_ID=$KESTAVORN_RUN_ID
 
 cleanup=()
-# Run last-registered first, so that the launchers end before the service they use.
-trap 'for ((step = ${#cleanup[@]} - 1; step >= 0; step--)); do eval "${cleanup[step]}"; done' EXIT
-# The launchers and the virtual display run in sessions of their own, so Ctrl+C reaches this
-# script alone, at once, whatever they do: the cleanup asks each launcher once to end (SIGTERM,
-# which it takes as its Quit; a second signal would end it at once), and ends the virtual display
-# only after them. Told first, since the cleanup takes a moment.
-stopping() { echo "Stopping: the launchers of this run end, then the demo service." || true; }
-trap 'stopping; exit 130' INT
-trap 'stopping; exit 143' TERM
+# The signals a terminal, `kill` or `timeout` sends, and those that a write to a terminal already
+# gone can bring.
+end_signals=(INT HUP TERM QUIT PIPE TTOU)
+# Runs once and to its end whatever comes meanwhile, so these signals are ignored from its start
+# on, by this shell and by the commands it runs: a closing terminal hangs up twice (the kernel,
+# then the shell that ran this script), a player presses Ctrl+C again, `timeout` signals this
+# script and then its process group. Last-registered first, so that the launchers end before the
+# service they use and the virtual display they show on.
+run_cleanup() {
+    trap '' "${end_signals[@]}"
+    local step
+    for ((step = ${#cleanup[@]} - 1; step >= 0; step--)); do eval "${cleanup[step]}"; done
+}
+trap run_cleanup EXIT
+# The launchers and the virtual display run in sessions of their own, so Ctrl+C or a hang-up
+# reaches this script alone (and the demo service, in its process group), at once, whatever they
+# do: the cleanup asks each launcher once to end (SIGTERM, which it takes as its Quit; a second
+# signal would end it at once), and ends the virtual display only after them. Told first, since
+# the cleanup takes a moment; a signal that comes as the cleanup begins, before it has set the
+# signals aside, leaves it to its end.
+end_on_signal() {
+    trap '' "${end_signals[@]}"
+    [[ " ${FUNCNAME[*]} " != *" run_cleanup "* ]] || return 0
+    echo "Stopping: the launchers of this run end, then the demo service." || true
+    exit "$1"
+}
+trap 'end_on_signal 129' HUP
+trap 'end_on_signal 130' INT
+trap 'end_on_signal 143' TERM
 
 if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
     XDG_RUNTIME_DIR=$(mktemp -d)

@@ -2,11 +2,12 @@
 # The run command's processes: it starts the demo service and the launcher; a launcher that
 # restarts itself (sign-out) keeps the service up; the service stops with the last launcher;
 # Ctrl+C leaves nothing of the run behind, ends the launcher as its Quit does before the virtual
-# display where there is no display, and is taken at once even while the launcher is stopped; a
-# second run beside a launcher of its instance key starts nothing, and one with another key in
-# the same working folder ends only its own on Ctrl+C. The restart is played as the launcher
-# plays it: a second launcher of the same working folder and environment, detached in a session
-# of its own, then the first one ends.
+# display where there is no display, and is taken at once even while the launcher is stopped;
+# a closing terminal's two hang-ups, and a second Ctrl+C while the run ends, end everything as
+# one Ctrl+C does, with and without a display; a second run beside a launcher of its instance
+# key starts nothing, and one with another key in the same working folder ends only its own on
+# Ctrl+C. The restart is played as the launcher plays it: a second launcher of the same working
+# folder and environment, detached in a session of its own, then the first one ends.
 # Arguments: the source folder and the build folder (whose programs are built).
 set -euo pipefail
 root=$1
@@ -48,6 +49,13 @@ now() { echo "${EPOCHREALTIME//[!0-9]/}"; }
 # Polls a condition (a command) for up to $1 seconds, counted by the clock.
 wait_for() { kestavorn_poll "$@"; }
 
+# Waits $1 seconds, the gap between two signals a scenario sends: the shell's own timed read of
+# a pipe no one writes to, since starting the sleep program on a loaded machine can take longer
+# than the gap.
+mkfifo "$work/never-written"
+exec {never_written}<>"$work/never-written"
+pause() { read -r -t "$1" -u "$never_written" _ || true; }
+
 # The seconds since the moment $1 (from now), for the times printed.
 seconds_since() { echo "$1 $(now)" | awk '{ printf "%.1f s", ($2 - $1) / 1000000 }'; }
 
@@ -78,14 +86,16 @@ use_run() {
     : >"$run_out"
 }
 
-# Starts the run command of use_run's working folder with the instance key named $1 in the
-# background, in a session of its own as a terminal would: run_pid is then its id and its
-# session's. With "virtual" as $2, it runs with no display (it makes a virtual one) and with the
-# temporary folder $work/tmp-$1, and its launchers tell each window they show on its output.
+# Starts the run command of use_run's working folder with the instance key named $1 and the
+# temporary folder $tmp ($work/tmp-$1) in the background, in a session of its own as a terminal
+# would: run_pid is then its id and its session's. With "offscreen" or "virtual" as $2, its
+# launchers tell each window they show on its output; with "virtual", it runs with no display
+# (it makes a virtual one).
 run_command() {
     local input=/dev/null
-    if [ "${2:-}" = virtual ]; then
-        mkdir -p "$work/tmp-$1"
+    tmp=$work/tmp-$1
+    mkdir -p "$tmp"
+    if [ -n "${2:-}" ]; then
         # The launchers tell their windows until their input ends, which a pipe open for
         # writing by its reader never does.
         input=$work/input-$1
@@ -95,11 +105,9 @@ run_command() {
         unset KESTAVORN_API_URL KESTAVORN_UPDATE_URL KESTAVORN_WEB_URL KESTAVORN_FORUMS_URL KESTAVORN_PICTURE_URL \
               KESTAVORN_DOWNLOAD_URL KESTAVORN_MODULE_CACHE
         export KESTAVORN_HOME=$home KESTAVORN_BUILD_DIR=$build_dir QT_QPA_PLATFORM=offscreen \
-               KESTAVORN_INSTANCE_KEY=$key-$1 KESTAVORN_JOBS=1
-        if [ "${2:-}" = virtual ]; then
-            unset QT_QPA_PLATFORM DISPLAY
-            export TMPDIR=$work/tmp-$1 KESTAVORN_BENCH_WINDOWS=1
-        fi
+               KESTAVORN_INSTANCE_KEY=$key-$1 KESTAVORN_JOBS=1 TMPDIR=$tmp
+        [ -z "${2:-}" ] || export KESTAVORN_BENCH_WINDOWS=1
+        [ "${2:-}" != virtual ] || unset QT_QPA_PLATFORM DISPLAY
         exec setsid "$root/scripts/run.sh" --no-throttle >"$run_out" 2>&1 <>"$input"
     ) &
     run_pid=$!
@@ -192,42 +200,94 @@ no_launcher || fail "a launcher still runs after Ctrl+C"
 wait_for 10 nothing_left || fail "something of the first run is left after Ctrl+C"
 wait "$run_pid" || true
 run_pid=
+# Starts the run of the working folder home-$1 with the instance key named $1, on the display
+# "offscreen" or "virtual" ($2), and waits for its sign-in window: the launcher then takes its
+# end signals. xvfb is then the id of its virtual display, if it has one.
+start_run_to_sign_in() {
+    start_run "$1" "$1" 1 "$2"
+    wait_for 60 grep -q '^window shown: .*LogonWindow$' "$run_out" || fail "the sign-in window was not shown"
+    xvfb=$(for pid in $(processes_of_home "$home"); do [ "$(cat "/proc/$pid/comm" 2>/dev/null)" != Xvfb ] || echo "$pid"; done)
+    if [ "$2" = virtual ]; then
+        [[ $xvfb =~ ^[0-9]+$ ]] || fail "not one virtual display runs: $xvfb"
+    else
+        [ -z "$xvfb" ] || fail "a virtual display runs beside a display: $xvfb"
+    fi
+}
+
+# Whether the launchers have ended, and then the virtual display $xvfb (if any), since the
+# moment $interrupted: launchers_ended and display_ended say when, for the times printed. The
+# display is looked at before the launchers: a launcher seen after it went was there then, and
+# display_went_first says so.
+watch_ending() {
+    local display=
+    [ -z "$xvfb" ] || ! process_runs "$xvfb" || display=yes
+    if [ -n "$(launchers)" ]; then
+        [ -n "$display" ] || [ -z "$xvfb" ] || display_went_first=yes
+        return 1
+    fi
+    launchers_ended=${launchers_ended:-$(seconds_since "$interrupted")}
+    [ -z "$display" ] || return 1
+    [ -z "$xvfb" ] || display_ended="the virtual display within $(seconds_since "$interrupted")"
+}
+
+# After the end signals named $1, sent at $interrupted: the launcher ends as its Quit does, then
+# the virtual display, then the run, with run_status its exit status; nothing of the run is
+# left, not even a file in its temporary folder.
+check_ending() {
+    local left
+    display_went_first=
+    launchers_ended=
+    display_ended=
+    wait_for 60 watch_ending || fail "the launcher or the virtual display did not end on $1"
+    [ -z "$display_went_first" ] || fail "the virtual display ended before the launcher on $1"
+    wait_for 60 run_ended || fail "the run command did not end on $1"
+    run_status=0
+    wait "$run_pid" || run_status=$?
+    echo "after $1: the launcher ended within $launchers_ended, ${display_ended:-no virtual display}," \
+         "the run within $(seconds_since "$interrupted") (status $run_status)"
+    wait_for 60 nothing_left || fail "something of the run is left after $1: $(ps -o pid=,args= -s "$run_pid")" \
+        "$(processes_of_home "$home" | xargs -r ps -o pid=,args= -p)"
+    grep -q "Ending on the system's signal" "$home/Launcher.log" || fail "the launcher did not end as its Quit does on $1"
+    left=$(cd "$home" && compgen -G '.Launcher.ini.work-*') && fail "the settings work folder is left: $left"
+    left=$(ls -A "$tmp")
+    [ -z "$left" ] || fail "left in the run's temporary folder after $1: $left"
+    run_pid=
+}
+
 echo "== Ctrl+C without a display ends the launcher as its Quit does, then the virtual display"
-start_run virtual virtual 1 virtual
-wait_for 60 grep -q '^window shown: .*LogonWindow$' "$run_out" || fail "the sign-in window was not shown"
-tmp=$work/tmp-virtual
-xvfb=$(for pid in $(processes_of_home "$home"); do [ "$(cat "/proc/$pid/comm" 2>/dev/null)" != Xvfb ] || echo "$pid"; done)
-[[ $xvfb =~ ^[0-9]+$ ]] || fail "not one virtual display runs: $xvfb"
+start_run_to_sign_in virtual virtual
 in_group=$(ps -e -o pgid=,pid=,comm= | awk -v run="$run_pid" '$1 == run && ($3 == "Xvfb" || $3 == "xvfb-run")')
 [ -z "$in_group" ] || fail "the virtual display would get the terminal's Ctrl+C: $in_group"
 interrupted=$(now)
 kill -INT -- "-$run_pid"
-# The display is looked at before the launchers: a launcher seen after it went was there then.
-display_went_first=
-launchers_ended=
-display_ended=
-watch_ending() {
-    local display=yes
-    process_runs "$xvfb" || display=
-    if [ -n "$(launchers)" ]; then
-        [ -n "$display" ] || display_went_first=yes
-        return 1
-    fi
-    launchers_ended=${launchers_ended:-$(seconds_since "$interrupted")}
-    [ -z "$display" ] && display_ended=$(seconds_since "$interrupted")
-}
-wait_for 60 watch_ending || fail "the launcher or the virtual display did not end on Ctrl+C"
-[ -z "$display_went_first" ] || fail "the virtual display ended before the launcher"
-wait_for 60 run_ended || fail "the run command did not end on Ctrl+C"
-echo "after Ctrl+C: the launcher ended within $launchers_ended, the virtual display within $display_ended," \
-     "the run within $(seconds_since "$interrupted")"
-wait "$run_pid" || true
-grep -q "Ending on the system's signal" "$home/Launcher.log" || fail "the launcher did not end as its Quit does"
-left=$(cd "$home" && compgen -G '.Launcher.ini.work-*') && fail "the settings work folder is left: $left"
-left=$(ls -A "$tmp")
-[ -z "$left" ] || fail "left in the run's temporary folder: $left"
-wait_for 10 nothing_left || fail "something of the run is left after Ctrl+C"
-run_pid=
+check_ending Ctrl+C
+
+# A closing terminal hangs up twice, a few milliseconds apart (the kernel, then the shell that
+# ran the command); a player presses Ctrl+C again while the run ends. Either second signal
+# comes while the run still ends its launcher: a launcher takes more than a few milliseconds to
+# end, and for Ctrl+C it is kept stopped until the second has been sent, however fast it ends.
+for display in offscreen virtual; do
+    echo "== a closing terminal's two hang-ups end everything the run started ($display)"
+    start_run_to_sign_in "hang-up-$display" "$display"
+    interrupted=$(now)
+    kill -HUP -- "-$run_pid"
+    pause 0.005
+    kill -HUP -- "-$run_pid" || fail "the run had ended before the second hang-up, before its launcher could"
+    check_ending "two hang-ups"
+
+    echo "== Ctrl+C twice, 0.3 s apart, ends everything the run started ($display)"
+    start_run_to_sign_in "twice-$display" "$display"
+    slow=$(launchers)
+    kill -STOP "$slow"
+    wait_for 60 is_stopped "$slow" || fail "the launcher did not stop"
+    interrupted=$(now)
+    kill -INT -- "-$run_pid"
+    pause 0.3
+    kill -INT -- "-$run_pid" || fail "the run had ended before the second Ctrl+C, with its launcher stopped"
+    kill -CONT "$slow"
+    check_ending "Ctrl+C twice"
+    [ "$run_status" -eq 130 ] || fail "the run ended with $run_status, not 130, on Ctrl+C twice"
+done
 
 echo "== Ctrl+C is taken at once while the launcher is stopped, which is killed after its grace"
 start_run stopped
