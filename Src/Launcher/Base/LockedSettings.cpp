@@ -4,7 +4,6 @@
 #include "OwnFile.h"
 #include "SettingsWorkFolder.h"
 
-#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
 #include <QEvent>
@@ -12,17 +11,23 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QMutexLocker>
-#include <QThread>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <iterator>
+#include <memory>
+#include <mutex>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace Kestavorn::Launcher
@@ -125,39 +130,138 @@ namespace Kestavorn::Launcher
             }
         }
 
+        /// How long a save waits for its turn at the lock below.
+        constexpr std::chrono::milliseconds s_LockWait{ 2000 };
+
+        /// What a save that waits for the lock and the helper thread that waits in its place
+        /// share. The folder's descriptor is the helper's until the save takes it with the lock.
+        struct Turn
+        {
+            enum class State
+            {
+                Waiting,
+                Taken,
+                Failed,
+                Abandoned ///< the save waits no longer: a lock taken now is let go at once
+            };
+            std::mutex Mutex;
+            std::condition_variable Ended;
+            State Now = State::Waiting;
+            int Folder = -1;
+            int Error = 0;
+        };
+
+        /// The helper's work: a blocking flock of the folder, which the release of the lock
+        /// wakes. It never keeps a lock that the save no longer waits for: it closes the folder,
+        /// which lets the lock go.
+        void AwaitTurn(std::shared_ptr<Turn> const& p_Turn)
+        {
+            int l_Result = 0;
+            do
+                l_Result = ::flock(p_Turn->Folder, LOCK_EX);
+            while (l_Result != 0 && errno == EINTR);
+            int const l_Error = l_Result == 0 ? 0 : errno;
+            std::lock_guard<std::mutex> const l_Lock(p_Turn->Mutex);
+            if (p_Turn->Now == Turn::State::Abandoned)
+            {
+                ::close(p_Turn->Folder);
+                return;
+            }
+            p_Turn->Now = l_Result == 0 ? Turn::State::Taken : Turn::State::Failed;
+            p_Turn->Error = l_Error;
+            p_Turn->Ended.notify_one();
+        }
+
+        /// Starts AwaitTurn on a thread of its own, detached: it may stay blocked after the save
+        /// has given up, for as long as another launcher holds the lock. It starts with every
+        /// signal blocked (a thread takes its maker's mask), so that no signal handler ever runs
+        /// there. Answers whether it started.
+        bool StartHelper(std::shared_ptr<Turn> p_Turn)
+        {
+            sigset_t l_All;
+            sigset_t l_Before;
+            ::sigfillset(&l_All);
+            ::pthread_sigmask(SIG_SETMASK, &l_All, &l_Before);
+            bool l_Started = true;
+            try
+            {
+                std::thread(AwaitTurn, std::move(p_Turn)).detach();
+            }
+            catch (std::system_error const&)
+            {
+                l_Started = false;
+            }
+            ::pthread_sigmask(SIG_SETMASK, &l_Before, nullptr);
+            return l_Started;
+        }
+
+        /// Waits until p_Deadline for the lock of the open folder p_Folder, which it takes over.
+        /// Answers the folder, locked, or -1 with errno set (EWOULDBLOCK: still held by another).
+        ///
+        /// Linux has no flock with a time-out. Polls with LOCK_NB see the lock free only at the
+        /// moments they look, while a launcher saving back to back frees it for microseconds
+        /// between two saves; a blocking flock is woken by the release itself. Of the two ways to
+        /// bound a blocking call, this one, a helper thread that blocks while the save waits on a
+        /// condition with the deadline, is the simpler to keep sound: the other, a timer signal
+        /// that interrupts the call, needs a signal number and a handler of the whole process's,
+        /// and care that no late signal interrupts a later call of the thread (Qt's included).
+        int WaitForTurn(int p_Folder, std::chrono::steady_clock::time_point p_Deadline)
+        {
+            auto const l_Turn = std::make_shared<Turn>();
+            l_Turn->Folder = p_Folder;
+            if (!StartHelper(l_Turn))
+            {
+                ::close(p_Folder);
+                errno = EWOULDBLOCK; // no way to wait: as if the lock stayed held
+                return -1;
+            }
+            std::unique_lock<std::mutex> l_Lock(l_Turn->Mutex);
+            if (!l_Turn->Ended.wait_until(l_Lock, p_Deadline, [&] { return l_Turn->Now != Turn::State::Waiting; }))
+            {
+                l_Turn->Now = Turn::State::Abandoned;
+                errno = EWOULDBLOCK;
+                return -1;
+            }
+            if (l_Turn->Now == Turn::State::Taken)
+                return l_Turn->Folder;
+            ::close(l_Turn->Folder);
+            errno = l_Turn->Error;
+            return -1;
+        }
+
         /// The advisory lock (flock) of the folder that holds the file, which every launcher's
         /// save holds from its read of the file to the rename of its new content, so that no
         /// other launcher's save falls in between and is lost. It is taken on the folder, which
         /// stays when the file is replaced, so that nothing needs to be made beside the file.
-        /// Taken within s_WaitMs or not at all: a save never blocks for longer.
+        /// Other kinds of lock neither exclude it nor can be taken on a folder.
         class SaveLock
         {
         public:
-            static constexpr int s_WaitMs = 2000;
-
-            explicit SaveLock(QString const& p_Folder)
-                : m_Folder(::open(QFile::encodeName(p_Folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+            /// p_Wait: waits s_LockWait at most for the lock, else tries once.
+            SaveLock(QString const& p_Folder, bool p_Wait)
             {
-                if (m_Folder < 0)
+                auto const l_Deadline = std::chrono::steady_clock::now() + s_LockWait;
+                int const l_Folder =
+                    ::open(QFile::encodeName(p_Folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                if (l_Folder < 0)
                 {
                     m_Error = errno;
                     return;
                 }
-                QDeadlineTimer const l_Deadline(s_WaitMs);
-                unsigned long l_PauseMs = 1;
-                while (::flock(m_Folder, LOCK_EX | LOCK_NB) != 0)
+                if (::flock(l_Folder, LOCK_EX | LOCK_NB) == 0)
                 {
-                    bool const l_Held = errno == EWOULDBLOCK || errno == EINTR;
-                    if (!l_Held || l_Deadline.hasExpired())
-                    {
-                        m_Error = l_Held ? EWOULDBLOCK : errno;
-                        ::close(m_Folder);
-                        m_Folder = -1;
-                        return;
-                    }
-                    QThread::msleep(l_PauseMs);
-                    l_PauseMs = std::min<unsigned long>(2 * l_PauseMs, 20);
+                    m_Folder = l_Folder;
+                    return;
                 }
+                bool const l_Held = errno == EWOULDBLOCK || errno == EINTR;
+                if (!l_Held || !p_Wait)
+                {
+                    m_Error = l_Held ? EWOULDBLOCK : errno;
+                    ::close(l_Folder);
+                    return;
+                }
+                m_Folder = WaitForTurn(l_Folder, l_Deadline);
+                m_Error = m_Folder < 0 ? errno : 0;
             }
             ~SaveLock()
             {
@@ -194,6 +298,13 @@ namespace Kestavorn::Launcher
         std::optional<QVariant> Value;
     };
 
+    /// What a save's try for the lock of the folder gave.
+    struct LockedSettings::LockOutcome
+    {
+        bool Busy = false; ///< another launcher held it past the save's wait, or at its one try
+        QString Failure; ///< why the folder cannot be locked at all; empty when it is held or busy
+    };
+
     /// What a save through the working copy gave.
     struct LockedSettings::CopySaved
     {
@@ -207,14 +318,13 @@ namespace Kestavorn::Launcher
           m_Folder(std::make_unique<SettingsWorkFolder>(m_FilePath)),
           m_Values(std::make_unique<ValueStore>([this] { sync(); }))
     {
-        QMutexLocker l_Lock(&m_Mutex);
         m_Folder->RemoveLeftovers([this](QString const& p_Line) { LogOnce(p_Line); });
-        SaveLocked();
+        Save(SaveKind::Opening);
     }
 
     LockedSettings::~LockedSettings()
     {
-        sync(); // what is left unsaved, saved as every other save
+        Save(SaveKind::End);
         m_Values.reset();
         m_Folder.reset();
     }
@@ -232,6 +342,7 @@ namespace Kestavorn::Launcher
         {
             m_Unsaved = m_Unsaved || ChangesWhatIsHeld(p_Key, p_Value);
             m_Changes.append({ p_Key, p_Value });
+            NoteUnwritten(p_Key);
         }
         m_Values->setValue(p_Key, p_Value);
     }
@@ -245,6 +356,7 @@ namespace Kestavorn::Launcher
         {
             m_Unsaved = m_Unsaved || m_Values->allKeys().size() != l_KeysBefore;
             m_Changes.append({ p_Key, std::nullopt });
+            NoteUnwritten(p_Key);
         }
     }
 
@@ -262,8 +374,7 @@ namespace Kestavorn::Launcher
 
     void LockedSettings::sync()
     {
-        QMutexLocker l_Lock(&m_Mutex);
-        SaveLocked();
+        Save(SaveKind::Ordinary);
     }
 
     QString LockedSettings::fileName() const
@@ -271,29 +382,67 @@ namespace Kestavorn::Launcher
         return m_FilePath;
     }
 
-    void LockedSettings::SaveLocked()
+    void LockedSettings::Save(SaveKind p_Kind)
+    {
+        QMutexLocker l_Mutex(&m_Mutex);
+        QString l_NotSaved;
+        // Opening may make the missing file; a change is merged into the file as it is now.
+        if (m_Sealed || (m_Loaded && m_Changes.isEmpty()))
+            l_NotSaved = SaveLocked(nullptr);
+        else
+        {
+            bool const l_Wait = p_Kind != SaveKind::Ordinary || !m_WaitRefused;
+            // Waited for without the mutex: no other thread's read or write waits for another
+            // launcher. What they set meanwhile is saved with the rest.
+            l_Mutex.unlock();
+            SaveLock const l_Lock(QFileInfo(m_FilePath).path(), l_Wait);
+            l_Mutex.relock();
+            if (!l_Lock.Busy())
+                m_WaitRefused = false;
+            else if (l_Wait)
+                m_WaitRefused = true;
+            LockOutcome const l_Outcome{ l_Lock.Busy(), l_Lock.Failure() };
+            l_NotSaved = SaveLocked(&l_Outcome);
+        }
+        if (!l_NotSaved.isEmpty())
+            m_NotSaved = l_NotSaved;
+        if (p_Kind != SaveKind::End)
+        {
+            if (!l_NotSaved.isEmpty())
+                LogOnce(m_FilePath + QStringLiteral(" is not saved: ") + l_NotSaved
+                        + QStringLiteral("; this run keeps its values in memory until a save gets through"));
+        }
+        // No save comes after this one: what it could not write is named as lost.
+        else if (!m_Sealed && !m_Unwritten.isEmpty())
+            LogOnce(m_FilePath + QStringLiteral(" is not saved at the end of the run (") + m_NotSaved
+                    + QStringLiteral("): the values set since its last save that reached it are lost, of the keys ")
+                    + m_Unwritten.join(QStringLiteral(", ")));
+    }
+
+    QString LockedSettings::SaveLocked(LockOutcome const* p_Lock)
     {
         if (m_Sealed)
-            return SettleValues();
+        {
+            SettleValues();
+            return QString();
+        }
         bool const l_Opening = !m_Loaded;
-        // Opening may make the missing file; a change is merged into the file as it is now.
-        std::optional<SaveLock> l_Lock;
-        if (l_Opening || !m_Changes.isEmpty())
-            l_Lock.emplace(QFileInfo(m_FilePath).path());
-        bool const l_MayWrite = !l_Lock || !l_Lock->Busy();
+        bool const l_MayWrite = !p_Lock || !p_Lock->Busy;
         if (!l_MayWrite)
         {
-            LogOnce(m_FilePath
-                    + QStringLiteral(" is not saved: another launcher kept its folder locked for %1 ms;")
-                          .arg(SaveLock::s_WaitMs)
-                    + QStringLiteral(" the settings keep their values, and a later save writes them"));
-            // The values of the file are still read at the start, but nothing is written.
             if (!l_Opening)
-                return SettleValues();
+            {
+                SettleValues();
+                return QStringLiteral("another launcher holds the lock of its folder");
+            }
+            // The values of the file are still read at the start, but nothing is written.
+            LogOnce(m_FilePath
+                    + QStringLiteral(" is read while another launcher holds the lock of its folder: this run saves "
+                                     "what it sets to it later"));
         }
-        else if (l_Lock && !l_Lock->Failure().isEmpty())
+        else if (p_Lock && !p_Lock->Failure.isEmpty())
             LogOnce(m_FilePath + QStringLiteral(" is saved without the lock of its folder, which cannot be opened (")
-                    + l_Lock->Failure() + QStringLiteral("): another launcher's save at the same moment may be lost"));
+                    + p_Lock->Failure + QStringLiteral("): another launcher's save at the same moment may be lost"));
 
         FileAtName const l_Found = ReadFileAtName();
         bool const l_FileChanged = l_Opening || l_Found.Content != m_LastSeen;
@@ -303,10 +452,13 @@ namespace Kestavorn::Launcher
         if (!l_FileChanged && !m_Unsaved)
         {
             m_Changes.clear();
-            return SettleValues();
+            return Settled();
         }
         if (l_Opening && l_Found.Error != 0 && l_Found.Error != ENOENT && l_Found.Error != ELOOP)
-            return Seal(UnreadableCause(l_Found.Error));
+        {
+            Seal(UnreadableCause(l_Found.Error));
+            return QString();
+        }
         // A file that holds every change of this process already (none, at the start) is only
         // read, in memory, which needs neither room on a disk nor a folder that may be written.
         if (l_FileChanged && l_Found.Content && TakeInUnlessChanged(*l_Found.Content))
@@ -316,7 +468,7 @@ namespace Kestavorn::Launcher
             m_Unsaved = false;
             m_Held = *l_Found.Content;
             m_LastSeen = l_Found.Content;
-            return SettleValues();
+            return Settled();
         }
 
         // Changed since it was last read (or read for the first time): what it holds now is
@@ -327,10 +479,12 @@ namespace Kestavorn::Launcher
         {
             m_Folder->Discard();
             if (l_Opening && l_Found.Content)
-                return Seal(l_Saved.Failure);
-            LogOnce(m_FilePath + QStringLiteral(" is not saved: ") + l_Saved.Failure
-                    + QStringLiteral("; the settings keep their values, and a later save writes them"));
-            return SettleValues();
+            {
+                Seal(l_Saved.Failure);
+                return QString();
+            }
+            SettleValues();
+            return l_Saved.Failure;
         }
         m_Loaded = true;
         m_Changes.clear();
@@ -339,8 +493,28 @@ namespace Kestavorn::Launcher
         m_LastSeen = l_Found.Content;
         if (l_MayWrite && l_Found.Replaceable && (!l_Found.Content || m_Held != *l_Found.Content))
             PutCopyInPlace(l_Saved.WrittenByQt);
+        else if (!l_Found.Replaceable)
+            m_NotSaved = QStringLiteral("being ") + UnreadableCause(l_Found.Error);
         m_Folder->Empty();
+        return Settled();
+    }
+
+    QString LockedSettings::Settled()
+    {
+        // The file holds what this run holds: nothing set is unwritten any more.
+        if (m_Changes.isEmpty() && m_LastSeen == m_Held)
+        {
+            m_Unwritten.clear();
+            m_NotSaved.clear();
+        }
         SettleValues();
+        return QString();
+    }
+
+    void LockedSettings::NoteUnwritten(QString const& p_Key)
+    {
+        if (!m_Unwritten.contains(p_Key))
+            m_Unwritten.append(p_Key);
     }
 
     void LockedSettings::Seal(QString const& p_Cause)
@@ -435,8 +609,11 @@ namespace Kestavorn::Launcher
                             NameInFolder::Of(m_FilePath), l_How, &l_Failure))
             m_LastSeen = m_Held;
         else
+        {
+            m_NotSaved = l_Failure.Detail;
             LogOnce(m_FilePath + QStringLiteral(" is not saved: ") + l_Failure.Detail
                     + QStringLiteral("; the settings keep their values for this run"));
+        }
     }
 
     bool LockedSettings::TakeInUnlessChanged(QByteArray const& p_Content)

@@ -40,9 +40,14 @@ namespace Kestavorn::Launcher
     /// the mutex, and one that has changes to merge (or opens the file) under an advisory lock
     /// (flock) of the file's folder, from its read of the file to the rename of the copy, so
     /// that no other launcher's save falls in between: the lock needs no file beside this one.
-    /// A save that cannot take that lock within 2 s reaches nothing: the values stay in memory,
-    /// the log says so once, and the next save tries again. When the file changed since it was
-    /// last read, its content goes into the copy, so that only this process's own changes are
+    /// A save waits its turn at that lock for 2 s at most, woken by its release, without the
+    /// mutex: no other thread's read or write waits meanwhile. One that does not get it reaches
+    /// nothing: the values stay in memory and the log says so once. The ordinary saves after
+    /// it then try once without waiting, until one gets through; the opening and the
+    /// destructor's save always wait their turn. Where the destructor's save cannot write, the
+    /// log names the keys set since the last save that reached the file, which are lost. An
+    /// opening that does not get the lock still reads the file. When the file changed since it
+    /// was last read, its content goes into the copy, so that only this process's own changes are
     /// written over what another launcher saved meanwhile; every value set counts as such a
     /// change, even one equal to what the object held. A save whose changes all equal what the
     /// file holds writes nothing, and so does opening an existing file. A link at the name, or
@@ -60,7 +65,8 @@ namespace Kestavorn::Launcher
         /// at every save, without following a link and only where it has no second name: the
         /// other name's file would change too.
         explicit LockedSettings(QString const& p_FilePath, bool p_OwnerOnly = false);
-        /// Saves what is left unsaved, as sync() does, and removes the working folder.
+        /// Saves what is left unsaved, as sync() does but waiting its turn at the lock even
+        /// after earlier refusals, and removes the working folder.
         ~LockedSettings();
 
         QVariant value(QString const& p_Key, QVariant const& p_Default = QVariant()) const;
@@ -78,8 +84,25 @@ namespace Kestavorn::Launcher
         struct FileAtName;
         struct Change;
         struct CopySaved;
+        struct LockOutcome;
 
-        void SaveLocked();
+        enum class SaveKind
+        {
+            Opening,
+            Ordinary,
+            End ///< the destructor's: no save comes after it
+        };
+
+        /// Takes the lock of the folder where the save has something to merge (waiting for it
+        /// without the mutex), saves, and logs what was not saved.
+        void Save(SaveKind p_Kind);
+        /// The save itself, under the mutex; p_Lock: the lock's outcome, none where the save
+        /// needs no lock. Answers why what was set did not reach the file, or nothing.
+        QString SaveLocked(LockOutcome const* p_Lock);
+        /// Ends a save that wrote what it had to, or had nothing to write: where the file now
+        /// holds what this run holds, nothing set is unwritten. Answers no cause.
+        QString Settled();
+        void NoteUnwritten(QString const& p_Key);
         /// The file is never written by this object: p_Cause says why, once.
         void Seal(QString const& p_Cause);
         FileAtName ReadFileAtName();
@@ -118,6 +141,13 @@ namespace Kestavorn::Launcher
         bool m_Unsaved = false; ///< a change since the last save alters a value held
         /// The file's values could not be taken in at the start: it is never written.
         bool m_Sealed = false;
+        /// A save found the lock held past its wait: ordinary saves try once, without waiting,
+        /// until one gets through.
+        bool m_WaitRefused = false;
+        /// The keys set or removed since the last save that reached the file, in order.
+        QStringList m_Unwritten;
+        /// Why the values of m_Unwritten did not reach the file, for the log.
+        QString m_NotSaved;
         QSet<QString> m_Logged;
     };
 }

@@ -111,6 +111,18 @@ namespace Kestavorn::Launcher
                 && l_Held.st_ino == l_AtName.st_ino;
         }
 
+        /// Why the entry p_Name of the open folder p_Parent could not be opened as a working
+        /// folder (p_Error), for the log: a launcher of another user keeps its own beside the same
+        /// file, closed to everyone else, which is no fault.
+        QString WhyNotOpened(int p_Parent, QByteArray const& p_Name, int p_Error)
+        {
+            struct stat l_Status = {};
+            if (p_Error == EACCES && ::fstatat(p_Parent, p_Name.constData(), &l_Status, AT_SYMLINK_NOFOLLOW) == 0
+                && S_ISDIR(l_Status.st_mode) && l_Status.st_uid != ::geteuid())
+                return QStringLiteral("it is another user's (user %1)").arg(l_Status.st_uid);
+            return QStringLiteral("it is no folder of the launcher's (") + ErrorText(p_Error) + QLatin1Char(')');
+        }
+
         /// QSettings reads its file again only when the size or the modification time (to the
         /// millisecond) differ from what it last saw. Each copy gets a time that no earlier copy
         /// of this process had and that no save of QSettings gives (a few seconds after the
@@ -149,8 +161,7 @@ namespace Kestavorn::Launcher
                 ::openat(l_Parent, l_Name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
             if (l_Folder < 0)
             {
-                p_Log(l_Path + QStringLiteral(" is left as it is: it is no folder of the launcher's (")
-                      + ErrorText(errno) + QLatin1Char(')'));
+                p_Log(l_Path + QStringLiteral(" is left as it is: ") + WhyNotOpened(l_Parent, l_Name, errno));
                 continue;
             }
             // Held: a live launcher's, which is never touched.

@@ -33,7 +33,8 @@ namespace Kestavorn::Launcher
         /// launcher killed while it saved), with what the launcher and Qt make in them: the
         /// copy, Qt's lock file and its save file's temporaries. No link is followed. Anything
         /// else at such a name, or in such a folder, is left as it is, and the folder with it;
-        /// p_Log receives one line for each.
+        /// p_Log receives one line for each, which names a folder of another user's that this
+        /// one may not open as that user's.
         void RemoveLeftovers(std::function<void(QString const&)> const& p_Log) const;
 
         /// Writes p_Content as the copy, in the folder (made first when it is not there), with a

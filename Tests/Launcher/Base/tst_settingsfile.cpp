@@ -9,15 +9,22 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <array>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <functional>
+#include <mutex>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/mount.h>
@@ -80,6 +87,134 @@ extern "C" int msync(void* p_Address, size_t p_Length, int p_Flags)
     ++t_Flushes;
     static auto* const s_Next = Next<int(void*, size_t, int)>("msync");
     return s_Next(p_Address, p_Length, p_Flags);
+}
+
+namespace
+{
+    /// How this process meets the lock of one folder (the settings file's): every flock and
+    /// close of this program goes through the definitions below, which note, for the folder
+    /// watched, the waits for its lock and how long each hold lasted.
+    class LockWatch
+    {
+    public:
+        /// Watches p_Folder until the answer goes; p_OnWait, if any, runs once, as the first wait
+        /// for the lock begins, in the thread that waits.
+        static auto Start(QString const& p_Folder, std::function<void()> p_OnWait = {})
+        {
+            struct stat l_Folder = {};
+            ::stat(QFile::encodeName(p_Folder).constData(), &l_Folder);
+            LockWatch& l_Watch = Of();
+            l_Watch.m_Device = l_Folder.st_dev;
+            l_Watch.m_Inode = l_Folder.st_ino;
+            l_Watch.m_Waits = 0;
+            l_Watch.m_LongestHoldNs = 0;
+            for (Descriptor& l_Descriptor : l_Watch.m_Descriptors)
+                l_Descriptor.Reset();
+            l_Watch.m_OnWait = std::move(p_OnWait);
+            l_Watch.m_OnWaitDue = bool(l_Watch.m_OnWait);
+            l_Watch.m_On = true;
+            return qScopeGuard([] { Of().m_On = false; });
+        }
+
+        /// The waits for the lock: tries for it that blocked, or that were made again on one
+        /// descriptor, each counted once for its descriptor.
+        static int Waits() { return Of().m_Waits; }
+        /// The longest time this process held the lock, from its flock to the close.
+        static qint64 LongestHoldNs() { return Of().m_LongestHoldNs; }
+
+        static int Flock(int p_Fd, int p_Operation, int (*p_Next)(int, int))
+        {
+            LockWatch& l_Watch = Of();
+            if (!l_Watch.Watches(p_Fd) || (p_Operation & LOCK_EX) == 0)
+                return p_Next(p_Fd, p_Operation);
+            Descriptor& l_Descriptor = l_Watch.m_Descriptors[static_cast<size_t>(p_Fd)];
+            bool const l_Waits = (p_Operation & LOCK_NB) == 0 || l_Descriptor.Tried.exchange(true);
+            if (l_Waits && !l_Descriptor.Counted.exchange(true))
+            {
+                ++l_Watch.m_Waits;
+                if (l_Watch.m_OnWaitDue.exchange(false))
+                    l_Watch.m_OnWait();
+            }
+            int const l_Result = p_Next(p_Fd, p_Operation);
+            if (l_Result == 0)
+                l_Descriptor.LockedAtNs = Now();
+            return l_Result;
+        }
+
+        static void Closing(int p_Fd)
+        {
+            LockWatch& l_Watch = Of();
+            if (!l_Watch.m_On || p_Fd < 0 || p_Fd >= s_Fds)
+                return;
+            Descriptor& l_Descriptor = l_Watch.m_Descriptors[static_cast<size_t>(p_Fd)];
+            if (qint64 const l_LockedAt = l_Descriptor.LockedAtNs.exchange(0))
+            {
+                qint64 const l_Hold = Now() - l_LockedAt;
+                qint64 l_Longest = l_Watch.m_LongestHoldNs;
+                while (l_Hold > l_Longest && !l_Watch.m_LongestHoldNs.compare_exchange_weak(l_Longest, l_Hold))
+                {
+                }
+            }
+            l_Descriptor.Reset();
+        }
+
+    private:
+        static constexpr int s_Fds = 1024;
+        struct Descriptor
+        {
+            std::atomic<bool> Tried{ false };
+            std::atomic<bool> Counted{ false };
+            std::atomic<qint64> LockedAtNs{ 0 };
+            void Reset()
+            {
+                Tried = false;
+                Counted = false;
+                LockedAtNs = 0;
+            }
+        };
+
+        static LockWatch& Of()
+        {
+            static LockWatch s_Watch;
+            return s_Watch;
+        }
+
+        static qint64 Now()
+        {
+            return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch())
+                .count();
+        }
+
+        bool Watches(int p_Fd) const
+        {
+            struct stat l_Status = {};
+            return m_On && p_Fd >= 0 && p_Fd < s_Fds && ::fstat(p_Fd, &l_Status) == 0 && l_Status.st_dev == m_Device
+                && l_Status.st_ino == m_Inode;
+        }
+
+        std::atomic<bool> m_On{ false };
+        dev_t m_Device = 0;
+        ino_t m_Inode = 0;
+        std::atomic<int> m_Waits{ 0 };
+        std::atomic<qint64> m_LongestHoldNs{ 0 };
+        std::array<Descriptor, s_Fds> m_Descriptors;
+        std::function<void()> m_OnWait;
+        std::atomic<bool> m_OnWaitDue{ false };
+    };
+}
+
+extern "C" int flock(int p_Fd, int p_Operation) noexcept
+{
+    static auto* const s_Next = Next<int(int, int)>("flock");
+    return LockWatch::Flock(p_Fd, p_Operation, s_Next);
+}
+
+extern "C" int close(int p_Fd)
+{
+    static auto* const s_Next = Next<int(int)>("close");
+    LockWatch::Closing(p_Fd);
+    return s_Next(p_Fd);
 }
 
 // A child started where /proc is hidden cannot read its environment, ASAN_OPTIONS included:
@@ -314,50 +449,123 @@ namespace
         _exit(0);
     }
 
+    /// A child process of the test's at some work until told to stop. p_Work runs in it, handed
+    /// the descriptors to write one byte to once it is at work, to read the end of from when it
+    /// is to stop, and to write its results to; its answer is the child's exit code.
+    class ChildAtWork
+    {
+    public:
+        explicit ChildAtWork(std::function<int(int p_AtWork, int p_Stop, int p_Results)> const& p_Work)
+        {
+            int l_AtWork[2] = { -1, -1 };
+            if (::pipe2(l_AtWork, O_CLOEXEC) != 0 || ::pipe2(m_Stop, O_CLOEXEC) != 0
+                || ::pipe2(m_Results, O_CLOEXEC) != 0)
+                return;
+            m_Child = ::fork();
+            if (m_Child == 0)
+            {
+                ::close(l_AtWork[0]);
+                ::close(m_Stop[1]);
+                ::close(m_Results[0]);
+                _exit(p_Work(l_AtWork[1], m_Stop[0], m_Results[1]));
+            }
+            ::close(l_AtWork[1]);
+            ::close(m_Stop[0]);
+            ::close(m_Results[1]);
+            char l_Byte = 0;
+            m_AtWork = m_Child > 0 && ::read(l_AtWork[0], &l_Byte, 1) == 1;
+            ::close(l_AtWork[0]);
+        }
+        ~ChildAtWork() { Stop(); }
+        ChildAtWork(ChildAtWork const&) = delete;
+        ChildAtWork& operator=(ChildAtWork const&) = delete;
+
+        bool AtWork() const { return m_AtWork; }
+        /// Tells the child to stop and waits for its end: answers its exit code (-1 where it did
+        /// not end by itself, or was stopped already); p_Results receives what it wrote.
+        int Stop(QByteArray* p_Results = nullptr)
+        {
+            if (m_Stop[1] < 0)
+                return -1;
+            ::close(m_Stop[1]);
+            m_Stop[1] = -1;
+            QByteArray l_Results;
+            char l_Buffer[256];
+            for (ssize_t l_Read = 0; (l_Read = ::read(m_Results[0], l_Buffer, sizeof l_Buffer)) > 0;)
+                l_Results.append(l_Buffer, static_cast<int>(l_Read));
+            ::close(m_Results[0]);
+            if (p_Results != nullptr)
+                *p_Results = l_Results;
+            return ResultOfChild(m_Child);
+        }
+
+    private:
+        int m_Stop[2] = { -1, -1 };
+        int m_Results[2] = { -1, -1 };
+        pid_t m_Child = -1;
+        bool m_AtWork = false;
+    };
+
     /// Another launcher's hold on the folder that holds the settings file, as during its save:
     /// a child process that takes the folder's advisory lock and keeps it until Release().
     class LockHolder
     {
     public:
         explicit LockHolder(QString const& p_Folder)
+            : m_Child([l_Folder = QFile::encodeName(p_Folder)](int p_Held, int p_Release, int) {
+                  int const l_Open = ::open(l_Folder.constData(), O_RDONLY | O_DIRECTORY);
+                  char l_Byte = 0;
+                  if (l_Open < 0 || ::flock(l_Open, LOCK_EX) != 0 || ::write(p_Held, "h", 1) != 1)
+                      return 2;
+                  return ::read(p_Release, &l_Byte, 1) == 0 ? 0 : 3;
+              })
         {
-            int l_Held[2] = { -1, -1 };
-            if (::pipe2(l_Held, O_CLOEXEC) != 0 || ::pipe2(m_Release, O_CLOEXEC) != 0)
-                return;
-            m_Child = ::fork();
-            if (m_Child == 0)
-            {
-                ::close(m_Release[1]);
-                int const l_Folder = ::open(QFile::encodeName(p_Folder).constData(), O_RDONLY | O_DIRECTORY);
-                char l_Byte = 0;
-                if (l_Folder < 0 || ::flock(l_Folder, LOCK_EX) != 0 || ::write(l_Held[1], "h", 1) != 1)
-                    _exit(2);
-                _exit(::read(m_Release[0], &l_Byte, 1) == 0 ? 0 : 3);
-            }
-            ::close(l_Held[1]);
-            ::close(m_Release[0]);
-            char l_Byte = 0;
-            m_Holding = m_Child > 0 && ::read(l_Held[0], &l_Byte, 1) == 1;
-            ::close(l_Held[0]);
         }
-        ~LockHolder() { Release(); }
 
-        bool Holding() const { return m_Holding; }
+        bool Holding() const { return m_Child.AtWork(); }
         /// Answers whether the holder ended as it should.
-        bool Release()
-        {
-            if (m_Release[1] < 0)
-                return false;
-            ::close(m_Release[1]);
-            m_Release[1] = -1;
-            return ResultOfChild(m_Child) == 0;
-        }
+        bool Release() { return m_Child.Stop() == 0; }
 
     private:
-        int m_Release[2] = { -1, -1 };
-        pid_t m_Child = -1;
-        bool m_Holding = false;
+        ChildAtWork m_Child;
     };
+
+    /// Child work of ChildAtWork: another launcher that saves back to back from its first save
+    /// until told to stop, then writes how many saves it made and the longest time it held the
+    /// lock of the file's folder, in nanoseconds (LockWatch, which must watch that folder).
+    int SaveBackToBack(QString const& p_Path, int p_Saving, int p_Stop, int p_Results)
+    {
+        qint64 l_Saves = 0;
+        {
+            LockedSettings l_Settings(p_Path, true);
+            pollfd l_Stop = { p_Stop, POLLIN, 0 };
+            do
+            {
+                l_Settings.setValue(QStringLiteral("BackToBack"), l_Saves);
+                l_Settings.sync();
+                if (++l_Saves == 1 && ::write(p_Saving, "s", 1) != 1)
+                    return 2;
+            } while (::poll(&l_Stop, 1, 0) == 0);
+        }
+        return ::dprintf(p_Results, "%lld %lld", static_cast<long long>(l_Saves),
+                         static_cast<long long>(LockWatch::LongestHoldNs()))
+                > 0
+            ? 0
+            : 3;
+    }
+
+    /// A launcher's whole run on the settings, as the launcher makes it, in a child process of
+    /// the test's, in its current folder: the start, one value set, and the end's save.
+    int LauncherSettingOneValue(QString const& p_Key, int p_Value)
+    {
+        return RunInChild([&] {
+            LoadLauncherSettings();
+            Global::Config->setValue(p_Key, p_Value);
+            delete Global::Config;
+            Global::Config = nullptr;
+            return 0;
+        });
+    }
 
     /// Makes p_Folder read-only for everyone, root included, in this process's mount namespace.
     bool MakeReadOnly(QString const& p_Folder)
@@ -1257,6 +1465,246 @@ private slots:
         if (l_Result == s_NoSmallDisk)
             QSKIP("no mount namespace here to hide /proc");
         QCOMPARE(l_Result, 0);
+    }
+
+    /// Against another launcher that saves back to back, a save waits its turn: it gets the
+    /// lock between two of the other's saves, whether it is one of 20 saves 100 ms apart or
+    /// the end's save of 20 launchers that each set one value and end. Counted, not timed: a
+    /// refusal is a fault where no hold of the other reached 1 s (half the wait); where one
+    /// did, on a loaded machine, the refusals are printed only.
+    void SavesWaitTheirTurnBehindBackToBackSaves_data()
+    {
+        QTest::addColumn<bool>("launchers");
+        QTest::newRow("20 saves 100 ms apart") << false;
+        QTest::newRow("20 launchers that set one value and end") << true;
+    }
+
+    void SavesWaitTheirTurnBehindBackToBackSaves()
+    {
+        QFETCH(bool, launchers);
+        QVERIFY(WriteFile(m_Path, s_SignedIn, 0600));
+        auto const l_Watch = LockWatch::Start(m_Home->path());
+        ChildAtWork l_Other([&](int p_Saving, int p_Stop, int p_Results) {
+            return SaveBackToBack(m_Path, p_Saving, p_Stop, p_Results);
+        });
+        QVERIFY(l_Other.AtWork());
+        std::optional<LockedSettings> l_Settings;
+        if (!launchers)
+            l_Settings.emplace(m_Path, true);
+
+        int l_Refused = 0;
+        for (int l_Save = 0; l_Save < 20; ++l_Save)
+        {
+            QString const l_Key = QStringLiteral("Turn%1").arg(l_Save);
+            if (launchers)
+                QCOMPARE(LauncherSettingOneValue(l_Key, l_Save), 0);
+            else
+            {
+                l_Settings->setValue(l_Key, l_Save);
+                l_Settings->sync();
+                // The pace of the workload, not a wait for anything.
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            if (!ReadFile(m_Path).contains('\n' + l_Key.toLatin1() + '='))
+                ++l_Refused;
+        }
+        QByteArray l_Figures;
+        QCOMPARE(l_Other.Stop(&l_Figures), 0);
+
+        QList<QByteArray> const l_Counts = l_Figures.split(' ');
+        QCOMPARE(l_Counts.size(), 2);
+        int const l_Saves = l_Counts[0].toInt();
+        double const l_LongestMs = double(l_Counts[1].toLongLong()) / 1e6;
+        std::printf("the other launcher: %d saves, its longest hold %.1f ms; %d of 20 refused, %d waits here\n",
+                    l_Saves, l_LongestMs, l_Refused, LockWatch::Waits());
+        if (l_LongestMs >= 1000)
+            std::printf("a hold reached 1 s: the refusals are counted, not asserted\n");
+        else
+            QCOMPARE(l_Refused, 0);
+    }
+
+    /// The end's save waits its turn even after saves were refused; where the lock stays held
+    /// for its whole wait, the log names the keys set since the last save that reached the file,
+    /// which are lost, and no line promises a later save.
+    void LastSaveWaitsItsTurnOrNamesWhatIsLost_data()
+    {
+        QTest::addColumn<bool>("refusedBefore");
+        QTest::addColumn<bool>("releasedAtTheEnd"); // as the end's save begins to wait
+        QTest::newRow("held for the whole end") << false << false;
+        QTest::newRow("held for the whole end, after a refused save") << true << false;
+        QTest::newRow("let go during the end's save, after a refused save") << true << true;
+    }
+
+    void LastSaveWaitsItsTurnOrNamesWhatIsLost()
+    {
+        QFETCH(bool, refusedBefore);
+        QFETCH(bool, releasedAtTheEnd);
+        QVERIFY(WriteFile(m_Path, s_SignedIn, 0600));
+        LoadLauncherSettings();
+        std::optional<LockHolder> l_Other(std::in_place, m_Home->path());
+        QVERIFY(l_Other->Holding());
+        MessageRecorder l_Log;
+
+        Global::Config->setValue(LauncherSetting::LastToken, QStringLiteral("new-token"));
+        if (refusedBefore)
+            Global::Config->sync();
+        Global::Config->setValue(LauncherSetting::MainWindowGeometry, QStringLiteral("1 2 3 4"));
+        std::atomic<bool> l_Released{ false };
+        {
+            auto const l_Watch = LockWatch::Start(m_Home->path(), [&] {
+                if (!releasedAtTheEnd)
+                    return;
+                l_Other.reset();
+                l_Released = true;
+            });
+            delete Global::Config;
+            Global::Config = nullptr;
+            // The release runs where the wait runs, as it begins: done before the locals it
+            // uses go. No wait, no release.
+            if (releasedAtTheEnd && LockWatch::Waits() > 0)
+                QTRY_VERIFY_WITH_TIMEOUT(l_Released, 60000);
+        }
+
+        QStringList const l_Lines = MessageRecorder::Lines().filter(QStringLiteral("Launcher.ini"));
+        for (QString const& l_Line : l_Lines)
+            QVERIFY2(!l_Line.contains(QStringLiteral("later")), qPrintable(l_Line));
+        QStringList const l_Lost = l_Lines.filter(QStringLiteral("lost"));
+        if (releasedAtTheEnd)
+        {
+            QCOMPARE(l_Lost, QStringList());
+            QCOMPARE(ReadFile(m_Path),
+                     QByteArray("[General]\nLastToken=new-token\nLocale=1\nMainWindowGeometry=1 2 3 4\n"));
+            return;
+        }
+        QCOMPARE(ReadFile(m_Path), s_SignedIn);
+        QCOMPARE(l_Lost.size(), 1);
+        QVERIFY2(l_Lost.front().endsWith(QStringLiteral(" LastToken, MainWindowGeometry")), qPrintable(l_Lost.front()));
+    }
+
+    /// While a save waits for the lock, a value read on another thread returns (and the
+    /// other launcher, told so, lets go: the save then gets its turn). Then six values set and
+    /// saved while another launcher holds the lock, and one turn of the event loop (their six
+    /// later saves): one wait in all, since the saves after a refused wait try once without
+    /// waiting. Once let go, the lock is not kept by what waited for it, and a save soon after
+    /// writes every value.
+    void SavesWhileTheLockIsHeldWaitOnce()
+    {
+        QVERIFY(WriteFile(m_Path, s_SignedIn, 0600));
+        LockedSettings l_Settings(m_Path, true);
+        std::optional<LockHolder> l_Other(std::in_place, m_Home->path());
+        QVERIFY(l_Other->Holding());
+        std::mutex l_Mutex;
+        std::condition_variable l_Changed;
+        std::optional<int> l_Read; // the value read on the other thread, once read
+        bool l_ReadWhileWaiting = false;
+        bool l_Asked = false;
+        std::thread l_Reader;
+        {
+            auto const l_Watch = LockWatch::Start(m_Home->path(), [&] {
+                std::thread l_Thread([&] {
+                    int const l_Value = l_Settings.value(LauncherSetting::Locale).toInt();
+                    std::lock_guard<std::mutex> const l_Lock(l_Mutex);
+                    l_Read = l_Value;
+                    l_Changed.notify_all();
+                });
+                {
+                    // Bounded only so that a read that waits for the save fails the test, not
+                    // hangs it.
+                    std::unique_lock<std::mutex> l_Lock(l_Mutex);
+                    l_ReadWhileWaiting =
+                        l_Changed.wait_for(l_Lock, std::chrono::seconds(20), [&] { return l_Read.has_value(); });
+                }
+                l_Other.reset();
+                std::lock_guard<std::mutex> const l_Lock(l_Mutex);
+                l_Reader = std::move(l_Thread);
+                l_Asked = true;
+                l_Changed.notify_all();
+            });
+            l_Settings.setValue(QStringLiteral("Held0"), 0);
+            l_Settings.sync();
+            // The read is asked where the wait runs, which may be another thread.
+            std::unique_lock<std::mutex> l_Lock(l_Mutex);
+            QVERIFY(l_Changed.wait_for(l_Lock, std::chrono::seconds(60), [&] { return l_Asked; }));
+        }
+        l_Reader.join();
+        QVERIFY(l_ReadWhileWaiting);
+        QCOMPARE(l_Read, std::optional<int>(1));
+        QByteArray const l_Saved = ReadFile(m_Path);
+        QVERIFY(l_Saved.contains("\nHeld0=0\n"));
+
+        l_Other.emplace(m_Home->path());
+        QVERIFY(l_Other->Holding());
+        auto const l_Watch = LockWatch::Start(m_Home->path());
+        for (int l_Value = 1; l_Value <= 6; ++l_Value)
+        {
+            l_Settings.setValue(QStringLiteral("Held%1").arg(l_Value), l_Value);
+            l_Settings.sync();
+        }
+        QCoreApplication::processEvents();
+
+        QCOMPARE(LockWatch::Waits(), 1);
+        QCOMPARE(ReadFile(m_Path), l_Saved);
+        l_Other.reset();
+        // A save that meets the lock of what waited for it, taken for a moment, is refused.
+        auto const l_SavedValues = [&] {
+            l_Settings.sync();
+            return QSettings(m_Path, QSettings::IniFormat).allKeys().filter(QStringLiteral("Held")).size();
+        };
+        QTRY_COMPARE(l_SavedValues(), 7);
+    }
+
+    /// The log's words: a start while another launcher holds the lock reads the file and says
+    /// it saves later (no "is not saved"); a working folder of another user's, which this user
+    /// may not open, is named as that user's and left as it is.
+    void WordsOfTheLog_data()
+    {
+        QTest::addColumn<bool>("otherUsersFolder");
+        QTest::newRow("a start while another launcher saves") << false;
+        QTest::newRow("another user's working folder") << true;
+    }
+
+    void WordsOfTheLog()
+    {
+        QFETCH(bool, otherUsersFolder);
+        QVERIFY(WriteFile(m_Path, s_SignedIn, 0600));
+        if (!otherUsersFolder)
+        {
+            LockHolder l_Other(m_Home->path());
+            QVERIFY(l_Other.Holding());
+            MessageRecorder l_Log;
+            LockedSettings const l_Settings(m_Path, true);
+            QCOMPARE(l_Settings.value(LauncherSetting::LastToken).toString(), QStringLiteral("old-token"));
+            QStringList const l_Lines = MessageRecorder::Lines().filter(QStringLiteral("Launcher.ini"));
+            QCOMPARE(l_Lines.size(), 1);
+            QVERIFY2(l_Lines.front().contains(QStringLiteral("is read while another launcher holds"))
+                         && !l_Lines.front().contains(QStringLiteral("not saved")),
+                     qPrintable(l_Lines.front()));
+            return;
+        }
+        if (geteuid() != 0)
+            QSKIP("needs root, to make a folder of another user's");
+        QVERIFY(GiveToUnprivileged(m_Home->path()));
+        QString const l_Others = m_Home->filePath(QStringLiteral(".Launcher.ini.work-Root01"));
+        QVERIFY(QDir().mkdir(l_Others));
+        QCOMPARE(::chmod(QFile::encodeName(l_Others).constData(), 0700), 0);
+
+        int const l_Result = RunInChild(
+            [&] {
+                MessageRecorder l_Log;
+                LockedSettings const l_Settings(m_Path, true);
+                QStringList const l_Lines = MessageRecorder::Lines().filter(QStringLiteral(".Launcher.ini.work-"));
+                if (l_Lines.size() != 1)
+                    return 1;
+                std::printf("%s\n", qPrintable(l_Lines.front()));
+                return l_Lines.front().contains(QStringLiteral("another user's"))
+                        && !l_Lines.front().contains(QStringLiteral("Permission denied"))
+                    ? 0
+                    : 2;
+            },
+            true);
+
+        QCOMPARE(l_Result, 0);
+        QVERIFY(QFileInfo(l_Others).isDir());
     }
 
 private:
