@@ -1,4 +1,5 @@
 #include "Platform.h"
+#include "Privileges.h"
 #include "SingleInstanceGuard.h"
 #include "TestFiles.h"
 
@@ -77,8 +78,7 @@ private slots:
     // must not keep ours from starting.
     void AnotherUsersLauncherDoesNotBlockOurs()
     {
-        if (geteuid() != 0)
-            QSKIP("acting as a second user needs root");
+        KESTAVORN_SKIP_WITHOUT(Kestavorn::TestKit::WhyNoUnprivilegedUser());
         // Both users' guards keep their key files in one temporary folder, open to both.
         Kestavorn::TestKit::ReachableTemporaryDir const l_Temporary;
         QCOMPARE(::chmod(QFile::encodeName(l_Temporary.path()).constData(), 01777), 0);
