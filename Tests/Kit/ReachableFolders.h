@@ -30,18 +30,26 @@
 // - The work runs through BecomeUnprivileged (TestFiles.h: RunInChild, RunUnprivileged) or the
 //   runners of SmallDisk.h, all of which first call OpenWaysForUnprivileged in the child. A
 //   child that changes its user by other means calls it itself, as root, before.
-// - In that child every folder of the list below is then reached at its own path, and holds the
-//   very files the test sees there, whatever the folders above it are: every live
-//   ReachableTemporaryDir of the process at the time of the call, the build's programs and
-//   plug-ins (the test program's folder, $KESTAVORN_STAGE_DIR, $KESTAVORN_TEST_PLUGIN_DIR), the
-//   folder $TMPDIR names, and the folders given to the call. Their programs run as that user.
-// - Only the way to a folder is opened: one that the user may not enter by its own mode stays
-//   closed to the user (the child, still root, may mount on it).
+// - In that child every folder of the list below is then reached at its own path, whatever the
+//   folders above it are: every live ReachableTemporaryDir of the process at the time of the
+//   call, the build's programs and plug-ins (the test program's folder, $KESTAVORN_STAGE_DIR,
+//   $KESTAVORN_TEST_PLUGIN_DIR), the folder $TMPDIR names, and the folders given to the call.
+//   Their programs run as that user.
+// - Only the way to a folder is opened. Each listed folder holds there the very files the test
+//   sees, with their own modes, and a folder that the user may not enter by its own mode stays
+//   closed to the user (the child, still root, may mount on it), except a folder closed to the
+//   user that holds a listed folder, however deep: it lies on the way, so in the child it is a
+//   folder of mode 0755 that holds nothing but the folders on the way down. A listed folder may
+//   be one: root's TMPDIR of mode 0700, which holds the ReachableTemporaryDir objects, is in the
+//   child an open folder that holds only them (and the ways to other listed folders in it).
 // - How: where a folder above one of them is closed to the user, the child takes a mount
 //   namespace of its own in which the highest closed folder is an empty tmpfs, with new folders
 //   of mode 0755 down to the folder, on which the folder itself is bound. Nothing changes for the
 //   test's process or the rest of the machine. In the child, whatever else that highest closed
 //   folder held is hidden. Where no folder above is closed, the child's view is left as it is.
+// - Where a way is closed and no mount namespace can be taken (root without mount rights), the
+//   work cannot reach its folders: a row asks WhyNoUnprivilegedUser (Privileges.h) before it
+//   starts, and skips with its answer.
 namespace Kestavorn::TestKit
 {
     /// The user (and group) 65534, whom file modes bind, for work that must not run as root.
@@ -160,36 +168,57 @@ namespace Kestavorn::TestKit
         return nullptr;
     }
 
+    /// The first of the folders that OpenWaysForUnprivileged(p_Folders) opens the way to whose
+    /// way is broken, or an empty array where every way is open.
+    inline QByteArray FolderBehindAClosedOne(QStringList const& p_Folders = {})
+    {
+        for (QByteArray const& l_Folder : FoldersToReach(p_Folders))
+        {
+            if (!BreakOnTheWayTo(l_Folder).isEmpty())
+                return l_Folder;
+        }
+        return QByteArray();
+    }
+
     /// Called in a child process of the test, as root, before it becomes the unprivileged user:
     /// opens the way to the folders of the contract above, and to p_Folders. Does nothing
     /// where the process is not root's. Answers false, the cause on standard error, where a way
-    /// is closed and cannot be opened.
+    /// is closed and cannot be opened. A folder that cannot be held is left as it is, its cause
+    /// on standard error too.
     inline bool OpenWaysForUnprivileged(QStringList const& p_Folders = {})
     {
         if (::geteuid() != 0)
             return true;
-        std::vector<QByteArray> const l_Folders = FoldersToReach(p_Folders);
-        auto const l_Closed = std::find_if(l_Folders.begin(), l_Folders.end(), [](QByteArray const& p_Folder) {
-            return !BreakOnTheWayTo(p_Folder).isEmpty();
-        });
-        if (l_Closed == l_Folders.end())
+        QByteArray l_Where = FolderBehindAClosedOne(p_Folders);
+        if (l_Where.isEmpty())
             return true;
-        QByteArray l_Where = *l_Closed;
+        std::vector<QByteArray> const l_Folders = FoldersToReach(p_Folders);
         char const* l_Failed = nullptr;
+        int l_Error = 0;
         if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        {
             l_Failed = "no mount namespace of its own";
+            l_Error = errno;
+        }
         // Held in the new namespace (a binding takes no folder of another), before any tmpfs
         // hides one.
         std::vector<int> l_Held;
-        for (QByteArray const& l_Folder : l_Folders)
-            l_Held.push_back(l_Failed ? -1 : ::open(l_Folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
         for (std::size_t l_Index = 0; l_Index < l_Folders.size() && !l_Failed; ++l_Index)
+        {
+            l_Held.push_back(::open(l_Folders[l_Index].constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            if (l_Held.back() < 0)
+                std::fprintf(stderr, "the way to %s is left as it is: the folder cannot be held: %s\n",
+                             l_Folders[l_Index].constData(), std::strerror(errno));
+        }
+        for (std::size_t l_Index = 0; l_Index < l_Held.size() && !l_Failed; ++l_Index)
         {
             l_Where = l_Folders[l_Index];
             if (l_Held[l_Index] >= 0)
+            {
                 l_Failed = OpenWayTo(l_Where, l_Held[l_Index]);
+                l_Error = errno;
+            }
         }
-        int const l_Error = errno;
         for (int const l_Fd : l_Held)
         {
             if (l_Fd >= 0)

@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <sched.h>
@@ -39,15 +41,22 @@ namespace Kestavorn::TestKit
         pid_t const l_Child = fork();
         if (l_Child == 0)
         {
+            // Each exit but p_Work's tells its cause on standard error first.
+            auto const l_End = [&l_Folder](int p_Code, char const* p_Step) {
+                std::fprintf(stderr, "the child's own file system on %s: %s: %s\n", l_Folder.constData(), p_Step,
+                             std::strerror(errno));
+                _exit(p_Code);
+            };
             // Private propagation first: the mount must never show in the parent's namespace.
             if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-                _exit(s_NoSmallDisk);
+                l_End(s_NoSmallDisk, "no mount namespace of its own");
             if (p_Unprivileged && !OpenWaysForUnprivileged({ p_Folder }))
                 _exit(255);
             if (mount("kestavorn-small-disk", l_Folder.constData(), p_Type.constData(), 0, p_Options.constData()) != 0)
-                _exit(s_NoSmallDisk);
-            if (p_Unprivileged
-                && (chown(l_Folder.constData(), s_UnprivilegedId, s_UnprivilegedId) != 0 || !BecomeUnprivileged()))
+                l_End(s_NoSmallDisk, "it cannot be mounted");
+            if (p_Unprivileged && chown(l_Folder.constData(), s_UnprivilegedId, s_UnprivilegedId) != 0)
+                l_End(255, "it cannot be given to the unprivileged user");
+            if (p_Unprivileged && !BecomeUnprivileged())
                 _exit(255);
             int const l_Result = p_Work();
             _exit(l_Result < 0 || l_Result > 253 ? 255 : l_Result);

@@ -1,3 +1,4 @@
+#include "Privileges.h"
 #include "SmallDisk.h"
 #include "TestFiles.h"
 
@@ -48,8 +49,7 @@ class ReachableFoldersTest : public QObject
 private slots:
     void init()
     {
-        if (::geteuid() != 0)
-            QSKIP("needs root, to run as an ordinary user");
+        KESTAVORN_SKIP_WITHOUT(WhyNoUnprivilegedUser());
         QVERIFY(m_Closed.emplace().isValid());
         QVERIFY(SetMode(m_Closed->path(), 0700));
     }
@@ -75,6 +75,8 @@ private slots:
     {
         QFETCH(QString, temporary);
         QFETCH(QString, stage);
+        // Each row puts the user's folders behind the closed folder.
+        KESTAVORN_SKIP_WITHOUT(WhyNoMountNamespace());
         QString const l_Temporary = temporary.isEmpty() ? m_Closed->path() : m_Closed->filePath(temporary);
         QVERIFY(QDir().mkpath(l_Temporary));
         if (!temporary.isEmpty())

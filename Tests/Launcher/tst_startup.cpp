@@ -1,3 +1,4 @@
+#include "Privileges.h"
 #include "RefusingPort.h"
 #include "TestFiles.h"
 
@@ -193,6 +194,8 @@ private slots:
         QFETCH(bool, asRoot);
         if (asRoot && ::geteuid() != 0)
             QSKIP("runs as root only");
+        if (!asRoot)
+            KESTAVORN_SKIP_WITHOUT(Kestavorn::TestKit::WhyFileModesDoNotBind());
 
         Kestavorn::TestKit::ReachableTemporaryDir l_World;
         Kestavorn::TestKit::ReachableTemporaryDir l_Output;

@@ -1,4 +1,5 @@
 #include "DownloadListFile.h"
+#include "Privileges.h"
 #include "TestFiles.h"
 
 #include <QTemporaryDir>
@@ -101,6 +102,7 @@ private slots:
     /// file still shows the old content, and a failed rewrite leaves the old content.
     void RewriteIsAtomic()
     {
+        KESTAVORN_SKIP_WITHOUT(WhyFileModesDoNotBind());
         QVERIFY(WriteFile(m_List, "old\n"));
         QString const l_SecondName = m_Folder + QStringLiteral("/second-name");
         QVERIFY(::link(QFile::encodeName(m_List).constData(), QFile::encodeName(l_SecondName).constData()) == 0);

@@ -1,5 +1,6 @@
 #include "FileMode.h"
 #include "InstallRemoval.h"
+#include "Privileges.h"
 #include "TestFiles.h"
 
 #include <QTemporaryDir>
@@ -136,6 +137,7 @@ private slots:
 
     void FailureReported()
     {
+        KESTAVORN_SKIP_WITHOUT(WhyFileModesDoNotBind());
         // A folder that takes no change: its file stays, and is reported.
         SetUp(QStringLiteral("f:inst/Locked/file"));
         for (QString const& l_Folder : { m_Root.path(), At(QStringLiteral("inst")) })

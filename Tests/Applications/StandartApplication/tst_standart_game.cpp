@@ -1,5 +1,6 @@
 #include "FileMode.h"
 #include "MessageRecorder.h"
+#include "Privileges.h"
 #include "Process.h"
 #include "SmallDisk.h"
 #include "TestEdition.h"
@@ -121,6 +122,9 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, line);
         QFETCH(QByteArray, after);
+        if (fixture == Fixture::Unreadable || fixture == Fixture::FolderReadOnly
+            || fixture == Fixture::FolderReadOnlySecondName)
+            KESTAVORN_SKIP_WITHOUT(WhyFileModesDoNotBind());
 
         QString l_File = m_Install + QStringLiteral("WTF/Sub/Config.wtf");
         QString const l_Outside = m_Root.path() + QStringLiteral("/outside");
@@ -315,6 +319,7 @@ private slots:
         QFETCH(QString, line);
         QFETCH(bool, rewritten);
         QFETCH(QString, logged);
+        KESTAVORN_SKIP_WITHOUT(WhyNoUnprivilegedUser());
 
         QByteArray const l_OldLine = "SET k \"old value\"\n";
         QByteArray const l_Head = "SET a \"1\"\nSET b \"";

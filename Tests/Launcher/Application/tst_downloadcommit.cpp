@@ -1,4 +1,5 @@
 #include "DownloadCommit.h"
+#include "Privileges.h"
 #include "TestFiles.h"
 
 #include <QCryptographicHash>
@@ -118,6 +119,8 @@ private slots:
         QFETCH(CommitOutcome, outcome);
         QFETCH(QByteArray, final);
         QFETCH(int, mode);
+        if (part == Part::Unreadable)
+            KESTAVORN_SKIP_WITHOUT(WhyFileModesDoNotBind());
 
         QString const l_Final = m_Install + QStringLiteral("Game/file.bin");
         QString const l_Part = l_Final + QStringLiteral(".part");

@@ -1,5 +1,6 @@
 #include "FileMode.h"
 #include "OwnFile.h"
+#include "Privileges.h"
 #include "TestFiles.h"
 
 #include <QTemporaryDir>
@@ -192,6 +193,7 @@ private slots:
         QFETCH(bool, secondName);
         QFETCH(bool, written);
         QFETCH(QString, detail);
+        KESTAVORN_SKIP_WITHOUT(WhyFileModesDoNotBind());
         QVERIFY(WriteFile(m_Name, s_Old, 0666));
         if (secondName)
             QCOMPARE(::link(QFile::encodeName(m_Name).constData(), QFile::encodeName(m_Outside).constData()), 0);
@@ -253,11 +255,15 @@ private slots:
     /// A log its owner made write-only is still appended to: a log is never read.
     void WriteOnlyLogIsAppendedTo()
     {
+        KESTAVORN_SKIP_WITHOUT(WhyFileModesDoNotBind());
         QCOMPARE(Kestavorn::Platform::SetFileMode(m_Folder, 0777), 0);
         int const l_Appended = RunUnprivileged([&] {
             return WriteFile(m_Name, s_Old, 0200) && Kestavorn::Launcher::AppendToOwnFile(m_Name, s_New) ? 1 : 0;
         });
         QCOMPARE(l_Appended, 1);
+        // Still write-only: the test, which may be its owner, reads it only once it allows that.
+        QCOMPARE(ModeOf(m_Name), 0200u);
+        QCOMPARE(Kestavorn::Platform::SetFileMode(m_Name, 0600), 0);
         QCOMPARE(ReadFile(m_Name), s_Old + s_New);
     }
 };

@@ -2,6 +2,7 @@
 #include "Global.h"
 #include "LauncherSetting.h"
 #include "MessageRecorder.h"
+#include "Privileges.h"
 #include "SmallDisk.h"
 #include "TestFiles.h"
 
@@ -18,8 +19,10 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <functional>
@@ -46,6 +49,7 @@ using Kestavorn::TestKit::RunOnOwnFileSystem;
 using Kestavorn::TestKit::RunOnSmallDisk;
 using Kestavorn::TestKit::s_NoSmallDisk;
 using Kestavorn::TestKit::s_UnprivilegedId;
+using Kestavorn::TestKit::WhyNoUnprivilegedUser;
 using Kestavorn::TestKit::WriteFile;
 
 namespace
@@ -333,15 +337,22 @@ namespace
     }
 
     /// p_Folder and what it holds become the unprivileged user's, for a run as that user.
+    /// Answers false, the cause on standard error, where one of them does not.
     bool GiveToUnprivileged(QString const& p_Folder)
     {
-        bool l_Given = ::chown(QFile::encodeName(p_Folder).constData(), s_UnprivilegedId, s_UnprivilegedId) == 0;
+        QStringList l_Paths{ p_Folder };
         for (QString const& l_Name : EverythingIn(p_Folder))
-            l_Given = l_Given
-                && ::lchown(QFile::encodeName(p_Folder + QLatin1Char('/') + l_Name).constData(), s_UnprivilegedId,
-                            s_UnprivilegedId)
-                    == 0;
-        return l_Given;
+            l_Paths << p_Folder + QLatin1Char('/') + l_Name;
+        for (QString const& l_Path : l_Paths)
+        {
+            if (::lchown(QFile::encodeName(l_Path).constData(), s_UnprivilegedId, s_UnprivilegedId) != 0)
+            {
+                std::fprintf(stderr, "%s cannot be given to the unprivileged user: %s\n", qPrintable(l_Path),
+                             std::strerror(errno));
+                return false;
+            }
+        }
+        return true;
     }
 
     /// Removes every folder in p_Folder, as a cleaner of folders would.
@@ -979,6 +990,8 @@ private slots:
     {
         QFETCH(QString, temporary);
         QFETCH(bool, unprivileged);
+        if (unprivileged)
+            KESTAVORN_SKIP_WITHOUT(WhyNoUnprivilegedUser());
         QTemporaryDir l_Disk;
         QVERIFY(WriteFile(m_Path, s_SignedIn, 0600));
         if (unprivileged)
@@ -1045,8 +1058,7 @@ private slots:
     /// one log line says that the file was not read, and why.
     void FileNotTakenInIsNeverWritten()
     {
-        if (geteuid() != 0)
-            QSKIP("needs root, to run as an ordinary user");
+        KESTAVORN_SKIP_WITHOUT(WhyNoUnprivilegedUser());
         QVERIFY(WriteFile(m_Path, s_SignedIn, 0));
         QVERIFY(GiveToUnprivileged(m_Home->path()));
 
@@ -1092,8 +1104,8 @@ private slots:
     {
         QFETCH(bool, fullDisk);
         QFETCH(bool, unprivileged);
-        if (unprivileged && geteuid() != 0)
-            QSKIP("needs root, to run as an ordinary user");
+        if (unprivileged)
+            KESTAVORN_SKIP_WITHOUT(WhyNoUnprivilegedUser());
         QTemporaryDir l_Disk;
         QString const l_Home = fullDisk ? l_Disk.path() : m_Home->path();
         QString const l_Path = l_Home + QStringLiteral("/Launcher.ini");
@@ -1165,8 +1177,8 @@ private slots:
     void KillsWhileSavingLeaveWholeFilesAndNoCopy()
     {
         QFETCH(bool, unprivileged);
-        if (unprivileged && geteuid() != 0)
-            QSKIP("needs root, to run as an ordinary user");
+        if (unprivileged)
+            KESTAVORN_SKIP_WITHOUT(WhyNoUnprivilegedUser());
         Kestavorn::TestKit::ReachableTemporaryDir l_Temporary;
         QVERIFY(WriteFile(m_Path, s_SignedIn, 0600));
         if (unprivileged)
@@ -1681,8 +1693,7 @@ private slots:
                      qPrintable(l_Lines.front()));
             return;
         }
-        if (geteuid() != 0)
-            QSKIP("needs root, to make a folder of another user's");
+        KESTAVORN_SKIP_WITHOUT(WhyNoUnprivilegedUser());
         QVERIFY(GiveToUnprivileged(m_Home->path()));
         QString const l_Others = m_Home->filePath(QStringLiteral(".Launcher.ini.work-Root01"));
         QVERIFY(QDir().mkdir(l_Others));

@@ -1,6 +1,7 @@
 #include "GuardKeys.h"
 #include "Platform.h"
 #include "RefusingPort.h"
+#include "Privileges.h"
 #include "SingleInstanceGuard.h"
 #include "SmallDisk.h"
 #include "TestFiles.h"
@@ -278,8 +279,8 @@ private slots:
         QFETCH(AtTheKey, object);
         QFETCH(int, verdict);
         bool const l_OtherUser = object == AtTheKey::OtherUsersSegment || object == AtTheKey::OtherUsersSemaphore;
-        if (l_OtherUser && ::geteuid() != 0)
-            QSKIP("acting as a second user needs root");
+        if (l_OtherUser)
+            KESTAVORN_SKIP_WITHOUT(Kestavorn::TestKit::WhyNoUnprivilegedUser());
 
         m_Keys.Run([&](QString const& p_Key) {
             // The other user's guard keeps its key files beside this process's objects.
@@ -329,8 +330,7 @@ private slots:
     // must not keep ours from starting.
     void AnotherUsersLauncherDoesNotBlockOurs()
     {
-        if (geteuid() != 0)
-            QSKIP("acting as a second user needs root");
+        KESTAVORN_SKIP_WITHOUT(Kestavorn::TestKit::WhyNoUnprivilegedUser());
         m_Keys.Run([this](QString const& p_Key) {
             // Both users' guards keep their key files in one temporary folder, open to both.
             Kestavorn::TestKit::ReachableTemporaryDir const l_Temporary;
