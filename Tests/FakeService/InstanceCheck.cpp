@@ -4,13 +4,22 @@
 // Exit code 0: none does; 3: one does; 1: the guard cannot be set up, or its key collides with
 // another object, which is no launcher of the key: the launcher could not start here either
 // (the cause on stderr).
+// With "--drop-left-behind", it removes instead what the guard of a launcher of the key killed
+// in its end left behind (the run command test's stopped launcher), and ends with 0.
+#include "GuardLeftBehind.h"
 #include "Platform.h"
 #include "SingleInstanceGuard.h"
 
 #include <cstdio>
+#include <cstring>
 
-int main()
+int main(int p_Argc, char** p_Argv)
 {
+    if (p_Argc == 2 && std::strcmp(p_Argv[1], "--drop-left-behind") == 0)
+    {
+        Kestavorn::TestKit::DropGuardOfThisEnvironment();
+        return 0;
+    }
     Kestavorn::Launcher::SingleInstanceGuard l_Guard(Kestavorn::Platform::InstanceKey());
     if (l_Guard.IsAnotherRunning())
         return 3;

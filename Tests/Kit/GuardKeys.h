@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GuardLeftBehind.h"
 #include "Platform.h"
 #include "SingleInstanceGuard.h"
 #include "TestFiles.h"
@@ -37,19 +38,13 @@ namespace Kestavorn::TestKit
         return p_Failure.contains(QLatin1String("collides"));
     }
 
-    /// What the single-instance guard of a launcher that did not end by itself leaves behind:
-    /// its segment and the semaphores, theirs and the segment's own, keyed by files of
-    /// p_Temporary, for the instance key p_Key (KESTAVORN_INSTANCE_KEY).
+    /// DropGuardOfThisEnvironment for the instance key p_Key (KESTAVORN_INSTANCE_KEY) and the
+    /// temporary folder p_Temporary.
     inline void DropGuardLeftBehind(QString const& p_Key, QString const& p_Temporary)
     {
         auto const l_RestoreTemporary = SetForAWhile("TMPDIR", QFile::encodeName(p_Temporary));
         auto const l_RestoreKey = SetForAWhile("KESTAVORN_INSTANCE_KEY", p_Key.toUtf8());
-        QString const l_Key = Platform::InstanceKey();
-        Launcher::SingleInstanceGuard{ l_Key }; // drops a stale segment
-        // A semaphore opened for creation is removed, with its key file, as it goes.
-        for (char const* l_Salt : { "_memLockKey", "_sharedmemKey" })
-            QSystemSemaphore(Launcher::SingleInstanceGuard::GenerateKeyHash(l_Key, QString::fromLatin1(l_Salt)), 1,
-                             QSystemSemaphore::Create);
+        DropGuardOfThisEnvironment();
     }
 
     /// Keys for the rows of one test object, and what their guards and launchers met.

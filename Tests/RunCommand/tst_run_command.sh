@@ -16,9 +16,11 @@ build_dir=$2
 stage=$build_dir/stage
 
 work=$(mktemp -d)
-# A launcher killed at the end leaves its single-instance guard's segment behind: keys of this
-# build's own, so that the next run takes them over instead of adding more.
+# Instance keys of this build's own, never the user's default one.
 key=tst-run-command-$(printf '%s' "$build_dir" | md5sum | cut -c1-12)
+# The temporary folder of the runs of each key: $work/tmp-KEY, unless a collision (start_run)
+# made the runs of that key take a fresh one.
+declare -A tmp_of=()
 run_pid=
 runs=()
 finish() {
@@ -61,6 +63,8 @@ seconds_since() { echo "$1 $(now)" | awk '{ printf "%.1f s", ($2 - $1) / 1000000
 
 launchers() { kestavorn_launchers_of "$stage" "KESTAVORN_HOME=$home"; }
 launcher_count() { [ "$(launchers | wc -l)" -eq "$1" ]; }
+launcher_count_or_run_ended() { launcher_count "$1" || run_ended; }
+collides() { grep -q 'guard cannot be set up: its key collides' "$run_out"; }
 one_launcher() { launcher_count 1; }
 two_launchers() { launcher_count 2; }
 no_launcher() { [ -z "$(launchers)" ]; }
@@ -93,7 +97,7 @@ use_run() {
 # (it makes a virtual one).
 run_command() {
     local input=/dev/null
-    tmp=$work/tmp-$1
+    tmp=${tmp_of[$1]:-$work/tmp-$1}
     mkdir -p "$tmp"
     if [ -n "${2:-}" ]; then
         # The launchers tell their windows until their input ends, which a pipe open for
@@ -118,9 +122,23 @@ run_command() {
 # (default: $1), and waits for its launcher: the working folder's launchers are then $3
 # (default 1). $4 goes to run_command.
 start_run() {
-    use_run "$1" "${2:-$1}"
-    run_command "${2:-$1}" "${4:-}"
-    wait_for 240 launcher_count "${3:-1}" || fail "no launcher started"
+    local try
+    for try in 1 2 3 4 5; do
+        use_run "$1" "${2:-$1}"
+        run_command "${2:-$1}" "${4:-}"
+        wait_for 240 launcher_count_or_run_ended "${3:-1}" || fail "no launcher started"
+        launcher_count "${3:-1}" || ! collides || [ "$try" -eq 5 ] || {
+            # The system finds the guard's objects by 16 bits of their key files' inode numbers:
+            # on a busy machine a fresh key file can name another program's object. No fault of
+            # the run command, which says so and how to clear it.
+            echo "the guard's key collides with another object here; the run starts again with a fresh temporary folder"
+            wait "$run_pid" || true
+            tmp_of[${2:-$1}]=$work/tmp-${2:-$1}-$try
+            continue
+        }
+        break
+    done
+    launcher_count "${3:-1}" || fail "no launcher started"
     [ -L "$home/Apps" ] && [ -L "$home/Locales" ] || fail "the working folder's Apps/ and Locales/ were not linked"
     service=$(api_url)
     [ -n "$service" ] && service_answers "$service" || fail "the demo service does not answer"
@@ -308,6 +326,8 @@ no_launcher || fail "the stopped launcher still runs"
 ! grep -q "Ending on the system's signal" "$home/Launcher.log" || fail "the stopped launcher was not killed"
 wait_for 10 nothing_left || fail "something of the run is left after Ctrl+C"
 run_pid=
+# The killed launcher's guard objects would stay until the machine restarts.
+TMPDIR=$tmp KESTAVORN_INSTANCE_KEY=$key-stopped "$build_dir/tools/kestavorn_instance_check" --drop-left-behind
 
 echo "== a web browser is found by its program, by \$BROWSER, and missing otherwise"
 programs=$work/programs
