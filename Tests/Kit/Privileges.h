@@ -42,23 +42,19 @@ namespace Kestavorn::TestKit
         int l_Pipe[2];
         if (::pipe2(l_Pipe, O_CLOEXEC) != 0)
             return QStringLiteral("pipe: ") + QString::fromLocal8Bit(std::strerror(errno));
-        pid_t const l_Child = ::fork();
-        int const l_ForkError = errno;
-        if (l_Child == 0)
-        {
+        int const l_Result = RunInChild([&] {
             FailedStep l_Failure;
             l_Failure.Step = p_Try();
             l_Failure.Error = errno;
-            bool const l_Told = !l_Failure.Step || ::write(l_Pipe[1], &l_Failure, sizeof l_Failure) == sizeof l_Failure;
-            ::_exit(l_Told ? 0 : 1);
-        }
+            return !l_Failure.Step || ::write(l_Pipe[1], &l_Failure, sizeof l_Failure) == sizeof l_Failure ? 0 : 1;
+        });
+        // The child's few bytes wait in the pipe; with its writing end closed here too, a child
+        // that wrote nothing reads as its end.
         ::close(l_Pipe[1]);
         FailedStep l_Failure;
-        ssize_t const l_Read = l_Child < 0 ? 0 : ::read(l_Pipe[0], &l_Failure, sizeof l_Failure);
+        ssize_t const l_Read = ::read(l_Pipe[0], &l_Failure, sizeof l_Failure);
         ::close(l_Pipe[0]);
-        if (l_Child < 0)
-            return QStringLiteral("fork: ") + QString::fromLocal8Bit(std::strerror(l_ForkError));
-        if (int const l_Result = ResultOfChild(l_Child); l_Result != 0)
+        if (l_Result != 0)
             return QStringLiteral("the child that tried it ended with %1").arg(l_Result);
         if (l_Read != sizeof l_Failure)
             return QString();
@@ -113,7 +109,7 @@ namespace Kestavorn::TestKit
         }();
         if (!s_Why.isEmpty())
             return s_Why;
-        QByteArray const l_Closed = FolderBehindAClosedOne();
+        QByteArray const l_Closed = FolderBehindAClosedOne(FoldersToReach({}));
         if (l_Closed.isEmpty() || WhyNoMountNamespace().isEmpty())
             return QString();
         return QStringLiteral("the unprivileged user cannot reach %1 behind a folder closed to it, and %2")

@@ -168,11 +168,11 @@ namespace Kestavorn::TestKit
         return nullptr;
     }
 
-    /// The first of the folders that OpenWaysForUnprivileged(p_Folders) opens the way to whose
-    /// way is broken, or an empty array where every way is open.
-    inline QByteArray FolderBehindAClosedOne(QStringList const& p_Folders = {})
+    /// The first of p_Folders (FoldersToReach) whose way is broken, or an empty array where
+    /// every way is open.
+    inline QByteArray FolderBehindAClosedOne(std::vector<QByteArray> const& p_Folders)
     {
-        for (QByteArray const& l_Folder : FoldersToReach(p_Folders))
+        for (QByteArray const& l_Folder : p_Folders)
         {
             if (!BreakOnTheWayTo(l_Folder).isEmpty())
                 return l_Folder;
@@ -189,10 +189,10 @@ namespace Kestavorn::TestKit
     {
         if (::geteuid() != 0)
             return true;
-        QByteArray l_Where = FolderBehindAClosedOne(p_Folders);
+        std::vector<QByteArray> const l_Folders = FoldersToReach(p_Folders);
+        QByteArray l_Where = FolderBehindAClosedOne(l_Folders);
         if (l_Where.isEmpty())
             return true;
-        std::vector<QByteArray> const l_Folders = FoldersToReach(p_Folders);
         char const* l_Failed = nullptr;
         int l_Error = 0;
         if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)

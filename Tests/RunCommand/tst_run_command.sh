@@ -127,16 +127,13 @@ start_run() {
         use_run "$1" "${2:-$1}"
         run_command "${2:-$1}" "${4:-}"
         wait_for 240 launcher_count_or_run_ended "${3:-1}" || fail "no launcher started"
-        launcher_count "${3:-1}" || ! collides || [ "$try" -eq 5 ] || {
-            # The system finds the guard's objects by 16 bits of their key files' inode numbers:
-            # on a busy machine a fresh key file can name another program's object. No fault of
-            # the run command, which says so and how to clear it.
-            echo "the guard's key collides with another object here; the run starts again with a fresh temporary folder"
-            wait "$run_pid" || true
-            tmp_of[${2:-$1}]=$work/tmp-${2:-$1}-$try
-            continue
-        }
-        break
+        if launcher_count "${3:-1}" || ! collides || [ "$try" -eq 5 ]; then break; fi
+        # The system finds the guard's objects by 16 bits of their key files' inode numbers: on a
+        # busy machine a fresh key file can name another program's object. No fault of the run
+        # command, which says so and how to clear it.
+        echo "the guard's key collides with another object here; the run starts again with a fresh temporary folder"
+        wait "$run_pid" || true
+        tmp_of[${2:-$1}]=$work/tmp-${2:-$1}-$try
     done
     launcher_count "${3:-1}" || fail "no launcher started"
     [ -L "$home/Apps" ] && [ -L "$home/Locales" ] || fail "the working folder's Apps/ and Locales/ were not linked"

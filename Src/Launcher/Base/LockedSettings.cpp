@@ -452,7 +452,8 @@ namespace Kestavorn::Launcher
         if (!l_FileChanged && !m_Unsaved)
         {
             m_Changes.clear();
-            return Settled();
+            Settled();
+            return QString();
         }
         if (l_Opening && l_Found.Error != 0 && l_Found.Error != ENOENT && l_Found.Error != ELOOP)
         {
@@ -468,7 +469,8 @@ namespace Kestavorn::Launcher
             m_Unsaved = false;
             m_Held = *l_Found.Content;
             m_LastSeen = l_Found.Content;
-            return Settled();
+            Settled();
+            return QString();
         }
 
         // Changed since it was last read (or read for the first time): what it holds now is
@@ -496,10 +498,11 @@ namespace Kestavorn::Launcher
         else if (!l_Found.Replaceable)
             m_NotSaved = QStringLiteral("being ") + UnreadableCause(l_Found.Error);
         m_Folder->Empty();
-        return Settled();
+        Settled();
+        return QString();
     }
 
-    QString LockedSettings::Settled()
+    void LockedSettings::Settled()
     {
         // The file holds what this run holds: nothing set is unwritten any more.
         if (m_Changes.isEmpty() && m_LastSeen == m_Held)
@@ -508,7 +511,6 @@ namespace Kestavorn::Launcher
             m_NotSaved.clear();
         }
         SettleValues();
-        return QString();
     }
 
     void LockedSettings::NoteUnwritten(QString const& p_Key)

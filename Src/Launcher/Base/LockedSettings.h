@@ -100,8 +100,8 @@ namespace Kestavorn::Launcher
         /// needs no lock. Answers why what was set did not reach the file, or nothing.
         QString SaveLocked(LockOutcome const* p_Lock);
         /// Ends a save that wrote what it had to, or had nothing to write: where the file now
-        /// holds what this run holds, nothing set is unwritten. Answers no cause.
-        QString Settled();
+        /// holds what this run holds, nothing set is unwritten.
+        void Settled();
         void NoteUnwritten(QString const& p_Key);
         /// The file is never written by this object: p_Cause says why, once.
         void Seal(QString const& p_Cause);
