@@ -133,50 +133,19 @@ namespace Kestavorn::Launcher
         /// How long a save waits for its turn at the lock below.
         constexpr std::chrono::milliseconds s_LockWait{ 2000 };
 
-        /// What a save that waits for the lock and the helper thread that waits in its place
-        /// share. The folder's descriptor is the helper's until the save takes it with the lock.
+        /// One save's wait for the lock, which a helper thread waits for in its place.
         struct Turn
         {
-            enum class State
-            {
-                Waiting,
-                Taken,
-                Failed,
-                Abandoned ///< the save waits no longer: a lock taken now is let go at once
-            };
-            std::mutex Mutex;
-            std::condition_variable Ended;
-            State Now = State::Waiting;
-            int Folder = -1;
-            int Error = 0;
+            int Folder = -1; ///< the helper's descriptor, until its flock has returned
+            bool Done = false;
+            int Error = 0; ///< the flock's errno; 0: the description holds the lock
         };
 
-        /// The helper's work: a blocking flock of the folder, which the release of the lock
-        /// wakes. It never keeps a lock that the save no longer waits for: it closes the folder,
-        /// which lets the lock go.
-        void AwaitTurn(std::shared_ptr<Turn> const& p_Turn)
-        {
-            int l_Result = 0;
-            do
-                l_Result = ::flock(p_Turn->Folder, LOCK_EX);
-            while (l_Result != 0 && errno == EINTR);
-            int const l_Error = l_Result == 0 ? 0 : errno;
-            std::lock_guard<std::mutex> const l_Lock(p_Turn->Mutex);
-            if (p_Turn->Now == Turn::State::Abandoned)
-            {
-                ::close(p_Turn->Folder);
-                return;
-            }
-            p_Turn->Now = l_Result == 0 ? Turn::State::Taken : Turn::State::Failed;
-            p_Turn->Error = l_Error;
-            p_Turn->Ended.notify_one();
-        }
-
-        /// Starts AwaitTurn on a thread of its own, detached: it may stay blocked after the save
-        /// has given up, for as long as another launcher holds the lock. It starts with every
-        /// signal blocked (a thread takes its maker's mask), so that no signal handler ever runs
-        /// there. Answers whether it started.
-        bool StartHelper(std::shared_ptr<Turn> p_Turn)
+        /// Starts p_Work on a thread of its own, detached: it may stay blocked after the save has
+        /// given up, for as long as another launcher holds the lock. It starts with every signal
+        /// blocked (a thread takes its maker's mask), so that no signal handler ever runs there.
+        /// Answers whether it started.
+        bool StartHelper(std::function<void()> p_Work)
         {
             sigset_t l_All;
             sigset_t l_Before;
@@ -185,7 +154,7 @@ namespace Kestavorn::Launcher
             bool l_Started = true;
             try
             {
-                std::thread(AwaitTurn, std::move(p_Turn)).detach();
+                std::thread(std::move(p_Work)).detach();
             }
             catch (std::system_error const&)
             {
@@ -194,41 +163,127 @@ namespace Kestavorn::Launcher
             ::pthread_sigmask(SIG_SETMASK, &l_Before, nullptr);
             return l_Started;
         }
+    }
 
-        /// Waits until p_Deadline for the lock of the open folder p_Folder, which it takes over.
-        /// Answers the folder, locked, or -1 with errno set (EWOULDBLOCK: still held by another).
-        ///
-        /// Linux has no flock with a time-out. Polls with LOCK_NB see the lock free only at the
-        /// moments they look, while a launcher saving back to back frees it for microseconds
-        /// between two saves; a blocking flock is woken by the release itself. Of the two ways to
-        /// bound a blocking call, this one, a helper thread that blocks while the save waits on a
-        /// condition with the deadline, is the simpler to keep sound: the other, a timer signal
-        /// that interrupts the call, needs a signal number and a handler of the whole process's,
-        /// and care that no late signal interrupts a later call of the thread (Qt's included).
-        int WaitForTurn(int p_Folder, std::chrono::steady_clock::time_point p_Deadline)
+    /// How the saves of one settings object take the lock of its folder. Shared with the
+    /// helper threads of its waits, which may outlive the object.
+    ///
+    /// Linux has no flock with a time-out. Polls with LOCK_NB see the lock free only at the
+    /// moments they look, while a launcher saving back to back frees it for microseconds between
+    /// two saves; a blocking flock is woken by the release itself. Of the two ways to bound a
+    /// blocking call, this one, a helper thread that blocks while the save waits on a condition
+    /// with the deadline, is the simpler to keep sound: the other, a timer signal that interrupts
+    /// the call, needs a signal number and a handler of the whole process's, and care that no
+    /// late signal interrupts a later call of the thread (Qt's included).
+    ///
+    /// A wait given up goes on in its helper until the lock comes. While any wait goes on, every
+    /// save and helper of the object uses one open description of the folder: a flock lock
+    /// belongs to the description, so the lock a helper takes late is that of the saves made
+    /// meanwhile too, and never refuses one of them. It lasts as long as one of them holds it:
+    /// a helper closes its descriptor as soon as its flock returns, and the last one the
+    /// description's own.
+    class SaveLockWaits : public std::enable_shared_from_this<SaveLockWaits>
+    {
+    public:
+        /// The folder p_Folder, locked: waited for s_LockWait at most with p_Wait, else tried
+        /// once. -1 where it is not, p_Error then set (EWOULDBLOCK: another launcher held it).
+        int Take(QString const& p_Folder, bool p_Wait, int& p_Error)
         {
-            auto const l_Turn = std::make_shared<Turn>();
-            l_Turn->Folder = p_Folder;
-            if (!StartHelper(l_Turn))
-            {
-                ::close(p_Folder);
-                errno = EWOULDBLOCK; // no way to wait: as if the lock stayed held
+            auto const l_Deadline = std::chrono::steady_clock::now() + s_LockWait;
+            int l_Folder = OpenFolder(QFile::encodeName(p_Folder), p_Error);
+            if (l_Folder < 0)
                 return -1;
-            }
-            std::unique_lock<std::mutex> l_Lock(l_Turn->Mutex);
-            if (!l_Turn->Ended.wait_until(l_Lock, p_Deadline, [&] { return l_Turn->Now != Turn::State::Waiting; }))
-            {
-                l_Turn->Now = Turn::State::Abandoned;
-                errno = EWOULDBLOCK;
-                return -1;
-            }
-            if (l_Turn->Now == Turn::State::Taken)
-                return l_Turn->Folder;
-            ::close(l_Turn->Folder);
-            errno = l_Turn->Error;
+            if (::flock(l_Folder, LOCK_EX | LOCK_NB) == 0)
+                return l_Folder;
+            bool const l_Held = errno == EWOULDBLOCK || errno == EINTR;
+            int const l_Error = !l_Held ? errno : !p_Wait ? EWOULDBLOCK : Wait(l_Folder, l_Deadline);
+            if (l_Error == 0)
+                return l_Folder;
+            ::close(l_Folder);
+            p_Error = l_Error;
             return -1;
         }
 
+    private:
+        /// A new descriptor of the folder: of the waits' description while one goes on, else
+        /// newly opened. -1 where none can be had, p_Error then set.
+        int OpenFolder(QByteArray const& p_Path, int& p_Error)
+        {
+            std::lock_guard<std::mutex> const l_Lock(m_Mutex);
+            int const l_Folder = m_Description >= 0 ? ::fcntl(m_Description, F_DUPFD_CLOEXEC, 0)
+                                                    : ::open(p_Path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            p_Error = errno;
+            return l_Folder;
+        }
+
+        /// Waits until p_Deadline for the lock, through a helper of its own: 0 where p_Folder then
+        /// holds it, else errno. p_Folder becomes a descriptor of the waits' description.
+        int Wait(int& p_Folder, std::chrono::steady_clock::time_point p_Deadline)
+        {
+            auto const l_Turn = std::make_shared<Turn>();
+            {
+                std::lock_guard<std::mutex> const l_Lock(m_Mutex);
+                if (m_Description < 0)
+                    m_Description = ::fcntl(p_Folder, F_DUPFD_CLOEXEC, 0);
+                else if (int const l_Shared = ::fcntl(m_Description, F_DUPFD_CLOEXEC, 0); l_Shared >= 0)
+                {
+                    // Opened anew before another thread's wait began: it joins that one's.
+                    ::close(p_Folder);
+                    p_Folder = l_Shared;
+                }
+                if (m_Description >= 0)
+                    l_Turn->Folder = ::fcntl(m_Description, F_DUPFD_CLOEXEC, 0);
+                if (l_Turn->Folder < 0 || !StartHelper([l_Waits = shared_from_this(), l_Turn] { l_Waits->Await(*l_Turn); }))
+                {
+                    if (l_Turn->Folder >= 0)
+                        ::close(l_Turn->Folder);
+                    LetDescriptionGoUnlessWaited();
+                    return EWOULDBLOCK; // no way to wait: as if the lock stayed held
+                }
+                ++m_Waiting;
+            }
+            std::unique_lock<std::mutex> l_Lock(m_Mutex);
+            if (!m_Ended.wait_until(l_Lock, p_Deadline, [&l_Turn] { return l_Turn->Done; }))
+                return EWOULDBLOCK;
+            return l_Turn->Error;
+        }
+
+        /// The helper's work: a blocking flock, which the release of the lock wakes.
+        void Await(Turn& p_Turn)
+        {
+            int l_Result = 0;
+            do
+                l_Result = ::flock(p_Turn.Folder, LOCK_EX);
+            while (l_Result != 0 && errno == EINTR);
+            int const l_Error = l_Result == 0 ? 0 : errno;
+            std::lock_guard<std::mutex> const l_Lock(m_Mutex);
+            ::close(p_Turn.Folder);
+            p_Turn.Folder = -1;
+            p_Turn.Done = true;
+            p_Turn.Error = l_Error;
+            --m_Waiting;
+            LetDescriptionGoUnlessWaited();
+            m_Ended.notify_all();
+        }
+
+        /// Under m_Mutex.
+        void LetDescriptionGoUnlessWaited()
+        {
+            if (m_Waiting > 0 || m_Description < 0)
+                return;
+            ::close(m_Description);
+            m_Description = -1;
+        }
+
+        std::mutex m_Mutex;
+        std::condition_variable m_Ended;
+        /// A descriptor of the description that every save and helper uses while a wait goes on.
+        int m_Description = -1;
+        int m_Waiting = 0; ///< helpers whose flock has not returned
+    };
+
+    namespace
+    {
         /// The advisory lock (flock) of the folder that holds the file, which every launcher's
         /// save holds from its read of the file to the rename of its new content, so that no
         /// other launcher's save falls in between and is lost. It is taken on the folder, which
@@ -237,31 +292,10 @@ namespace Kestavorn::Launcher
         class SaveLock
         {
         public:
-            /// p_Wait: waits s_LockWait at most for the lock, else tries once.
-            SaveLock(QString const& p_Folder, bool p_Wait)
+            /// p_Wait: waits s_LockWait at most for the lock, else tries once (SaveLockWaits).
+            SaveLock(SaveLockWaits& p_Waits, QString const& p_Folder, bool p_Wait)
             {
-                auto const l_Deadline = std::chrono::steady_clock::now() + s_LockWait;
-                int const l_Folder =
-                    ::open(QFile::encodeName(p_Folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-                if (l_Folder < 0)
-                {
-                    m_Error = errno;
-                    return;
-                }
-                if (::flock(l_Folder, LOCK_EX | LOCK_NB) == 0)
-                {
-                    m_Folder = l_Folder;
-                    return;
-                }
-                bool const l_Held = errno == EWOULDBLOCK || errno == EINTR;
-                if (!l_Held || !p_Wait)
-                {
-                    m_Error = l_Held ? EWOULDBLOCK : errno;
-                    ::close(l_Folder);
-                    return;
-                }
-                m_Folder = WaitForTurn(l_Folder, l_Deadline);
-                m_Error = m_Folder < 0 ? errno : 0;
+                m_Folder = p_Waits.Take(p_Folder, p_Wait, m_Error);
             }
             ~SaveLock()
             {
@@ -316,6 +350,7 @@ namespace Kestavorn::Launcher
     LockedSettings::LockedSettings(QString const& p_FilePath, bool p_OwnerOnly)
         : m_FilePath(QDir::cleanPath(QFileInfo(p_FilePath).absoluteFilePath())), m_OwnerOnly(p_OwnerOnly),
           m_Folder(std::make_unique<SettingsWorkFolder>(m_FilePath)),
+          m_LockWaits(std::make_shared<SaveLockWaits>()),
           m_Values(std::make_unique<ValueStore>([this] { sync(); }))
     {
         m_Folder->RemoveLeftovers([this](QString const& p_Line) { LogOnce(p_Line); });
@@ -395,7 +430,7 @@ namespace Kestavorn::Launcher
             // Waited for without the mutex: no other thread's read or write waits for another
             // launcher. What they set meanwhile is saved with the rest.
             l_Mutex.unlock();
-            SaveLock const l_Lock(QFileInfo(m_FilePath).path(), l_Wait);
+            SaveLock const l_Lock(*m_LockWaits, QFileInfo(m_FilePath).path(), l_Wait);
             l_Mutex.relock();
             if (!l_Lock.Busy())
                 m_WaitRefused = false;

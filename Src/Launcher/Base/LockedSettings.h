@@ -13,6 +13,7 @@
 
 namespace Kestavorn::Launcher
 {
+    class SaveLockWaits;
     class SettingsWorkFolder;
 
     /// "Launcher.ini". The GUI thread and every plug-in worker reach the same object through
@@ -42,7 +43,9 @@ namespace Kestavorn::Launcher
     /// that no other launcher's save falls in between: the lock needs no file beside this one.
     /// A save waits its turn at that lock for 2 s at most, woken by its release, without the
     /// mutex: no other thread's read or write waits meanwhile. One that does not get it reaches
-    /// nothing: the values stay in memory and the log says so once. The ordinary saves after
+    /// nothing: the values stay in memory and the log says so once. Its wait goes on in the
+    /// background until the lock comes, and the lock it then takes is that of the saves made
+    /// meanwhile too (it never refuses one of them), and goes with them. The ordinary saves after
     /// it then try once without waiting, until one gets through; the opening and the
     /// destructor's save always wait their turn. Where the destructor's save cannot write, the
     /// log names the keys set since the last save that reached the file, which are lost. An
@@ -127,6 +130,8 @@ namespace Kestavorn::Launcher
         QString const m_FilePath;
         bool const m_OwnerOnly;
         std::unique_ptr<SettingsWorkFolder> m_Folder;
+        /// How saves take the lock of the file's folder; shared with the helpers of their waits.
+        std::shared_ptr<SaveLockWaits> m_LockWaits;
         /// The values as this process holds them.
         std::unique_ptr<QSettings> m_Values;
         /// What was set or removed since the last save, in order: what a save writes over the

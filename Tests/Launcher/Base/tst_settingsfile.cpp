@@ -102,8 +102,10 @@ namespace
     {
     public:
         /// Watches p_Folder until the answer goes; p_OnWait, if any, runs once, as the first wait
-        /// for the lock begins, in the thread that waits.
-        static auto Start(QString const& p_Folder, std::function<void()> p_OnWait = {})
+        /// for the lock begins, in the thread that waits; p_OnLocked, if any, runs once, as the
+        /// first blocking flock that took the lock returns, in its thread.
+        static auto Start(QString const& p_Folder, std::function<void()> p_OnWait = {},
+                          std::function<void()> p_OnLocked = {})
         {
             struct stat l_Folder = {};
             ::stat(QFile::encodeName(p_Folder).constData(), &l_Folder);
@@ -116,6 +118,12 @@ namespace
                 l_Descriptor.Reset();
             l_Watch.m_OnWait = std::move(p_OnWait);
             l_Watch.m_OnWaitDue = bool(l_Watch.m_OnWait);
+            l_Watch.m_OnLocked = std::move(p_OnLocked);
+            l_Watch.m_OnLockedDue = bool(l_Watch.m_OnLocked);
+            {
+                std::lock_guard<std::mutex> const l_Lock(l_Watch.m_TriesMutex);
+                l_Watch.m_Tries = 0;
+            }
             l_Watch.m_On = true;
             return qScopeGuard([] { Of().m_On = false; });
         }
@@ -125,6 +133,21 @@ namespace
         static int Waits() { return Of().m_Waits; }
         /// The longest time this process held the lock, from its flock to the close.
         static qint64 LongestHoldNs() { return Of().m_LongestHoldNs; }
+        /// The tries for the lock without waiting (LOCK_NB) that have returned.
+        static int Tries()
+        {
+            std::lock_guard<std::mutex> const l_Lock(Of().m_TriesMutex);
+            return Of().m_Tries;
+        }
+        /// Waits until more than p_Count such tries have returned; answers whether they had
+        /// within a bound that only keeps a fault from hanging the test.
+        static bool WaitForTryAfter(int p_Count)
+        {
+            LockWatch& l_Watch = Of();
+            std::unique_lock<std::mutex> l_Lock(l_Watch.m_TriesMutex);
+            return l_Watch.m_TriesMade.wait_for(l_Lock, std::chrono::seconds(60),
+                                                [&] { return l_Watch.m_Tries > p_Count; });
+        }
 
         static int Flock(int p_Fd, int p_Operation, int (*p_Next)(int, int))
         {
@@ -142,6 +165,16 @@ namespace
             int const l_Result = p_Next(p_Fd, p_Operation);
             if (l_Result == 0)
                 l_Descriptor.LockedAtNs = Now();
+            if ((p_Operation & LOCK_NB) != 0)
+            {
+                {
+                    std::lock_guard<std::mutex> const l_Lock(l_Watch.m_TriesMutex);
+                    ++l_Watch.m_Tries;
+                }
+                l_Watch.m_TriesMade.notify_all();
+            }
+            else if (l_Result == 0 && l_Watch.m_OnLockedDue.exchange(false))
+                l_Watch.m_OnLocked();
             return l_Result;
         }
 
@@ -205,6 +238,11 @@ namespace
         std::array<Descriptor, s_Fds> m_Descriptors;
         std::function<void()> m_OnWait;
         std::atomic<bool> m_OnWaitDue{ false };
+        std::function<void()> m_OnLocked;
+        std::atomic<bool> m_OnLockedDue{ false };
+        std::mutex m_TriesMutex;
+        std::condition_variable m_TriesMade;
+        int m_Tries = 0;
     };
 }
 
@@ -1423,7 +1461,8 @@ private slots:
 
     /// While another launcher holds the lock of the file's folder (as during its save), a save
     /// gives up after a while: nothing is written, the value stays in memory, one line says so;
-    /// once the lock is free, the next save writes every value set meanwhile.
+    /// once the lock is free, the next save writes every value set meanwhile, even where the
+    /// wait given up before takes the lock first.
     void SaveWhileAnotherLauncherSaves()
     {
         QVERIFY(WriteFile(m_Path, s_SignedIn, 0600));
@@ -1431,16 +1470,36 @@ private slots:
         LockHolder l_Other(m_Home->path());
         QVERIFY(l_Other.Holding());
         MessageRecorder l_Log;
+        // Once the lock is let go, the wait given up may take it before the next save tries;
+        // here it always does, and keeps it until that save has tried.
+        std::mutex l_Mutex;
+        std::condition_variable l_Changed;
+        bool l_TakenLate = false;
+        auto const l_Watch = LockWatch::Start(m_Home->path(), {}, [&] {
+            int const l_Tries = LockWatch::Tries();
+            {
+                std::lock_guard<std::mutex> const l_Lock(l_Mutex);
+                l_TakenLate = true;
+            }
+            l_Changed.notify_all();
+            LockWatch::WaitForTryAfter(l_Tries);
+        });
 
         l_Settings.setValue(LauncherSetting::LastToken, QStringLiteral("new-token"));
         l_Settings.sync();
         l_Settings.setValue(LauncherSetting::WhenCloseTriggered, 1);
         l_Settings.sync();
+        QCoreApplication::sendPostedEvents(); // the later saves of the values set, refused as well
 
         QCOMPARE(ReadFile(m_Path), s_SignedIn);
         QCOMPARE(l_Settings.value(LauncherSetting::LastToken).toString(), QStringLiteral("new-token"));
         QCOMPARE(MessageRecorder::Lines().filter(QStringLiteral("Launcher.ini")).size(), 1);
         QVERIFY(l_Other.Release());
+        {
+            // No turn of the event loop meanwhile, whose saves would try first.
+            std::unique_lock<std::mutex> l_Lock(l_Mutex);
+            QVERIFY(l_Changed.wait_for(l_Lock, std::chrono::seconds(60), [&] { return l_TakenLate; }));
+        }
         l_Settings.sync();
         QCOMPARE(ReadFile(m_Path), QByteArray("[General]\nLastToken=new-token\nLocale=1\nWhenCloseTriggered=1\n"));
     }
@@ -1657,7 +1716,7 @@ private slots:
         QCOMPARE(LockWatch::Waits(), 1);
         QCOMPARE(ReadFile(m_Path), l_Saved);
         l_Other.reset();
-        // A save that meets the lock of what waited for it, taken for a moment, is refused.
+        // The wait given up may take the lock first: the save then shares it, and else it goes at once.
         auto const l_SavedValues = [&] {
             l_Settings.sync();
             return QSettings(m_Path, QSettings::IniFormat).allKeys().filter(QStringLiteral("Held")).size();
